@@ -1,0 +1,24 @@
+// The parameter record of a run and its key = value parameter file.
+#pragma once
+
+#include <cstdint>
+
+struct zelkaparams {
+  const char* source_graph_file = nullptr;
+  const char* target_graph_file = nullptr;
+  const char* output_file_prefix = nullptr;
+  int32_t population_size = 0;
+  int32_t number_of_generations = 0;
+  int32_t number_of_threads = 1;
+  const char* initial_population_file = nullptr;
+  float fraction_elite = 0.5f;
+  int32_t output_frequency = 1;
+  float edge_node_weight = 1.0f;
+  int32_t node_optimizing_measure = 0;
+  const char* node_matrix_comparison_file = nullptr;
+  int32_t edge_optimizing_measure = 0;
+};
+
+// Writes "<prefix>_params.txt"; 1 when written and closed, 0 (after "Error creating parameter
+// file: %s" on standard error) when it cannot be created.
+int32_t write_simulation_parameters(const zelkaparams* params);

@@ -1,0 +1,188 @@
+// Network record operations: construction, ordering, lookups and printing.
+#include "network/graph.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "cli/error.hpp"
+
+namespace {
+
+[[noreturn]] void fail(const char* message) {
+  zk_error("%s", message);
+  zk_quit(1);
+}
+
+constexpr const char* vertex_set_message =
+    "Error allocating vertex set by name/number. Not enough memory?";
+constexpr const char* edge_set_message = "Error allocating edge set. Not enough memory?";
+
+// Sizes both vertex views to n, keeping what fits; shrinking frees the vertices cut off.
+void resize_vertex_views(graph& g, int32_t n) {
+  try {
+    const auto size = static_cast<std::size_t>(std::max(n, 0));
+    g.vertex_by_number.resize(size);
+    g.vertex_by_name.resize(size, nullptr);
+  } catch (const std::bad_alloc&) {
+    fail(vertex_set_message);
+  } catch (const std::length_error&) {
+    fail(vertex_set_message);
+  }
+  g.vertex_count = n;
+}
+
+void resize_edges(graph& g, int32_t n) {
+  try {
+    g.edges.resize(static_cast<std::size_t>(std::max(n, 0)));
+  } catch (const std::bad_alloc&) {
+    fail(edge_set_message);
+  } catch (const std::length_error&) {
+    fail(edge_set_message);
+  }
+  g.edge_count = n;
+}
+
+}  // namespace
+
+std::unique_ptr<vertex> vertex_malloc(std::string_view name, int32_t number) {
+  std::unique_ptr<vertex> v;
+  try {
+    v = std::make_unique<vertex>();
+  } catch (const std::bad_alloc&) {
+    fail("Error allocating vertex. Not enough memory?");
+  }
+  try {
+    v->name.assign(name);
+  } catch (const std::bad_alloc&) {
+    fail("Error allocating vertex name. Not enough memory?");
+  }
+  v->number = number;
+  return v;
+}
+
+void vertex_delete(std::unique_ptr<vertex> v) { v.reset(); }
+
+std::unique_ptr<edge> edge_malloc(int32_t u, int32_t v) {
+  try {
+    return std::make_unique<edge>(edge{u, v});
+  } catch (const std::bad_alloc&) {
+    fail("Error allocating edge. Not enough memory?");
+  }
+}
+
+void edge_delete(std::unique_ptr<edge> e) { e.reset(); }
+
+std::unique_ptr<graph> graph_malloc() {
+  try {
+    return std::make_unique<graph>();
+  } catch (const std::bad_alloc&) {
+    fail("Error allocating graph. Not enough memory?");
+  }
+}
+
+void graph_delete(std::unique_ptr<graph> g) { g.reset(); }
+
+void graph_vertex_malloc(graph& g, int32_t n) {
+  g.vertex_by_number.clear();
+  g.vertex_by_name.clear();
+  resize_vertex_views(g, n);
+}
+
+void graph_vertex_realloc(graph& g, int32_t n) { resize_vertex_views(g, n); }
+
+void graph_edge_malloc(graph& g, int32_t n) {
+  g.edges.clear();
+  resize_edges(g, n);
+}
+
+void graph_edge_realloc(graph& g, int32_t n) { resize_edges(g, n); }
+
+int vertex_cmp(const vertex& a, const vertex& b) {
+  // std::string compares bytes as unsigned values, a proper prefix first: the strcmp order.
+  const int c = a.name.compare(b.name);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int edge_cmp(const edge& a, const edge& b) {
+  if (a.u != b.u) return a.u > b.u ? 1 : -1;
+  if (a.v != b.v) return a.v > b.v ? 1 : -1;
+  return 0;
+}
+
+void graph_sort_vertices(graph& g) {
+  if (g.vertex_count < 2) return;
+  // Stable and descending: equal names keep their reading order, as an insertion sort would.
+  std::stable_sort(g.vertex_by_name.begin(), g.vertex_by_name.begin() + g.vertex_count,
+                   [](const vertex* a, const vertex* b) { return vertex_cmp(*a, *b) > 0; });
+}
+
+void graph_sort_edges(graph& g) {
+  if (g.edge_count < 2) return;
+  std::stable_sort(g.edges.begin(), g.edges.begin() + g.edge_count,
+                   [](const edge& a, const edge& b) { return edge_cmp(a, b) > 0; });
+}
+
+int32_t graph_find_vertex_number(const graph& g, std::string_view name) {
+  int32_t lo = 0;
+  int32_t hi = g.vertex_count - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int c = std::string_view(g.vertex_by_name[mid]->name).compare(name);
+    if (c > 0) {
+      lo = mid + 1;
+    } else if (c < 0) {
+      hi = mid - 1;
+    } else {
+      return g.vertex_by_name[mid]->number;
+    }
+  }
+  return -1;
+}
+
+int32_t graph_find_vertex_number_unsorted(const graph& g, std::string_view name) {
+  for (int32_t i = 0; i < g.vertex_count; ++i) {
+    if (g.vertex_by_name[i]->name == name) return g.vertex_by_name[i]->number;
+  }
+  return -1;
+}
+
+const std::string& graph_find_vertex_name(const graph& g, int32_t number) {
+  return g.vertex_by_number[number]->name;
+}
+
+int32_t graph_find_edge(const graph& g, const edge& key) {
+  int32_t lo = 0;
+  int32_t hi = g.edge_count - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int c = edge_cmp(g.edges[mid], key);
+    if (c > 0) {
+      lo = mid + 1;
+    } else if (c < 0) {
+      hi = mid - 1;
+    } else {
+      return mid;
+    }
+  }
+  return -1;
+}
+
+int graph_is_edge(const graph& g, int32_t a, int32_t b, edge& scratch) {
+  scratch = edge{a, b};
+  if (graph_find_edge(g, scratch) >= 0) return 1;
+  scratch = edge{b, a};
+  return graph_find_edge(g, scratch) >= 0 ? 1 : 0;
+}
+
+void edge_print(const edge& e) { std::printf("(%d, %d)\n", e.u, e.v); }
+
+void graph_print_edges(const graph& g) {
+  for (int32_t i = 0; i < g.edge_count; ++i) edge_print(g.edges[i]);
+}
+
+void vertex_print(const vertex& v) { std::printf("%s, %d\n", v.name.c_str(), v.number); }
+
+void graph_print_vertices(const graph& g) {
+  for (int32_t i = 0; i < g.vertex_count; ++i) vertex_print(*g.vertex_by_name[i]);
+}

@@ -1,0 +1,54 @@
+// The cycle representation of a permutation and the halving cycle crossover.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "permutation/permutation.hpp"
+#include "permutation/random.hpp"
+
+// Elements 0 .. degree-1 grouped by cycle: each cycle starts at its smallest element m and
+// continues m, s(m), s(s(m)), ...; cycles come in decreasing order of their smallest elements, so
+// a position starts a new cycle exactly when its value is smaller than its cycle's first value.
+struct cycle_representation {
+  std::vector<int32_t> values;
+  int32_t degree = 0;
+};
+
+// Array of n elements holding 0 .. n-1 (a placeholder). "Error allocating cycle data. Not enough
+// memory?" on failure.
+std::unique_ptr<cycle_representation> cycle_representation_calloc(int32_t n);
+void cycle_representation_delete(std::unique_ptr<cycle_representation> c);
+
+// Writes the representation of p into c (status 0, or 1 on a degree mismatch). Allocates its
+// visited flags afresh ("Error allocating cycle map. Not enough memory?").
+int cycle_decomposition(cycle_representation& c, const permutation& p);
+// The same, with caller-owned visited flags (any contents; resized to p's degree and cleared).
+int cycle_decomposition(cycle_representation& c, const permutation& p, std::vector<uint8_t>& visited);
+
+// Halves every cycle of c into h, the anchor of a cycle of length L at seed mod L (seed >= 0).
+// Status 0, or 1 on a degree mismatch.
+int half_cycle(permutation& h, const cycle_representation& c, int32_t seed);
+
+// "(" elements "%d " ")" per cycle, then a newline, on standard output.
+void cycle_print(const cycle_representation& c);
+
+// A worker's crossover scratch: quotient q = s*f^-1, its cycles, the halved quotient h, and the
+// visited flags of the decomposition. Contents carry no meaning between calls.
+struct tensor_aux_space {
+  std::unique_ptr<permutation> quotient;
+  std::unique_ptr<cycle_representation> cycles;
+  std::unique_ptr<permutation> half;
+  std::vector<uint8_t> visited;
+};
+
+// Three records of degree n. Allocation failures end the process with their messages.
+std::unique_ptr<tensor_aux_space> tensor_aux_space_malloc(int32_t n);
+void tensor_aux_space_delete(std::unique_ptr<tensor_aux_space> space);
+
+// child = h*f, where h is a random half of the quotient s*f^-1: the child lies half-way between
+// the parents. Takes exactly one draw from rng (the calling thread's generator), after the
+// caller's selection draws. On a degree mismatch the child keeps its permutation.
+void tensor(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+            random_source& rng);

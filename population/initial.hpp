@@ -1,0 +1,16 @@
+// The first generation: random, or read from a list of alignment files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "population/population.hpp"
+
+// P random members, scored and ranked.
+std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                              const graph& H, int32_t threads);
+// Members read from the alignment files named in the list file (relative to its directory), the
+// rest random; scored and ranked. Prints "Reading alignments from: %s\n".
+std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                            const graph& H, std::string_view list, int32_t threads);

@@ -1,0 +1,44 @@
+// The population store: ranked alignment slots, spare slots for children, per-worker scratch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "alignment/alignment.hpp"
+#include "alignment/compute.hpp"
+#include "permutation/cycle.hpp"
+#include "similarity/carrier.hpp"
+
+using alignment_slot = std::unique_ptr<alignment>;
+
+// alignments: 2P - E slots; positions 0 .. P-1 ranked best first once sorted, then P - E spare
+// slots for children. Scratch records number k serve worker k only.
+struct population {
+  std::vector<alignment_slot> alignments;
+  int32_t size = 0;      // P
+  int32_t elite = 0;     // E
+  int32_t children = 0;  // P - E
+  int32_t threads = 0;   // T
+  std::vector<std::unique_ptr<tensor_aux_space>> tensor_spaces;
+  std::vector<std::unique_ptr<compute_aux_space>> compute_spaces;
+};
+
+// 2P - E fresh alignments of G into H and T scratch pairs.
+// "Error allocating alignment population. Not enough memory?" on failure.
+std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
+                                              int32_t threads);
+void population_delete(std::unique_ptr<population> pop);
+
+// -1 when a ranks before b (higher score), 1 when after, 0 for equal scores or a NaN.
+int32_t alignment_compare(const alignment& a, const alignment& b, const carrier& c);
+
+// Ranking sort pieces over half-open ranges [lo, hi) of an array of slots.
+int32_t partition(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi);
+void insertion_sort(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi);
+void sub_quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi);
+void quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t n);
+
+// Scores every unscored member at positions 0 .. P-1 (on T workers when T > 1) and sorts them
+// best first.
+void population_sort(population& pop, const carrier& c);

@@ -1,0 +1,20 @@
+# Sourced by the project's scripts: installs the Debian build dependencies that are missing.
+zelka_packages=(cmake ninja-build g++ libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+zelka_install_deps() {
+  local missing=()
+  local p
+  for p in "${zelka_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  else
+    echo "Missing build dependencies. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    return 1
+  fi
+}

@@ -1,0 +1,175 @@
+// Test fixtures shared by every test folder.
+#include "support.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "cli/error.hpp"
+
+namespace zt {
+
+std::unique_ptr<graph> make_graph(const std::vector<std::string>& names,
+                                  const std::vector<std::pair<int32_t, int32_t>>& edges) {
+  auto g = graph_malloc();
+  graph_vertex_malloc(*g, static_cast<int32_t>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    g->vertex_by_number[i] = vertex_malloc(names[i], static_cast<int32_t>(i));
+    g->vertex_by_name[i] = g->vertex_by_number[i].get();
+  }
+  graph_edge_malloc(*g, static_cast<int32_t>(edges.size()));
+  for (std::size_t k = 0; k < edges.size(); ++k) g->edges[k] = edge{edges[k].first, edges[k].second};
+  graph_sort_vertices(*g);
+  graph_sort_edges(*g);
+  return g;
+}
+
+std::unique_ptr<graph> make_graph(int32_t vertices, const std::vector<std::pair<int32_t, int32_t>>& edges) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < vertices; ++i) {
+    std::string name = "v";
+    name += std::to_string(i);
+    names.push_back(name);
+  }
+  return make_graph(names, edges);
+}
+
+std::unique_ptr<graph> path_graph(int32_t n) {
+  std::vector<std::pair<int32_t, int32_t>> e;
+  for (int32_t i = 0; i + 1 < n; ++i) e.emplace_back(i, i + 1);
+  return make_graph(n, e);
+}
+
+std::unique_ptr<graph> star_graph(int32_t n) {
+  std::vector<std::pair<int32_t, int32_t>> e;
+  for (int32_t i = 1; i < n; ++i) e.emplace_back(0, i);
+  return make_graph(n, e);
+}
+
+std::unique_ptr<graph> cycle_graph(int32_t n) {
+  std::vector<std::pair<int32_t, int32_t>> e;
+  for (int32_t i = 0; i + 1 < n; ++i) e.emplace_back(i, i + 1);
+  if (n > 2) e.emplace_back(n - 1, 0);
+  return make_graph(n, e);
+}
+
+std::unique_ptr<graph> complete_graph(int32_t n) {
+  std::vector<std::pair<int32_t, int32_t>> e;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j) e.emplace_back(i, j);
+  return make_graph(n, e);
+}
+
+temp_dir::temp_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelka-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  // Make every folder writable again so that permission tests do not leave debris behind.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+void write_file(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int exit_status_of(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const zk_exit& e) {
+    return e.status;
+  }
+  return -1;
+}
+
+captured capture(const std::function<void()>& body) {
+  captured c;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  try {
+    body();
+  } catch (const zk_exit& e) {
+    c.status = e.status;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    throw;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  c.out = testing::internal::GetCapturedStdout();
+  c.err = testing::internal::GetCapturedStderr();
+  return c;
+}
+
+process_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& cwd) {
+  char out_name[] = "/tmp/zelka-out-XXXXXX";
+  char err_name[] = "/tmp/zelka-err-XXXXXX";
+  const int out_fd = mkstemp(out_name);
+  const int err_fd = mkstemp(err_name);
+  if (out_fd < 0 || err_fd < 0) throw std::runtime_error("mkstemp failed");
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    const int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0) dup2(null_fd, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  close(out_fd);
+  close(err_fd);
+  process_result r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = read_file(out_name);
+  r.err = read_file(err_name);
+  std::remove(out_name);
+  std::remove(err_name);
+  return r;
+}
+
+process_result run_zelka(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+  return run_program(ZELKA_BINARY, args, cwd);
+}
+
+}  // namespace zt

@@ -1,0 +1,69 @@
+// Test fixtures: tiny named graphs, temporary folders, file helpers, exit capture, binary runner.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "network/graph.hpp"
+
+namespace zt {
+
+// A finished network (both views, sorted) with the given names (number = index) and edges stored
+// in the given orientation.
+std::unique_ptr<graph> make_graph(const std::vector<std::string>& names,
+                                  const std::vector<std::pair<int32_t, int32_t>>& edges);
+// Vertex names "v0", "v1", ... and the given edges.
+std::unique_ptr<graph> make_graph(int32_t vertices, const std::vector<std::pair<int32_t, int32_t>>& edges);
+
+// Named small graphs whose counts are easy by hand: vertices v0 .. v(n-1).
+std::unique_ptr<graph> path_graph(int32_t n);      // v0-v1-...-v(n-1)
+std::unique_ptr<graph> star_graph(int32_t n);      // v0 joined to every other vertex
+std::unique_ptr<graph> cycle_graph(int32_t n);     // path plus v(n-1)-v0
+std::unique_ptr<graph> complete_graph(int32_t n);  // every pair once
+
+// A fresh empty folder, removed with its contents on destruction.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_file(const std::filesystem::path& path, const std::string& content);
+std::string read_file(const std::filesystem::path& path);
+
+// Runs body; returns the status of the zk_quit it reached, or -1 when it returned normally.
+int exit_status_of(const std::function<void()>& body);
+
+// Everything body wrote to standard output / standard error, and its zk_quit status (-1: none).
+struct captured {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+captured capture(const std::function<void()>& body);
+
+// Result of running the built zelka binary (or another program) in a folder.
+struct process_result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+// Runs the zelka binary with args (argv[0] excluded) in folder cwd.
+process_result run_zelka(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// Runs any program (argv[0] = program path) in folder cwd.
+process_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& cwd);
+
+}  // namespace zt
