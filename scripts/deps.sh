@@ -1,10 +1,15 @@
 # Sourced by the project's scripts: installs the Debian build dependencies that are missing.
 zelka_packages=(cmake ninja-build g++ libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
+zelka_fuzz_packages=(clang libclang-rt-14-dev)
+
+# zelka_install_deps [fuzz]: the build dependencies, and with "fuzz" also clang's libFuzzer.
 zelka_install_deps() {
   local missing=()
   local p
-  for p in "${zelka_packages[@]}"; do
+  local wanted=("${zelka_packages[@]}")
+  [ "${1:-}" = fuzz ] && wanted+=("${zelka_fuzz_packages[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zelka_install_deps
+zelka_install_deps fuzz
 
 jobs=$(nproc)
 run_suite() {  # run_suite DIR [cmake args...]
@@ -26,5 +26,21 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== ThreadSanitizer (threaded code)"
 run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKA_SANITIZE=thread -DZELKA_BUILD_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L 'population|driver'
+
+echo "== fuzz smoke run of every reader"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=address,undefined -DZELKA_BUILD_TESTS=OFF -DZELKA_BUILD_BENCH=OFF
+cmake --build build/fuzz -j "$jobs"
+for target in gw sif edge_list triples matrix alignment population; do
+  scratch=$(mktemp -d)
+  build/fuzz/fuzz/fuzz_$target -max_total_time=5 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$scratch/" "$scratch" "fuzz/corpus/$target" 2>"$scratch.log" || {
+    tail -n 40 "$scratch.log"
+    echo "fuzz smoke run of $target failed"
+    exit 1
+  }
+  rm -rf "$scratch" "$scratch.log"
+  echo "fuzz_$target: ok"
+done
 
 echo "== all tests passed"

@@ -1,0 +1,20 @@
+// Fuzz target: the dimensioned node comparison reader.
+#include <cmath>
+
+#include "harness.hpp"
+#include "similarity/carrier.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::silence();
+  const graph& G = fuzz::fixed_G();
+  const graph& H = fuzz::fixed_H();
+  const std::string path = fuzz::write_input(data, size, "nodes.txt");
+  fuzz::guarded([&] {
+    auto c = carrier_create(G, H, 2, 0.5f, path);
+    if (c->node_matrix.size() != static_cast<size_t>(G.vertex_count) * H.vertex_count) std::abort();
+    for (float v : c->node_matrix) {
+      if (!std::isfinite(v) || v < 0) std::abort();
+    }
+  });
+  return 0;
+}
