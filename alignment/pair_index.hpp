@@ -1,0 +1,43 @@
+// A read-only index of both networks' vertex pairs for exact edge counting without a composite
+// graph: built once per run and shared by every scoring worker.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "network/graph.hpp"
+#include "permutation/permutation.hpp"
+
+// H's distinct unordered pairs {r, c} with their multiplicities, as a sorted adjacency (CSR, both
+// directions, self-loops once) and as a flat list; G's distinct unordered pairs with theirs.
+struct pair_index {
+  int32_t target_vertices = 0;
+  int32_t source_vertices = 0;
+  int32_t source_edge_count = 0;  // |E(G)|, repeated edges counted
+  // CSR of H: neighbours of r in offsets[r] .. offsets[r+1], increasing; multiplicity beside each.
+  std::vector<int32_t> offsets;
+  std::vector<int32_t> neighbours;
+  std::vector<int32_t> neighbour_counts;
+  // Flat list of H's distinct pairs (r <= c) and their multiplicities.
+  struct pair {
+    int32_t r;
+    int32_t c;
+    int32_t count;
+  };
+  std::vector<pair> target_pairs;
+  // G's distinct pairs (x <= y) and their multiplicities.
+  std::vector<pair> source_pairs;
+};
+
+// Builds the index of G (source) and H (target). Edge ends must be vertex numbers of their network.
+std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H);
+
+// Multiplicity of the H pair {r, c} (0 when no H edge joins them).
+int32_t pair_index_target_count(const pair_index& index, int32_t r, int32_t c);
+
+// Counts exactly as a composite graph would: conserved = pairs between two images whose H
+// multiplicity plus mapped G multiplicity is at least 2; union = pairs between two images with any.
+// marks is caller scratch (resized to |V(H)|, contents irrelevant).
+void pair_index_count(const pair_index& index, const permutation& perm, std::vector<uint8_t>& marks,
+                      int32_t* conserved_out, int32_t* union_out);
