@@ -11,9 +11,9 @@ namespace {
 
 using pair = pair_index::pair;
 
-// Sorted distinct unordered pairs of a network's edges with their multiplicities.
 bool pair_less(const pair& a, const pair& b) { return a.r != b.r ? a.r < b.r : a.c < b.c; }
 
+// Sorted distinct unordered pairs of a network's edges with their multiplicities.
 std::vector<pair> distinct_pairs(const graph& g) {
   std::vector<pair> all;
   all.reserve(static_cast<std::size_t>(g.edge_count));
@@ -33,6 +33,39 @@ std::vector<pair> distinct_pairs(const graph& g) {
   return out;
 }
 
+// Both directions of every distinct pair (a self-loop once), sorted: rows of increasing neighbours.
+void build_adjacency(const std::vector<pair>& pairs, int32_t vertices, std::vector<int32_t>& offsets,
+                     std::vector<int32_t>& neighbours, std::vector<int32_t>& counts) {
+  std::vector<pair> directed;
+  directed.reserve(2 * pairs.size());
+  for (const pair& p : pairs) {
+    directed.push_back(p);
+    if (p.c != p.r) directed.push_back(pair{p.c, p.r, p.count});
+  }
+  std::sort(directed.begin(), directed.end(), pair_less);
+  const auto n = static_cast<std::size_t>(vertices);
+  offsets.assign(n + 1, 0);
+  for (const pair& p : directed) ++offsets[static_cast<std::size_t>(p.r) + 1];
+  for (std::size_t v = 0; v < n; ++v) offsets[v + 1] += offsets[v];
+  neighbours.clear();
+  counts.clear();
+  neighbours.reserve(directed.size());
+  counts.reserve(directed.size());
+  for (const pair& p : directed) {
+    neighbours.push_back(p.c);
+    counts.push_back(p.count);
+  }
+}
+
+int32_t row_lookup(const std::vector<int32_t>& offsets, const std::vector<int32_t>& neighbours,
+                   const std::vector<int32_t>& counts, int32_t r, int32_t c) {
+  const int32_t* first = neighbours.data() + offsets[static_cast<std::size_t>(r)];
+  const int32_t* last = neighbours.data() + offsets[static_cast<std::size_t>(r) + 1];
+  const int32_t* it = std::lower_bound(first, last, c);
+  if (it == last || *it != c) return 0;
+  return counts[static_cast<std::size_t>(it - neighbours.data())];
+}
+
 }  // namespace
 
 std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H) {
@@ -44,24 +77,10 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
     index->target_pairs = distinct_pairs(H);
     index->source_pairs = distinct_pairs(G);
 
-    // Both directions of every distinct H pair (a self-loop once), sorted: the CSR rows in order.
-    std::vector<pair> directed;
-    directed.reserve(2 * index->target_pairs.size());
-    for (const pair& p : index->target_pairs) {
-      directed.push_back(p);
-      if (p.c != p.r) directed.push_back(pair{p.c, p.r, p.count});
-    }
-    std::sort(directed.begin(), directed.end(), pair_less);
-    const auto n = static_cast<std::size_t>(H.vertex_count);
-    index->offsets.assign(n + 1, 0);
-    for (const pair& p : directed) ++index->offsets[static_cast<std::size_t>(p.r) + 1];
-    for (std::size_t v = 0; v < n; ++v) index->offsets[v + 1] += index->offsets[v];
-    index->neighbours.reserve(directed.size());
-    index->neighbour_counts.reserve(directed.size());
-    for (const pair& p : directed) {
-      index->neighbours.push_back(p.c);
-      index->neighbour_counts.push_back(p.count);
-    }
+    build_adjacency(index->target_pairs, H.vertex_count, index->offsets, index->neighbours,
+                    index->neighbour_counts);
+    build_adjacency(index->source_pairs, G.vertex_count, index->source_offsets, index->source_neighbours,
+                    index->source_neighbour_counts);
     return index;
   } catch (const std::bad_alloc&) {
     zk_error("Allocation error.");
@@ -70,11 +89,11 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
 }
 
 int32_t pair_index_target_count(const pair_index& index, int32_t r, int32_t c) {
-  const int32_t* first = index.neighbours.data() + index.offsets[r];
-  const int32_t* last = index.neighbours.data() + index.offsets[r + 1];
-  const int32_t* it = std::lower_bound(first, last, c);
-  if (it == last || *it != c) return 0;
-  return index.neighbour_counts[static_cast<std::size_t>(it - index.neighbours.data())];
+  return row_lookup(index.offsets, index.neighbours, index.neighbour_counts, r, c);
+}
+
+int32_t pair_index_source_count(const pair_index& index, int32_t x, int32_t y) {
+  return row_lookup(index.source_offsets, index.source_neighbours, index.source_neighbour_counts, x, y);
 }
 
 void pair_index_count(const pair_index& index, const permutation& perm, std::vector<uint8_t>& marks,

@@ -26,8 +26,11 @@ struct pair_index {
     int32_t count;
   };
   std::vector<pair> target_pairs;
-  // G's distinct pairs (x <= y) and their multiplicities.
+  // G's distinct pairs (x <= y) and their multiplicities, and G's CSR in the same layout as H's.
   std::vector<pair> source_pairs;
+  std::vector<int32_t> source_offsets;
+  std::vector<int32_t> source_neighbours;
+  std::vector<int32_t> source_neighbour_counts;
 };
 
 // Builds the index of G (source) and H (target). Edge ends must be vertex numbers of their network.
@@ -35,6 +38,9 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
 
 // Multiplicity of the H pair {r, c} (0 when no H edge joins them).
 int32_t pair_index_target_count(const pair_index& index, int32_t r, int32_t c);
+
+// Multiplicity of the G pair {x, y} (0 when no G edge joins them).
+int32_t pair_index_source_count(const pair_index& index, int32_t x, int32_t y);
 
 // Counts exactly as a composite graph would: conserved = pairs between two images whose H
 // multiplicity plus mapped G multiplicity is at least 2; union = pairs between two images with any.

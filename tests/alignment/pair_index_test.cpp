@@ -1,0 +1,137 @@
+// Exact counts from the pair index and the move deltas, held against a brute-force composite count.
+#include "alignment/pair_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <random>
+
+#include "alignment/moves.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+
+// Random edges with repeated pairs (either orientation) and self-loops.
+edge_list random_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
+  edge_list out;
+  std::uniform_int_distribution<int32_t> pick(0, vertices - 1);
+  for (int32_t k = 0; k < edges; ++k) {
+    const int32_t u = pick(rng);
+    const int32_t v = rng() % 10 == 0 ? u : pick(rng);
+    out.emplace_back(u, v);
+    if (rng() % 8 == 0) out.emplace_back(v, u);
+  }
+  return out;
+}
+
+// The composite graph written out directly: every H edge and every mapped G edge adds 1 to its
+// unordered pair; pairs between two images count in the union, those of value >= 2 as conserved.
+std::pair<int32_t, int32_t> brute_counts(const edge_list& g_edges, const edge_list& h_edges,
+                                         const std::vector<int32_t>& perm, int32_t g_vertices) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> value;
+  auto key = [](int32_t a, int32_t b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+  for (auto [u, v] : h_edges) ++value[key(u, v)];
+  for (auto [x, y] : g_edges) ++value[key(perm[x], perm[y])];
+  std::vector<bool> image(perm.size(), false);
+  for (int32_t i = 0; i < g_vertices; ++i) image[perm[i]] = true;
+  int32_t conserved = 0;
+  int32_t union_count = 0;
+  for (auto [pair, w] : value) {
+    if (!image[pair.first] || !image[pair.second]) continue;
+    ++union_count;
+    conserved += w >= 2;
+  }
+  return {conserved, union_count};
+}
+
+struct sizes {
+  int32_t g_vertices, g_edges, h_vertices, h_edges;
+};
+
+class PairIndexCounts : public testing::TestWithParam<sizes> {};
+
+TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
+  const sizes s = GetParam();
+  std::mt19937 rng(1234 + s.g_vertices);
+  const edge_list g_edges = random_edges(rng, s.g_vertices, s.g_edges);
+  const edge_list h_edges = random_edges(rng, s.h_vertices, s.h_edges);
+  auto G = zt::make_graph(s.g_vertices, g_edges);
+  auto H = zt::make_graph(s.h_vertices, h_edges);
+  auto index = pair_index_build(*G, *H);
+  carrier settings;
+  settings.measure = 2;
+
+  std::vector<uint8_t> marks;
+  for (int round = 0; round < 20; ++round) {
+    auto perm = permutation_calloc(s.h_vertices);
+    std::shuffle(perm->values.begin(), perm->values.end(), rng);
+    int32_t conserved = -1;
+    int32_t union_count = -1;
+    pair_index_count(*index, *perm, marks, &conserved, &union_count);
+    const auto expected = brute_counts(g_edges, h_edges, perm->values, s.g_vertices);
+    ASSERT_EQ(conserved, expected.first);
+    ASSERT_EQ(union_count, expected.second);
+
+    // Random moves of both kinds keep the running counts equal to a recount.
+    move_state state;
+    move_state_init(state, *index, settings, *perm);
+    std::uniform_int_distribution<int32_t> in_image(0, s.g_vertices - 1);
+    std::uniform_int_distribution<int32_t> anywhere(0, s.h_vertices - 1);
+    for (int step = 0; step < 200; ++step) {
+      const int32_t i = in_image(rng);
+      const int32_t j = anywhere(rng);
+      if (i == j) continue;
+      const move_delta d = move_exchange(state, i, j);
+      if (rng() % 3 == 0) move_undo(state, i, j, d);
+      const auto recount = brute_counts(g_edges, h_edges, perm->values, s.g_vertices);
+      ASSERT_EQ(state.conserved, recount.first) << "step " << step;
+      ASSERT_EQ(state.union_edges, recount.second) << "step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PairIndexCounts,
+                         testing::Values(sizes{1, 0, 1, 0}, sizes{2, 1, 2, 1}, sizes{5, 8, 5, 8},
+                                         sizes{20, 40, 30, 60}, sizes{60, 150, 60, 150},
+                                         sizes{80, 300, 200, 500}));
+
+TEST(PairIndex, LooksUpMultiplicitiesInBothNetworks) {
+  auto G = zt::make_graph(3, {{0, 1}, {1, 0}, {2, 2}});
+  auto H = zt::make_graph(4, {{3, 1}, {1, 3}, {1, 3}, {0, 0}});
+  auto index = pair_index_build(*G, *H);
+  EXPECT_EQ(pair_index_source_count(*index, 0, 1), 2);
+  EXPECT_EQ(pair_index_source_count(*index, 1, 0), 2);
+  EXPECT_EQ(pair_index_source_count(*index, 2, 2), 1);
+  EXPECT_EQ(pair_index_source_count(*index, 0, 2), 0);
+  EXPECT_EQ(pair_index_target_count(*index, 1, 3), 3);
+  EXPECT_EQ(pair_index_target_count(*index, 3, 1), 3);
+  EXPECT_EQ(pair_index_target_count(*index, 0, 0), 1);
+  EXPECT_EQ(pair_index_target_count(*index, 2, 3), 0);
+  EXPECT_EQ(index->source_edge_count, 3);
+}
+
+TEST(MoveDeltas, TrackTheNodeSumOfTheMappedCells) {
+  auto G = zt::path_graph(2);
+  auto H = zt::path_graph(3);
+  auto index = pair_index_build(*G, *H);
+  carrier settings;
+  settings.measure = 0;
+  settings.has_node_matrix = 1;
+  settings.alpha = 0.0f;
+  settings.node_matrix = {0.5f, 0.25f, 1.0f, 0.0f, 2.0f, 0.75f};
+  auto perm = permutation_calloc(3);
+  move_state state;
+  move_state_init(state, *index, settings, *perm);
+  EXPECT_DOUBLE_EQ(state.node_sum, 0.5 + 2.0);
+  move_exchange(state, 1, 2);  // G vertex 1 moves onto H vertex 2, outside the image
+  EXPECT_DOUBLE_EQ(state.node_sum, 0.5 + 0.75);
+  move_exchange(state, 0, 1);  // the two images exchange
+  EXPECT_DOUBLE_EQ(state.node_sum, 1.0 + 0.0);
+  EXPECT_FLOAT_EQ(move_fitness(state), 0.5f);
+}
+
+}  // namespace
