@@ -1,0 +1,183 @@
+// Cycle representation, halving of cycles, and the cycle crossover that breeds a child half-way
+// between two parents.
+#include "permutation/cycle.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+#include "cli/error.hpp"
+
+namespace {
+
+int mismatch() {
+  std::printf("Mismatch in degree\n");
+  return 1;
+}
+
+[[noreturn]] void allocation_failed(const char* message) {
+  zk_error("%s", message);
+  zk_quit(1);
+}
+
+constexpr const char* cycle_data_message = "Error allocating cycle data. Not enough memory?";
+constexpr const char* cycle_map_message = "Error allocating cycle map. Not enough memory?";
+
+// Writes the cycles of p into out, which must be of p's degree, with visited (p's degree, all zero)
+// marking the elements already placed. Each cycle is walked into the front of out, which is free
+// because the cycles found so far sit at the back, and then stacked just before them; the first
+// cycle found (the one holding 0) thus ends at the very back.
+void decompose(int32_t* out, const int32_t* p, int32_t n, uint8_t* visited) {
+  int32_t free_end = n;
+  for (int32_t i = 0; i < n; ++i) {
+    if (visited[i]) continue;
+    int32_t length = 0;
+    int32_t x = i;
+    do {
+      out[length++] = x;
+      visited[x] = 1;
+      x = p[x];
+    } while (x != i);
+    free_end -= length;
+    // The ranges overlap when the cycle is the last one (or nearly); memmove copies as if through
+    // a temporary.
+    if (free_end != 0) std::memmove(out + free_end, out, static_cast<std::size_t>(length) * sizeof(int32_t));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<cycle_representation> cycle_representation_calloc(int32_t n) {
+  try {
+    auto c = std::make_unique<cycle_representation>();
+    c->values.resize(static_cast<std::size_t>(n));
+    std::iota(c->values.begin(), c->values.end(), 0);
+    c->degree = n;
+    return c;
+  } catch (const std::bad_alloc&) {
+    allocation_failed(cycle_data_message);
+  }
+}
+
+void cycle_representation_delete(std::unique_ptr<cycle_representation> c) { c.reset(); }
+
+int cycle_decomposition(cycle_representation& c, const permutation& p) {
+  if (c.degree != p.degree) return mismatch();
+  std::vector<uint8_t> visited;
+  try {
+    visited.assign(static_cast<std::size_t>(p.degree), 0);
+  } catch (const std::bad_alloc&) {
+    allocation_failed(cycle_map_message);
+  }
+  decompose(c.values.data(), p.values.data(), p.degree, visited.data());
+  return 0;
+}
+
+int cycle_decomposition(cycle_representation& c, const permutation& p, std::vector<uint8_t>& visited) {
+  if (c.degree != p.degree) return mismatch();
+  try {
+    // Reuses the caller's storage: no allocation once it has held p's degree.
+    visited.assign(static_cast<std::size_t>(p.degree), 0);
+  } catch (const std::bad_alloc&) {
+    allocation_failed(cycle_map_message);
+  }
+  decompose(c.values.data(), p.values.data(), p.degree, visited.data());
+  return 0;
+}
+
+int half_cycle(permutation& h, const cycle_representation& c, int32_t seed) {
+  if (h.degree != c.degree) return mismatch();
+  const int32_t n = c.degree;
+  const int32_t* values = c.values.data();
+  int32_t* out = h.values.data();
+  int32_t toggle = 0;  // flips at every cycle of even length; alternates which ones lose half
+  int32_t k = 0;
+  while (k < n) {
+    const int32_t* a = values + k;  // the cycle a[0] .. a[e]
+    const int32_t x = a[0];
+    int32_t e = 0;
+    while (k + e + 1 < n && a[e + 1] >= x) ++e;
+    const int32_t length = e + 1;
+    if (e == 0) {
+      out[x] = x;
+      ++k;
+      continue;
+    }
+    if (e % 2 == 1) toggle = 1 - toggle;
+    const int32_t cut = e / 2 + (e % 2) * toggle;  // elements that become fixed points
+    // The anchor's offset; a negative seed is brought into range instead of reading before a.
+    int32_t anchor = seed % length;
+    if (anchor < 0) anchor += length;
+    int32_t r = anchor;
+    for (int32_t j = 0; j < cut; ++j) {
+      if (++r == length) r = 0;
+      out[a[r]] = a[r];
+    }
+    if (++r == length) r = 0;
+    out[a[anchor]] = a[r];
+    // The rest keep their links in the cycle; the last links back to the anchor.
+    for (int32_t j = 0; j < e - cut; ++j) {
+      const int32_t next = r + 1 == length ? 0 : r + 1;
+      out[a[r]] = a[next];
+      r = next;
+    }
+    k += length;
+  }
+  return 0;
+}
+
+void cycle_print(const cycle_representation& c) {
+  // Degree 0 holds no cycle: only the closing line break, as an empty permutation prints.
+  if (c.degree == 0) {
+    std::printf("\n");
+    return;
+  }
+  int32_t first = c.values[0];
+  std::printf("(");
+  for (int32_t k = 0; k < c.degree; ++k) {
+    const int32_t x = c.values[static_cast<std::size_t>(k)];
+    if (k > 0 && x < first) {
+      std::printf(")(");
+      first = x;
+    }
+    std::printf("%d ", x);
+  }
+  std::printf(")\n");
+}
+
+std::unique_ptr<tensor_aux_space> tensor_aux_space_malloc(int32_t n) {
+  std::unique_ptr<tensor_aux_space> space;
+  try {
+    space = std::make_unique<tensor_aux_space>();
+  } catch (const std::bad_alloc&) {
+    allocation_failed("Error allocating auxiliary space. Not enough memory?");
+  }
+  space->quotient = permutation_calloc(n);
+  space->cycles = cycle_representation_calloc(n);
+  space->half = permutation_calloc(n);
+  try {
+    // Sized once here so that the decompositions of the crossover allocate nothing.
+    space->visited.assign(static_cast<std::size_t>(n), 0);
+  } catch (const std::bad_alloc&) {
+    allocation_failed(cycle_map_message);
+  }
+  return space;
+}
+
+void tensor_aux_space_delete(std::unique_ptr<tensor_aux_space> space) { space.reset(); }
+
+void tensor(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+            random_source& rng) {
+  permutation& quotient = *space.quotient;
+  permutation& half = *space.half;
+  int failed = right_division(quotient, s, f);
+  failed |= cycle_decomposition(*space.cycles, quotient, space.visited);
+  // One draw per child, whatever the steps above reported, so the caller's stream stays in step.
+  const int32_t seed = rng.draw();
+  failed |= half_cycle(half, *space.cycles, seed);
+  // After a mismatch in an earlier step the half is stale: the child is then left alone, but a
+  // mismatch of the child or the first parent is still reported by the product itself.
+  if (!failed || half.degree != f.degree || half.degree != child.degree) product(child, half, f);
+}

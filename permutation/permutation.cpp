@@ -39,9 +39,10 @@ void swap(int32_t* x, int32_t* y) {
 }
 
 int32_t mod(int32_t a, int32_t b) {
-  int32_t r = a % b;  // truncating division: the sign of a
-  if (r < 0) r += b < 0 ? -b : b;
-  return r;
+  if (b == -1) return 0;     // every a divides; a % -1 itself overflows for the smallest a
+  const int32_t r = a % b;  // truncating division: the sign of a
+  if (r >= 0) return r;
+  return b < 0 ? r - b : r + b;  // r - b, not r + (-b): -b overflows for the smallest b
 }
 
 int32_t random_range(int32_t k) { return std::rand() % k; }
