@@ -19,6 +19,10 @@ struct zelkaparams {
   int32_t edge_optimizing_measure = 0;
 };
 
-// Writes "<prefix>_params.txt"; 1 when written and closed, 0 (after "Error creating parameter
-// file: %s" on standard error) when it cannot be created.
+// Writes "<prefix>_params.txt" afresh: 11 to 13 key = value lines (initial_population_file only
+// when set; node_matrix_comparison_file only when node_optimizing_measure is 1). Returns 1 when
+// the file was written and closed; 0 after "Error creating parameter file: %s" when it cannot be
+// created, or "Error writing parameter file: %s" when a write or the close fails (both through
+// zk_error; the process goes on). Texts the record leaves null are written as empty values; an
+// edge measure code other than 0, 1, 2 is written as its number. Validates nothing else.
 int32_t write_simulation_parameters(const zelkaparams* params);
