@@ -1,0 +1,137 @@
+// zelka-eval: the readers and the scoring of zelka applied to one given alignment.
+#include "cli/eval.hpp"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "alignment/compute.hpp"
+#include "alignment/files.hpp"
+#include "cli/error.hpp"
+#include "network/readers.hpp"
+#include "similarity/carrier.hpp"
+
+namespace {
+
+constexpr const char* usage_text =
+    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX]\n"
+    "\n"
+    "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
+    "into the target network with the measures of zelka, and prints one \"key value\" per line:\n"
+    "source_edges, conserved_edges, induced_edges, union_edges, EC, ICS, S3, node_score (0 without\n"
+    "-d) and node_correctness. The alignment must name every source vertex once and map no two onto\n"
+    "the same target vertex.\n"
+    "\n"
+    "  -G FILE   source network (.gw, .sif or edge list)\n"
+    "  -H FILE   target network\n"
+    "  -A FILE   alignment file\n"
+    "  -d FILE   node comparison data file (triples for .csv, dimensioned matrix otherwise)\n"
+    "  -h, --help     show this text\n"
+    "  --version      print the version\n";
+
+// While the readers run, their announcements ("Graph ... read.") go to standard error, so that
+// standard output holds only the results.
+class announcements_to_stderr {
+ public:
+  announcements_to_stderr() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    if (saved_ >= 0) dup2(2, 1);
+  }
+  ~announcements_to_stderr() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      dup2(saved_, 1);
+      close(saved_);
+    }
+  }
+  announcements_to_stderr(const announcements_to_stderr&) = delete;
+  announcements_to_stderr& operator=(const announcements_to_stderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+float ratio(int32_t numerator, int32_t denominator) {
+  return static_cast<float>(numerator) / static_cast<float>(denominator);
+}
+
+int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
+             const std::optional<std::string>& node_file) {
+  std::unique_ptr<graph> G;
+  std::unique_ptr<graph> H;
+  std::unique_ptr<carrier> settings;
+  std::unique_ptr<alignment> a;
+  {
+    announcements_to_stderr quiet;
+    G = graph_read(source);
+    H = graph_read(target);
+    if (G->vertex_count > H->vertex_count) {
+      zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
+      zk_quit(1);
+    }
+    settings = carrier_create(*G, *H, 2, 1.0f, node_file);
+    a = alignment_calloc(*G, *H);
+    alignment_read(*a, alignment_file);
+  }
+  auto space = compute_aux_space_malloc(*G, *H);
+  alignment_compute(*a, *settings, *space);
+  std::printf("source_edges %d\n", G->edge_count);
+  std::printf("conserved_edges %d\n", a->conserved_edges);
+  std::printf("induced_edges %d\n", a->induced_edges);
+  std::printf("union_edges %d\n", a->union_edges);
+  std::printf("EC %f\n", ratio(a->conserved_edges, G->edge_count));
+  std::printf("ICS %f\n", ratio(a->conserved_edges, a->induced_edges));
+  std::printf("S3 %f\n", ratio(a->conserved_edges, a->union_edges));
+  std::printf("node_score %f\n", a->node_score);
+  std::printf("node_correctness %f\n", alignment_node_correctness(*a));
+  return 0;
+}
+
+}  // namespace
+
+int zelka_eval_main(int argc, char** argv) {
+  static const option long_options[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+  std::optional<std::string> source, target, alignment_file, node_file;
+  optind = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, "+G:H:A:d:h", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 'G':
+        source = optarg;
+        break;
+      case 'H':
+        target = optarg;
+        break;
+      case 'A':
+        alignment_file = optarg;
+        break;
+      case 'd':
+        node_file = optarg;
+        break;
+      case 'h':
+        std::fputs(usage_text, stdout);
+        return 0;
+      case 'V':
+        std::printf("zelka-eval %s\n", ZELKA_VERSION);
+        return 0;
+      default:
+        std::fputs(usage_text, stderr);
+        return 1;
+    }
+  }
+  if (!source || !target || !alignment_file) {
+    std::fprintf(stderr, "zelka-eval: -G, -H and -A are required\n");
+    std::fputs(usage_text, stderr);
+    return 1;
+  }
+  try {
+    return evaluate(*source, *target, *alignment_file, node_file);
+  } catch (const zk_exit& e) {
+    return e.status;
+  }
+}
