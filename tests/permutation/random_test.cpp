@@ -1,0 +1,70 @@
+// Tests of the random sources and the run's seeding clock.
+#include "permutation/random.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> stream(random_source& rng, int count) {
+  std::vector<int32_t> values;
+  for (int i = 0; i < count; ++i) values.push_back(rng.draw());
+  return values;
+}
+
+TEST(WorkerRandom, DrawsNonNegativeValuesBelowTwoToTheThirtyFirst) {
+  for (uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 0x80000000u}) {
+    worker_random rng(seed);
+    bool high_half = false;
+    for (int i = 0; i < 20000; ++i) {
+      const int64_t v = rng.draw();
+      ASSERT_GE(v, 0);
+      ASSERT_LT(v, int64_t{1} << 31);
+      high_half |= v >= (int64_t{1} << 30);
+    }
+    EXPECT_TRUE(high_half) << "the draws reach the top of their range";
+  }
+}
+
+TEST(WorkerRandom, TheSameSeedGivesTheSameStreamAndAnotherSeedAnother) {
+  worker_random a(12345), b(12345), c(12346);
+  const auto sa = stream(a, 1000), sb = stream(b, 1000), sc = stream(c, 1000);
+  EXPECT_EQ(sa, sb);
+  EXPECT_NE(sa, sc);
+}
+
+TEST(WorkerRandom, LeavesTheProcessWideGeneratorAlone) {
+  std::srand(3);
+  const int first = std::rand();
+  std::srand(3);
+  worker_random rng(3);
+  stream(rng, 100);
+  EXPECT_EQ(std::rand(), first);
+}
+
+TEST(ProcessRandom, DrawsTheProcessWideRandStream) {
+  std::srand(21);
+  std::vector<int32_t> expected;
+  for (int i = 0; i < 50; ++i) expected.push_back(std::rand());
+  std::srand(21);
+  process_random rng;
+  EXPECT_EQ(stream(rng, 50), expected);
+}
+
+TEST(RunSeed, IsTheFixedValueWhileSetAndTheClockOtherwise) {
+  run_seed_set(77u);
+  EXPECT_EQ(run_seed_seconds(), 77u);
+  run_seed_set(0xFFFFFFFFu);
+  EXPECT_EQ(run_seed_seconds(), 0xFFFFFFFFu);
+  run_seed_set(std::nullopt);
+  const auto before = static_cast<uint32_t>(std::time(nullptr));
+  const uint32_t seconds = run_seed_seconds();
+  const auto after = static_cast<uint32_t>(std::time(nullptr));
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+}
+
+}  // namespace
