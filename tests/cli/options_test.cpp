@@ -1,0 +1,241 @@
+// In-process tests of the option parsing and checks: refusals, their order and the settings passed on.
+#include "cli/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "support/support.hpp"
+
+namespace {
+
+const std::string usage =
+    "Usage: algorithm_name [options]\n\n"
+    "Where options are:\n"
+    "  -G <value>\n\tsource network\n"
+    "  -H <value>\n\ttarget network\n"
+    "  -i <value>\n\tinitial population (default: random)\n"
+    "  -o <value>\n\toutput file\n"
+    "  -m <value>\n\toptimizing measure, edge\n"
+    "  -d <file name>\n\tnode comparison data file\n"
+    "  -a <value>\n\tedge to node score weight (default: 1.0)\n"
+    "  -p <value>\n\tpopulation size\n"
+    "  -e <value>\n\tpercentage elite members (default: 0.5)\n"
+    "  -n <value>\n\tnumber of generations\n"
+    "  -f <value>\n\tfrequency of output (default: 1)\n"
+    "  -t <value>\n\tnumber of threads to use\n"
+    "  -h\n\tshow this help text\n";
+
+const std::string hint = "You probably want the frequency of output to divide the number of generations.\n";
+
+struct parsed {
+  option_outcome outcome;
+  std::string out;
+  std::string err;
+};
+
+// Runs parse_options on "zelka" followed by args, capturing both output streams.
+parsed parse(const std::vector<std::string>& args) {
+  std::vector<std::string> storage = {"zelka"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  option_outcome outcome = 1;
+  const zt::captured c =
+      zt::capture([&] { outcome = parse_options(static_cast<int>(storage.size()), argv.data()); });
+  EXPECT_EQ(c.status, -1) << "parse_options must not call zk_quit";
+  return {outcome, c.out, c.err};
+}
+
+// A complete, valid command line with the given options appended (later occurrences win).
+std::vector<std::string> valid(std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"-G", "g.gw", "-H", "h.gw", "-o", "out",
+                                   "-m", "EC",   "-p", "7",    "-n", "10"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+struct refusal {
+  const char* what;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const refusal& r, std::ostream* os) { *os << r.what; }
+
+class Refusal : public testing::TestWithParam<refusal> {};
+
+TEST_P(Refusal, EndsWithStatusOneAndExactlyItsMessage) {
+  const refusal& r = GetParam();
+  const parsed p = parse(r.args);
+  ASSERT_TRUE(std::holds_alternative<int>(p.outcome)) << r.what;
+  EXPECT_EQ(std::get<int>(p.outcome), 1) << r.what;
+  EXPECT_EQ(p.out, r.out) << r.what;
+  EXPECT_EQ(p.err, r.err) << r.what;
+}
+
+std::vector<std::string> with(std::vector<std::string> args, std::vector<std::string> extra) {
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+const std::vector<std::string> upto_o = {"-G", "g", "-H", "h", "-o", "o"};
+const std::vector<std::string> upto_m = with(upto_o, {"-m", "S3"});
+const std::vector<std::string> upto_p = with(upto_m, {"-p", "4"});
+const std::vector<std::string> upto_n = with(upto_p, {"-n", "10"});
+
+const char* alpha_msg = "edge-node weight value, alpha, needs to be between 0 and 1\n";
+const char* size_msg = "Population size must be specified as a positive integer.\n";
+const char* gen_msg = "Number of generations must be specified a nonnegative integer.\n";
+const char* elite_msg = "The ratio of elite members must be a real number between 0 and 1.\n";
+const char* freq_msg =
+    "Frequency of output must be a non-negative integer no more than the number of generations.\n";
+const char* thread_msg = "Number of threads must be a positive integer.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, Refusal,
+    testing::Values(
+        refusal{"no arguments", {}, usage, ""}, refusal{"-h alone", {"-h"}, usage, ""},
+        refusal{"-h after valid options", valid({"-f", "0", "-h"}), usage, ""},
+        refusal{"-h before invalid options", {"-h", "-p", "0"}, usage, ""},
+        refusal{"an operand only", {"foo"}, "", "Network 1 undefined.\n"},
+        refusal{"options after an operand are ignored", {"foo", "-G", "x"}, "", "Network 1 undefined.\n"},
+        refusal{"options after -- are ignored", {"--", "-G", "x"}, "", "Network 1 undefined.\n"},
+        refusal{"-h after an operand is ignored", {"-G", "g", "foo", "-h"}, "", "Network 2 undefined.\n"},
+        refusal{"no -H", {"-G", "g"}, "", "Network 2 undefined.\n"},
+        refusal{"first failure only", {"-G", "g", "-H", "h"}, "", "Output file name undefined.\n"},
+        refusal{"no -m", upto_o, "", "Optimizing measure undefined.\n"},
+        refusal{"lower-case measure", with(upto_o, {"-m", "ec"}), "", "Unknown measure: ec\n"},
+        refusal{"measure with a percent sign", with(upto_o, {"-m", "%s%d"}), "", "Unknown measure: %s%d\n"},
+        refusal{"-a without -d", with(upto_m, {"-a", "1"}), "",
+                "Node comparison data file needs to be specified using the -d option\n"},
+        refusal{"alpha below 0", with(upto_m, {"-a", "-0.1", "-d", "x"}), "", alpha_msg},
+        refusal{"alpha above 1", with(upto_m, {"-a", "1.5", "-d", "x"}), "", alpha_msg},
+        refusal{"alpha nan", with(upto_m, {"-a", "nan", "-d", "x"}), "", alpha_msg},
+        refusal{"alpha beyond the float range", with(upto_m, {"-a", "1e300", "-d", "x"}), "", alpha_msg},
+        refusal{"alpha range before its -d check", with(upto_m, {"-a", "2"}), "", alpha_msg},
+        refusal{"no -p", upto_m, "", size_msg}, refusal{"-p abc", with(upto_m, {"-p", "abc"}), "", size_msg},
+        refusal{"-p 0", with(upto_m, {"-p", "0"}), "", size_msg},
+        refusal{"-p -3", with(upto_m, {"-p", "-3"}), "", size_msg}, refusal{"no -n", upto_p, "", gen_msg},
+        refusal{"-n -1", with(upto_p, {"-n", "-1"}), "", gen_msg},
+        refusal{"elite nan", with(upto_n, {"-e", "nan"}), "", elite_msg},
+        refusal{"elite -0.5", with(upto_n, {"-e", "-0.5"}), "", elite_msg},
+        refusal{"elite 2", with(upto_n, {"-e", "2"}), "", elite_msg},
+        refusal{"n 0 with the default f 1", with(upto_p, {"-n", "0"}), "", freq_msg},
+        refusal{"f above n", with(upto_n, {"-f", "11"}), "", freq_msg},
+        refusal{"f negative", with(upto_n, {"-f", "-1"}), "", freq_msg},
+        refusal{"thread count after the hint", with(upto_n, {"-f", "3", "-t", "0"}), hint, thread_msg},
+        refusal{"thread count without the hint", with(upto_n, {"-f", "5", "-t", "-2"}), "", thread_msg}),
+    [](const testing::TestParamInfo<refusal>& info) { return "case" + std::to_string(info.index); });
+
+struct accepted {
+  const char* what;
+  std::vector<std::string> args;
+  std::string out;
+  int32_t measure;
+  int32_t size;
+  int32_t elite;
+  int32_t generations;
+  int32_t frequency;
+};
+
+void PrintTo(const accepted& a, std::ostream* os) { *os << a.what; }
+
+class Accepted : public testing::TestWithParam<accepted> {};
+
+TEST_P(Accepted, PassesTheSettingsOn) {
+  const accepted& a = GetParam();
+  const parsed p = parse(a.args);
+  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << a.what << ": " << p.err;
+  const run_settings& s = std::get<run_settings>(p.outcome);
+  EXPECT_EQ(p.out, a.out) << a.what;
+  EXPECT_EQ(p.err, "") << a.what;
+  EXPECT_EQ(s.measure, a.measure) << a.what;
+  EXPECT_EQ(s.size, a.size) << a.what;
+  EXPECT_EQ(s.elite, a.elite) << a.what;
+  EXPECT_EQ(s.generations, a.generations) << a.what;
+  EXPECT_EQ(s.frequency, a.frequency) << a.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, Accepted,
+    testing::Values(accepted{"defaults", valid(), "", 0, 7, 3, 10, 1},
+                    accepted{"ICS", valid({"-m", "ICS"}), "", 1, 7, 3, 10, 1},
+                    accepted{"S3", valid({"-m", "S3"}), "", 2, 7, 3, 10, 1},
+                    accepted{"f divides n", valid({"-f", "5"}), "", 0, 7, 3, 10, 5},
+                    accepted{"f = n", valid({"-f", "10"}), "", 0, 7, 3, 10, 10},
+                    accepted{"f 0 prints no hint", valid({"-f", "0"}), "", 0, 7, 3, 10, 0},
+                    accepted{"f 3 prints the hint", valid({"-f", "3"}), hint, 0, 7, 3, 10, 3},
+                    accepted{"n abc converts to 0", valid({"-n", "abc", "-f", "0"}), "", 0, 7, 3, 0, 0},
+                    accepted{"last -p wins", valid({"-p", "5", "-p", "9", "-f", "5"}), "", 0, 9, 4, 10, 5},
+                    accepted{"P 3 halves to 1", valid({"-p", "3", "-f", "5"}), "", 0, 3, 1, 10, 5},
+                    accepted{"fraction 0", valid({"-e", "0", "-f", "5"}), "", 0, 7, 0, 10, 5},
+                    accepted{"fraction 1", valid({"-e", "1", "-f", "5"}), "", 0, 7, 7, 10, 5},
+                    accepted{"attached arguments",
+                             {"-Gg", "-Hh", "-oo", "-mICS", "-p12", "-n4", "-f2", "-e0.25"},
+                             "",
+                             1,
+                             12,
+                             3,
+                             4,
+                             2},
+                    accepted{"atoi-style prefix", valid({"-p", "  8x", "-f", "5"}), "", 0, 8, 4, 10, 5},
+                    accepted{"P rounding up in single precision keeps E at P",
+                             valid({"-p", "33554431", "-e", "1", "-f", "5"}), "", 0, 33554431, 33554431, 10,
+                             5},
+                    accepted{"P beyond 32 bits saturates", valid({"-p", "99999999999", "-f", "5"}), "", 0,
+                             INT32_MAX, 1073741824, 10, 5}),
+    [](const testing::TestParamInfo<accepted>& info) { return "case" + std::to_string(info.index); });
+
+TEST(Options, DefaultsLeaveTheOptionalFilesAbsentAndTheWeightAtOne) {
+  const parsed p = parse(valid({"-f", "5"}));
+  const run_settings& s = std::get<run_settings>(p.outcome);
+  EXPECT_EQ(s.source, "g.gw");
+  EXPECT_EQ(s.target, "h.gw");
+  EXPECT_EQ(s.prefix, "out");
+  EXPECT_FALSE(s.initial.has_value());
+  EXPECT_FALSE(s.node_file.has_value());
+  EXPECT_EQ(s.alpha, 1.0f);
+  EXPECT_EQ(s.elite_fraction, 0.5f);
+  EXPECT_EQ(s.threads, 1);
+}
+
+TEST(Options, NodeFileWithoutWeightKeepsTheWeightAtOne) {
+  const parsed p = parse(valid({"-f", "5", "-d", "sim.csv", "-i", "list.txt", "-t", "3"}));
+  const run_settings& s = std::get<run_settings>(p.outcome);
+  EXPECT_EQ(s.node_file, "sim.csv");
+  EXPECT_EQ(s.initial, "list.txt");
+  EXPECT_EQ(s.alpha, 1.0f);
+  EXPECT_EQ(s.threads, 3);
+}
+
+TEST(Options, WeightIsNarrowedToSinglePrecisionAndBothEndsPass) {
+  for (const char* text : {"0", "1", "0.3", "  0.75abc"}) {
+    const parsed p = parse(valid({"-f", "5", "-a", text, "-d", "sim.txt"}));
+    ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << text;
+    EXPECT_EQ(std::get<run_settings>(p.outcome).alpha, static_cast<float>(std::atof(text))) << text;
+  }
+}
+
+TEST(Options, UnknownOptionsAndMissingArgumentsAreReportedByGetoptAndSkipped) {
+  const parsed unknown = parse(valid({"-f", "5", "-x"}));
+  ASSERT_TRUE(std::holds_alternative<run_settings>(unknown.outcome));
+  EXPECT_NE(unknown.err.find("invalid option"), std::string::npos) << unknown.err;
+
+  const parsed missing = parse(valid({"-f", "5", "-t"}));
+  ASSERT_TRUE(std::holds_alternative<run_settings>(missing.outcome));
+  EXPECT_EQ(std::get<run_settings>(missing.outcome).threads, 1);
+  EXPECT_NE(missing.err.find("requires an argument"), std::string::npos) << missing.err;
+}
+
+TEST(Options, ShowHelpWritesTheUsageText) {
+  const zt::captured c = zt::capture([] { show_help(); });
+  EXPECT_EQ(c.out, usage);
+  EXPECT_EQ(c.err, "");
+}
+
+}  // namespace
