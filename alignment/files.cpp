@@ -1,0 +1,238 @@
+// Alignment files: the alignment file (written and read), the conserved common subgraph and the
+// alignment graph, both as SIF.
+#include "alignment/files.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/error.hpp"
+#include "network/graph.hpp"
+#include "permutation/permutation.hpp"
+
+namespace {
+
+// A file opened for writing by one of the writers. Opening and every failed write or close print
+// "<writer>: Couldn't open file: %s\n" or "<writer>: Couldn't write file: %s\n" on standard output
+// and end the process. The destructor only closes, so nothing leaks when zk_quit unwinds.
+class output_file {
+ public:
+  output_file(const char* writer, std::string_view path) : writer_(writer), path_(path) {
+    file_ = std::fopen(path_.c_str(), "w");
+    if (file_ == nullptr) {
+      std::printf("%s: Couldn't open file: %s\n", writer_, path_.c_str());
+      zk_quit(1);
+    }
+  }
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+  ~output_file() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  std::FILE* get() const { return file_; }
+
+  // Checks the result of one formatted write.
+  void check(int written) {
+    if (written < 0) fail();
+  }
+
+  // Flushes and closes, refusing a file whose buffered data could not be written out.
+  void close() {
+    std::FILE* f = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(f) == 0 && std::ferror(f) == 0;
+    const bool closed = std::fclose(f) == 0;
+    if (!flushed || !closed) fail();
+  }
+
+ private:
+  [[noreturn]] void fail() {
+    std::printf("%s: Couldn't write file: %s\n", writer_, path_.c_str());
+    zk_quit(1);
+  }
+
+  const char* writer_;
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+const char* name_of(const graph& g, int32_t number) { return graph_find_vertex_name(g, number).c_str(); }
+
+void write_lines(const alignment& a, std::FILE* out, output_file* checked) {
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  for (int32_t i = 0; i < G.vertex_count; ++i) {
+    const int written = std::fprintf(out, "%s %s\n", name_of(G, i), name_of(H, evaluate(*a.perm, i)));
+    if (checked != nullptr) checked->check(written);
+  }
+}
+
+// White space between the tokens of an alignment file, as the C library's "%s" conversion sees it.
+bool is_space(int ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// The next white-space-separated token of any length into token; false at the end of the input.
+bool read_token(std::FILE* in, std::string& token) {
+  token.clear();
+  int ch = std::getc(in);
+  while (ch != EOF && is_space(ch)) ch = std::getc(in);
+  if (ch == EOF) return false;
+  while (ch != EOF && !is_space(ch)) {
+    token.push_back(static_cast<char>(ch));
+    ch = std::getc(in);
+  }
+  return true;
+}
+
+// An alignment file opened for reading; directories are refused like files that cannot be opened.
+class input_file {
+ public:
+  explicit input_file(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "r");
+    struct stat status {};
+    if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+  }
+  input_file(const input_file&) = delete;
+  input_file& operator=(const input_file&) = delete;
+  ~input_file() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  std::FILE* get() const { return file_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+[[noreturn]] void refuse(const char* format, const std::string& path, const std::string& name) {
+  zk_error(format, path.c_str(), name.c_str());
+  zk_quit(1);
+}
+
+}  // namespace
+
+void alignment_write(const alignment& a, std::optional<std::string_view> path) {
+  if (!path) {
+    write_lines(a, stdout, nullptr);
+    return;
+  }
+  output_file out("alignment_write", *path);
+  write_lines(a, out.get(), &out);
+  out.close();
+}
+
+void alignment_print(const alignment& a) { alignment_write(a, std::nullopt); }
+
+void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space) {
+  alignment_composite_graph(a, space);
+  output_file out("alignment_common_subgraph_write", path);
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  // Entry h of the inverse is the G vertex mapped onto h, for every image h.
+  auto inv = permutation_calloc(a.perm->degree);
+  inverse(*inv, *a.perm);
+  const composite_matrix& adjacency = space.adjacency;
+  const std::vector<int32_t>& marks = space.image_marks;
+  for (int32_t c = 0; c < adjacency.outerSize(); ++c) {
+    for (composite_matrix::InnerIterator it(adjacency, c); it; ++it) {
+      const int32_t r = it.row();
+      if (std::min(marks[r], marks[c]) < 2 || it.value() < 2) continue;
+      out.check(std::fprintf(out.get(), "%s=%s i ", name_of(H, r), name_of(G, evaluate(*inv, r))));
+      out.check(std::fprintf(out.get(), "%s=%s\n", name_of(H, c), name_of(G, evaluate(*inv, c))));
+    }
+  }
+  out.close();
+}
+
+void alignment_graph_write(const alignment& a, std::string_view path) {
+  output_file out("alignment_graph_write", path);
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  for (const edge& e : G.edges)
+    out.check(std::fprintf(out.get(), "dom_%s i dom_%s\n", name_of(G, e.u), name_of(G, e.v)));
+  for (const edge& e : H.edges)
+    out.check(std::fprintf(out.get(), "ran_%s i ran_%s\n", name_of(H, e.u), name_of(H, e.v)));
+  for (int32_t i = 0; i < G.vertex_count; ++i)
+    out.check(std::fprintf(out.get(), "dom_%s a ran_%s\n", name_of(G, i), name_of(H, evaluate(*a.perm, i))));
+  out.close();
+}
+
+void alignment_read(alignment& a, std::string_view path_view) {
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  const int32_t n = G.vertex_count;
+  const int32_t m = H.vertex_count;
+  const std::string path(path_view);
+
+  input_file in(path);
+  if (in.get() == nullptr) {
+    zk_error("Couldn't open alignment file: %s", path.c_str());
+    zk_quit(1);
+  }
+
+  // The mapping is built aside and only replaces the alignment's permutation once it is known to
+  // be injective, so a refused file never leaves a mapping that is not a permutation behind.
+  std::vector<int32_t> images;
+  std::vector<uint8_t> named;  // per H vertex: 1 once a line names it
+  std::string g_name;
+  std::string h_name;
+  try {
+    images.assign(static_cast<std::size_t>(n), -1);
+    named.assign(static_cast<std::size_t>(m), 0);
+    g_name.reserve(64);
+    h_name.reserve(64);
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating vertex map. Not enough memory?");
+    zk_quit(1);
+  }
+
+  for (int32_t k = 0; k < n; ++k) {
+    bool pair_read = false;
+    try {
+      pair_read = read_token(in.get(), g_name) && read_token(in.get(), h_name);
+    } catch (const std::bad_alloc&) {
+      zk_error("Error allocating vertex map. Not enough memory?");
+      zk_quit(1);
+    }
+    if (!pair_read) {
+      zk_error("File format error in alignment file: %s", path.c_str());
+      zk_quit(1);
+    }
+    const int32_t g = graph_find_vertex_number(G, g_name);
+    if (g < 0) refuse("Unknown source network vertex in alignment file: %s: %s", path, g_name);
+    const int32_t h = graph_find_vertex_number(H, h_name);
+    if (h < 0) refuse("Unknown target network vertex in alignment file: %s: %s", path, h_name);
+    if (images[g] >= 0) refuse("Source network vertex named twice in alignment file: %s: %s", path, g_name);
+    if (named[h] != 0) refuse("Target network vertex named twice in alignment file: %s: %s", path, h_name);
+    images[g] = h;
+    named[h] = 1;
+  }
+
+  // n different G vertices were named, each onto a different H vertex: the m - n H vertices left
+  // over, in increasing order, fill the tail of the permutation in one random order.
+  std::vector<int32_t> unnamed;
+  try {
+    unnamed.reserve(static_cast<std::size_t>(m - n));
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating vertex map. Not enough memory?");
+    zk_quit(1);
+  }
+  for (int32_t h = 0; h < m; ++h)
+    if (named[h] == 0) unnamed.push_back(h);
+  auto order = permutation_calloc(m - n);
+  knuth_shuffle(*order);
+
+  std::vector<int32_t>& values = a.perm->values;
+  for (int32_t i = 0; i < n; ++i) values[i] = images[i];
+  for (int32_t i = 0; i < m - n; ++i) values[n + i] = unnamed[evaluate(*order, i)];
+
+  std::printf("Alignment %s read.\n", path.c_str());
+}

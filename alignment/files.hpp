@@ -7,21 +7,37 @@
 #include "alignment/alignment.hpp"
 #include "alignment/compute.hpp"
 
-// One "%s %s\n" line (G name, H image name) per G vertex in G's number order, to path (created or
-// truncated) or to standard output when no path is given. An open failure prints
-// "alignment_write: Couldn't open file: %s\n" on standard output and ends the process.
+// The three writers create or truncate their file. A file that cannot be opened prints
+// "<writer>: Couldn't open file: %s\n", and a write or close that fails afterwards (full disk, I/O
+// error) prints "<writer>: Couldn't write file: %s\n", both on standard output with the path;
+// then the process ends with status 1. <writer> is the function's own name.
+
+// One "%s %s\n" line (G name, H image name) per G vertex in G's number order, to path or to
+// standard output when no path is given (standard output is neither checked nor closed).
 void alignment_write(const alignment& a, std::optional<std::string_view> path);
 // alignment_write to standard output.
 void alignment_print(const alignment& a);
 
-// Builds a's composite graph in space and writes one SIF line "%s=%s i %s=%s\n" per conserved
-// pair of H vertices, in the matrix's storage order.
+// Builds a's composite graph in space (overwriting it) and writes one SIF line
+// "%s=%s i %s=%s\n" (H name=G name of each end, smaller H number first) per pair of images whose
+// composite value is at least 2, in the matrix's storage order: by column, then by row.
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space);
 
-// Writes G's edges (dom_ names), H's edges (ran_ names) and the mapping links as one SIF graph.
+// Writes G's edges ("dom_%s i dom_%s\n"), H's edges ("ran_%s i ran_%s\n") and the mapping links
+// ("dom_%s a ran_%s\n", by G number) as one SIF graph.
 void alignment_graph_write(const alignment& a, std::string_view path);
 
-// Replaces a's perm by the mapping read from the alignment file at path, the unnamed H vertices
-// completed by one shuffle from the process-wide generator; prints "Alignment %s read.\n".
-// Scores untouched. Every failure ends the process with its message.
+// Replaces a's perm by the mapping read from the alignment file at path: |V(G)| pairs of
+// white-space-separated names (G name, H name) of any length, in any order; anything after them is
+// not read. The H vertices no pair names, in increasing order, fill the tail through one
+// knuth_shuffle of degree |V(H)| - |V(G)| from the process-wide generator. Prints
+// "Alignment %s read.\n"; scores and computed untouched. Failures end the process with status 1
+// after one message through zk_error, leaving a's perm unchanged:
+//   "Couldn't open alignment file: %s" (also for a directory),
+//   "File format error in alignment file: %s" (fewer than |V(G)| pairs),
+//   "Unknown source network vertex in alignment file: %s: %s" (path, name not in G),
+//   "Unknown target network vertex in alignment file: %s: %s" (path, name not in H),
+//   "Source network vertex named twice in alignment file: %s: %s",
+//   "Target network vertex named twice in alignment file: %s: %s" (an H vertex given two G vertices),
+//   "Error allocating vertex map. Not enough memory?".
 void alignment_read(alignment& a, std::string_view path);

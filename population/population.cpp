@@ -1,0 +1,171 @@
+// The population store: creation and deletion, the ranking order, scoring of the unscored members
+// on one or T worker threads, and the ranking sort.
+#include "population/population.hpp"
+
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "cli/error.hpp"
+#include "permutation/permutation.hpp"
+
+namespace {
+
+void exchange(alignment_slot* array, int32_t x, int32_t y) { std::swap(array[x], array[y]); }
+
+int32_t compare(const alignment_slot* array, int32_t x, int32_t y, const carrier& c) {
+  return alignment_compare(*array[x], *array[y], c);
+}
+
+// Joins every started worker; a joinable std::thread must never be destroyed.
+void join_all(std::vector<std::thread>& workers) {
+  for (std::thread& w : workers)
+    if (w.joinable()) w.join();
+}
+
+}  // namespace
+
+std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
+                                              int32_t threads) {
+  std::unique_ptr<population> pop;
+  const int32_t slots = 2 * size - elite;
+  try {
+    pop = std::make_unique<population>();
+    pop->alignments.resize(static_cast<std::size_t>(slots));
+    pop->tensor_spaces.resize(static_cast<std::size_t>(threads));
+    pop->compute_spaces.resize(static_cast<std::size_t>(threads));
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating alignment population. Not enough memory?");
+    zk_quit(1);
+  }
+  for (int32_t i = 0; i < slots; ++i) {
+    pop->alignments[i] = alignment_calloc(G, H);
+    // alignment_calloc has printed why (G larger than H); an empty slot is never handed on.
+    if (pop->alignments[i] == nullptr) zk_quit(1);
+  }
+  for (int32_t k = 0; k < threads; ++k) {
+    pop->tensor_spaces[k] = tensor_aux_space_malloc(H.vertex_count);
+    pop->compute_spaces[k] = compute_aux_space_malloc(G, H);
+  }
+  pop->size = size;
+  pop->elite = elite;
+  pop->children = size - elite;
+  pop->threads = threads;
+  return pop;
+}
+
+void population_delete(std::unique_ptr<population> pop) {
+  if (pop == nullptr) return;
+  for (auto& slot : pop->alignments)
+    if (slot != nullptr) alignment_delete(std::move(slot));
+  for (auto& space : pop->tensor_spaces)
+    if (space != nullptr) tensor_aux_space_delete(std::move(space));
+  for (auto& space : pop->compute_spaces)
+    if (space != nullptr) compute_aux_space_delete(std::move(space));
+  pop.reset();
+}
+
+int32_t alignment_compare(const alignment& a, const alignment& b, const carrier&) {
+  const float d = b.score - a.score;
+  if (d > 0.0f) return 1;
+  if (d < 0.0f) return -1;
+  return 0;  // equal, or not a number
+}
+
+int32_t partition(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi) {
+  // The pivot stays at lo until the final exchange.
+  int32_t i = lo + 1;
+  int32_t j = hi - 1;
+  for (;;) {
+    if (i >= j) {
+      exchange(array, lo, j);
+      return j;
+    }
+    while (j > lo && compare(array, lo, j, c) <= 0) --j;  // j not strictly better than the pivot
+    if (j == lo) return lo;                               // nothing is strictly better
+    while (i < hi && compare(array, i, lo, c) <= 0) ++i;  // i not strictly worse than the pivot
+    if (i == hi) {
+      exchange(array, lo, hi - 1);
+      return hi - 1;
+    }
+    if (i < j) exchange(array, i, j);
+  }
+}
+
+void insertion_sort(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi) {
+  if (hi - lo < 2) return;
+  for (int32_t m = lo + 1; m < hi; ++m) {
+    // Moves past every member that is not strictly better, so equal runs come out reversed.
+    for (int32_t j = m; j > lo && compare(array, j, j - 1, c) <= 0; --j) exchange(array, j, j - 1);
+  }
+}
+
+void sub_quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi) {
+  for (;;) {
+    const int32_t n = hi - lo;
+    if (n < 2) return;
+    if (n == 2) {
+      if (compare(array, lo + 1, lo, c) <= 0) exchange(array, lo, lo + 1);
+      return;
+    }
+    if (n <= 10) {
+      insertion_sort(array, c, lo, hi);
+      return;
+    }
+    exchange(array, lo, lo + random_range(n));
+    const int32_t d = partition(array, c, lo, hi);
+    sub_quick_locally_insertion(array, c, lo, d);  // the better part by recursion
+    lo = d + 1;                                    // the worse part by iteration
+  }
+}
+
+void quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t n) {
+  sub_quick_locally_insertion(array, c, 0, n);
+}
+
+void slice_alignment_compute(const compute_slice_args& args) {
+  population& pop = *args.pop;
+  compute_aux_space& space = *pop.compute_spaces[args.worker];
+  for (int32_t q = args.worker; q < pop.size; q += pop.threads) {
+    alignment& a = *pop.alignments[q];
+    if (a.computed == 0) alignment_compute(a, *args.carrier, space);
+  }
+}
+
+void population_sort(population& pop, const carrier& c) {
+  const int32_t threads = pop.threads;
+  if (threads <= 1) {
+    for (int32_t i = 0; i < pop.size; ++i) {
+      alignment& a = *pop.alignments[i];
+      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[0]);
+    }
+  } else {
+    std::vector<compute_slice_args> args;
+    std::vector<std::thread> workers;
+    try {
+      args.resize(static_cast<std::size_t>(threads));
+      workers.reserve(static_cast<std::size_t>(threads));
+    } catch (const std::bad_alloc&) {
+      zk_error("Allocation error.");
+      zk_quit(1);
+    }
+    for (int32_t k = 0; k < threads; ++k) {
+      args[k] = compute_slice_args{&pop, &c, k};
+      try {
+        workers.emplace_back(slice_alignment_compute, std::cref(args[k]));
+      } catch (const std::system_error&) {
+        join_all(workers);
+        zk_error("Error creating thread %d. Too many threads?", k);
+        zk_quit(1);
+      } catch (const std::bad_alloc&) {
+        join_all(workers);
+        zk_error("Error creating thread %d. Too many threads?", k);
+        zk_quit(1);
+      }
+    }
+    join_all(workers);
+  }
+  sub_quick_locally_insertion(pop.alignments.data(), c, 0, pop.size);
+}

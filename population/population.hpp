@@ -24,8 +24,9 @@ struct population {
   std::vector<std::unique_ptr<compute_aux_space>> compute_spaces;
 };
 
-// 2P - E fresh alignments of G into H and T scratch pairs.
-// "Error allocating alignment population. Not enough memory?" on failure.
+// 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1
+// scratch pairs. "Error allocating alignment population. Not enough memory?" on failure; a G
+// larger than H ends the process after alignment_calloc's message.
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
                                               int32_t threads);
 void population_delete(std::unique_ptr<population> pop);
@@ -40,5 +41,17 @@ void sub_quick_locally_insertion(alignment_slot* array, const carrier& c, int32_
 void quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t n);
 
 // Scores every unscored member at positions 0 .. P-1 (on T workers when T > 1) and sorts them
-// best first.
+// best first; members whose computed flag is set are not scored again. Ranges of 11 or more take
+// their pivots from the process-wide rand(). "Allocation error." or "Error creating thread %d. Too
+// many threads?" (worker number, 0-based) end the process, after the started workers are joined.
 void population_sort(population& pop, const carrier& c);
+
+// Argument of scoring worker `worker` (0 .. T-1).
+struct compute_slice_args {
+  population* pop = nullptr;
+  const ::carrier* carrier = nullptr;
+  int32_t worker = 0;
+};
+// Body of scoring worker k: scores the unscored members at positions k, k+T, k+2T, ... below P with
+// scoring scratch record k. A worker numbered P or above does nothing.
+void slice_alignment_compute(const compute_slice_args& args);

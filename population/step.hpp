@@ -6,8 +6,42 @@
 #include "permutation/random.hpp"
 #include "population/population.hpp"
 
-// Fitness-proportional selection over positions 0 .. P-1 with weights score + 1 and score sum S.
+// Fitness-proportional selection over positions 0 .. P-1 with weights score + 1 and score sum S,
+// all in single precision: one draw r, x = (r * 2^-31) * (P + S), the first position whose running
+// total of weights exceeds x, or P - 1 when none does.
 int32_t roulette(const alignment_slot* alignments, int32_t size, float score_sum, random_source& rng);
 
-// Runs generation number `generation` (1-based; seeds the breeding workers).
+// The two parents of one child: the first by one selection, the second by redrawn selections until
+// it lands on another position. The redraws always end:
+// - P = 1: the second parent is position 0 as well, and no draw is taken for it;
+// - P + S not a number or +infinity: every selection falls back to P - 1, so no redraw is made;
+// - otherwise at most parent_redraw_limit redraws.
+// In the last two cases, when no other position was drawn, one more draw r picks the second parent
+// among the other positions: (first + 1 + r mod (P - 1)) mod P.
+struct parent_pair {
+  int32_t first = 0;
+  int32_t second = 0;
+};
+inline constexpr int32_t parent_redraw_limit = 1000;
+parent_pair select_parents(const alignment_slot* alignments, int32_t size, float score_sum,
+                           random_source& rng);
+
+// Argument of breeding worker `worker` (0 .. T-1).
+struct tensor_slice_args {
+  population* pop = nullptr;
+  float score_sum = 0.0f;
+  int32_t worker = 0;
+  int32_t generation = 0;
+};
+// Body of breeding worker k: seeds its own generator with ((run_seed_seconds() + generation) mod
+// 2^32) XOR k and breeds the children at positions P+k, P+k+T, ... below 2P - E with crossover
+// scratch record k. A worker numbered P - E or above breeds nothing.
+void slice_alignment_tensor(const tensor_slice_args& args);
+
+// Runs generation number `generation` (1-based; seeds the breeding workers): breeds P - E children
+// into the spare slots (T = 1: from the process-wide generator, per child the first parent's draw,
+// the second parent's draws, the crossover's draw), moves them to positions E .. P-1 and the
+// members they replace to the spare slots, and ranks again with population_sort.
+// "Allocation error." or "Error creating thread %d. Too many threads?" end the process, after the
+// started workers are joined.
 void population_step_roulette(population& pop, const carrier& c, int32_t generation);
