@@ -27,11 +27,13 @@ int cycle_decomposition(cycle_representation& c, const permutation& p);
 // The same, with caller-owned visited flags (any contents; resized to p's degree and cleared).
 int cycle_decomposition(cycle_representation& c, const permutation& p, std::vector<uint8_t>& visited);
 
-// Halves every cycle of c into h, the anchor of a cycle of length L at seed mod L (seed >= 0).
-// Status 0, or 1 on a degree mismatch.
+// Halves every cycle of c into h, the anchor of a cycle of length L at seed mod L (seed >= 0; a
+// negative seed is brought into 0 .. L-1 rather than read outside the cycle). Status 0, or 1 on a
+// degree mismatch.
 int half_cycle(permutation& h, const cycle_representation& c, int32_t seed);
 
-// "(" elements "%d " ")" per cycle, then a newline, on standard output.
+// "(" elements "%d " ")" per cycle, then a newline, on standard output. Degree 0 (no cycle)
+// prints the newline alone.
 void cycle_print(const cycle_representation& c);
 
 // A worker's crossover scratch: quotient q = s*f^-1, its cycles, the halved quotient h, and the
@@ -49,6 +51,7 @@ void tensor_aux_space_delete(std::unique_ptr<tensor_aux_space> space);
 
 // child = h*f, where h is a random half of the quotient s*f^-1: the child lies half-way between
 // the parents. Takes exactly one draw from rng (the calling thread's generator), after the
-// caller's selection draws. On a degree mismatch the child keeps its permutation.
+// caller's selection draws, also when a step reports a mismatch. On a degree mismatch of any
+// record the child keeps its permutation. Allocates nothing (the visited flags are space's).
 void tensor(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
             random_source& rng);

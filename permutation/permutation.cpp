@@ -39,7 +39,7 @@ void swap(int32_t* x, int32_t* y) {
 }
 
 int32_t mod(int32_t a, int32_t b) {
-  if (b == -1) return 0;     // every a divides; a % -1 itself overflows for the smallest a
+  if (b == -1) return 0;    // every a divides; a % -1 itself overflows for the smallest a
   const int32_t r = a % b;  // truncating division: the sign of a
   if (r >= 0) return r;
   return b < 0 ? r - b : r + b;  // r - b, not r + (-b): -b overflows for the smallest b
