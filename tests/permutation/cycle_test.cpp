@@ -133,7 +133,7 @@ struct decomposition_case {
 
 TEST(CycleDecomposition, StacksCyclesFromTheEndInIncreasingOrderOfTheirSmallestElements) {
   const decomposition_case cases[] = {
-      {"worked example", {6, 7, 0, 3, 5, 4, 2, 1}, {4, 5, 3, 1, 7, 0, 6, 2}},
+      {"hand-checked example", {6, 7, 0, 3, 5, 4, 2, 1}, {4, 5, 3, 1, 7, 0, 6, 2}},
       {"identity", {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}},
       {"one cycle moves onto itself", {1, 2, 3, 0}, {0, 1, 2, 3}},
       {"last cycles overlap their own place", {0, 2, 3, 1, 4}, {4, 1, 2, 3, 0}},
@@ -223,7 +223,7 @@ struct halving_case {
   values_t half;
 };
 
-TEST(HalfCycle, ReproducesTheWorkedExamples) {
+TEST(HalfCycle, ReproducesTheHandCheckedExamples) {
   const halving_case cases[] = {
       {"crossover example, seed 7", {4, 5, 3, 1, 7, 0, 6, 2}, 7, {6, 7, 2, 3, 4, 5, 0, 1}},
       {"halving example, seed 5", {4, 5, 0, 1, 2, 3}, 5, {1, 3, 2, 0, 4, 5}},
@@ -317,7 +317,7 @@ TEST(TensorAuxSpaceMalloc, MakesThreeRecordsOfTheGivenDegreeHoldingZeroToNMinusO
 
 // ---- crossover
 
-TEST(Tensor, ReproducesTheWorkedExampleStepByStep) {
+TEST(Tensor, ReproducesAHandCheckedExampleStepByStep) {
   const permutation f = make({3, 2, 5, 6, 0, 7, 4, 1});
   const permutation s = make({3, 0, 4, 2, 6, 1, 5, 7});
   permutation child = make(identity_values(8));
