@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds zelka and aligns the example network pair in results/demo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+zelka_install_deps
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$(nproc)" --target zelka
+
+results=results/demo
+mkdir -p "$results"
+zelka=build/release/zelka
+source_net=examples/source.txt
+target_net=examples/target.sif
+settings=(-m S3 -p 600 -e 0.5 -t 2)
+generations=1000
+
+# The random start alone (no generations), for comparison with the evolved alignment.
+"$zelka" -G "$source_net" -H "$target_net" -o "$results/start" "${settings[@]}" -n 0 -f 0 >"$results/start.log"
+
+echo "== aligning $source_net onto $target_net over $generations generations"
+start_time=$SECONDS
+"$zelka" -G "$source_net" -H "$target_net" -o "$results/demo" "${settings[@]}" -n "$generations" -f 10 \
+  >"$results/demo.log"
+echo "finished in $((SECONDS - start_time)) s"
+
+# score KEY FILE: the value of one line of a statistics block.
+score() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
+echo
+printf '%-18s %12s %12s\n' "" "random start" "evolved"
+for key in S3_score EC_score ICS_score node_correctness; do
+  printf '%-18s %12s %12s\n' "$key" "$(score "$key" "$results/start_final_stats.txt")" \
+    "$(score "$key" "$results/demo_final_stats.txt")"
+done
+echo
+echo "Final statistics:"
+cat "$results/demo_final_stats.txt"
+echo "Result files in $results/:"
+echo "  demo_final_stats.txt       statistics of the best alignment"
+echo "  demo_final_alignment.txt   the best alignment, one 'source target' pair per line"
+echo "  demo_final_visualize.sif   the conserved common subgraph (open it in Cytoscape)"
+echo "  demo_stats.txt             the statistics block after every $((generations / 10))th generation"
+echo "  demo_S3_600_${generations}_<generation>.txt   the best alignment at those generations"
+echo "  demo.log                   everything the run printed"
