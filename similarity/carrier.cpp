@@ -33,31 +33,22 @@ file_handle open_matrix_file(const std::string& name) {
   return f;
 }
 
+[[noreturn]] void allocation_failed() {
+  zk_error("Error allocating matrix. Not enough memory?");
+  zk_quit(1);
+}
+
 // The cell count rows x columns, refused before anything is allocated when it does not fit a
-// 32-bit signed integer (every position in the matrix is such an integer).
+// 32-bit signed integer (every position in the matrix is such an integer). Negative sizes come
+// from no network; they are refused as a matrix that cannot be made.
 int32_t checked_cell_count(int32_t rows, int32_t columns, const std::string& name) {
+  if (rows < 0 || columns < 0) allocation_failed();
   const int64_t cells = static_cast<int64_t>(rows) * static_cast<int64_t>(columns);
   if (cells > std::numeric_limits<int32_t>::max()) {
     zk_error("Node comparison matrix of %d x %d cells is too large: %s", rows, columns, name.c_str());
     zk_quit(1);
   }
   return static_cast<int32_t>(cells);
-}
-
-// cells floats, each set to fill; "Error allocating matrix. Not enough memory?" on failure.
-std::vector<float> allocate_matrix(int32_t cells, float fill) {
-  try {
-    if (cells < 0) throw std::bad_alloc();
-    return std::vector<float>(static_cast<std::size_t>(cells), fill);
-  } catch (const std::bad_alloc&) {
-    zk_error("Error allocating matrix. Not enough memory?");
-    zk_quit(1);
-  }
-}
-
-[[noreturn]] void allocation_failed() {
-  zk_error("Error allocating matrix. Not enough memory?");
-  zk_quit(1);
 }
 
 // Buffered input that hands out pieces of the file that end at a chosen byte. The buffer grows
@@ -235,6 +226,112 @@ std::size_t parse_int32_prefix(std::string_view text, int32_t& value) {
   return i;
 }
 
+std::vector<float> read_csv(std::string_view file, const graph& G, const graph& H) {
+  const std::string name(file);
+  const int32_t rows = G.vertex_count;
+  const int32_t columns = H.vertex_count;
+  const int32_t cells = checked_cell_count(rows, columns, name);
+  // -1 marks a cell no line has given yet.
+  std::vector<float> matrix(static_cast<std::size_t>(cells), -1.0f);
+  const file_handle f = open_matrix_file(name);
+
+  const name_index g_names(G);
+  const name_index h_names(H);
+  piece_reader input(f.get());
+  int32_t line_number = 1;
+  for (;;) {
+    std::string_view line = input.take([](char c) { return c == '\n'; });
+    if (input.failed()) read_failed(name);
+    if (line.empty()) break;
+    // The text of a line ends at a NUL byte, as it does for the C string functions.
+    line = line.substr(0, line.find('\0'));
+
+    line_tokens tokens(line);
+    std::string_view g_name;
+    std::string_view h_name;
+    if (!tokens.next(is_name_separator, g_name) || !tokens.next(is_name_separator, h_name)) {
+      zk_error("Error in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_quit(1);
+    }
+    const int32_t g = g_names.find(g_name);
+    const int32_t h = h_names.find(h_name);
+    if (g == -1 || h == -1) {
+      zk_error("Unknown vertex name in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_quit(1);
+    }
+    std::string_view value_text;
+    float value = 0.0f;
+    // A similarity must be a finite number: one nan or inf would spoil every node score.
+    if (!tokens.next(is_value_separator, value_text) || parse_float_prefix(value_text, value) == 0 ||
+        !std::isfinite(value)) {
+      zk_error("Error in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_quit(1);
+    }
+    if (value < 0) {
+      zk_error("Disallowed negative number in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_quit(1);
+    }
+    matrix[static_cast<std::size_t>(g) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(h)] =
+        value;
+    ++line_number;
+  }
+
+  if (std::any_of(matrix.begin(), matrix.end(), [](float v) { return v < 0; })) {
+    zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
+    zk_quit(1);
+  }
+  return matrix;
+}
+
+std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t columns) {
+  const std::string name(file);
+  const int32_t cells = checked_cell_count(rows, columns, name);
+  std::vector<float> matrix(static_cast<std::size_t>(cells));
+  const file_handle f = open_matrix_file(name);
+
+  number_stream in(f.get());
+  int32_t found[2] = {0, 0};
+  for (int32_t& number : found) {
+    std::size_t used = 0;
+    if (in.skip_space()) used = parse_int32_prefix(in.rest(), number);
+    if (used == 0) read_failed(name);
+    in.consume(used);
+  }
+  if (found[0] != rows || found[1] != columns) {
+    zk_error("Need %d = %dx%d, not %dx%d, elements in matrix file: %s", cells, rows, columns, found[0],
+             found[1], name.c_str());
+    zk_quit(1);
+  }
+
+  int32_t i = 0;
+  while (in.skip_space()) {
+    float value = 0.0f;
+    const std::size_t used = parse_float_prefix(in.rest(), value);
+    // A similarity must be a finite number: one nan or inf would spoil every node score.
+    if (used == 0 || !std::isfinite(value)) {
+      zk_error("Error (i = %d) reading matrix file: %s", i, name.c_str());
+      zk_quit(1);
+    }
+    in.consume(used);
+    if (value < 0) {
+      zk_error("Disallowed negative number in matrix file: %s", name.c_str());
+      zk_quit(1);
+    }
+    if (i >= cells) {
+      zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
+      zk_quit(1);
+    }
+    matrix[static_cast<std::size_t>(i)] = value;
+    ++i;
+  }
+  if (in.failed()) read_failed(name);
+  if (i != cells) {
+    zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
+    zk_quit(1);
+  }
+  return matrix;
+}
+
 }  // namespace
 
 std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, int32_t measure, float alpha,
@@ -260,115 +357,17 @@ std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, int32_t 
 void carrier_delete(std::unique_ptr<carrier> c) { c.reset(); }
 
 std::vector<float> matrix_read_csv(std::string_view file, const graph& G, const graph& H) {
-  const std::string name(file);
-  const int32_t rows = G.vertex_count;
-  const int32_t columns = H.vertex_count;
-  const int32_t cells = checked_cell_count(rows, columns, name);
-  // -1 marks a cell no line has given yet.
-  std::vector<float> matrix = allocate_matrix(cells, -1.0f);
-  const file_handle f = open_matrix_file(name);
-
   try {
-    const name_index g_names(G);
-    const name_index h_names(H);
-    piece_reader input(f.get());
-    int32_t line_number = 1;
-    for (;;) {
-      std::string_view line = input.take([](char c) { return c == '\n'; });
-      if (input.failed()) read_failed(name);
-      if (line.empty()) break;
-      // The text of a line ends at a NUL byte, as it does for the C string functions.
-      line = line.substr(0, line.find('\0'));
-
-      line_tokens tokens(line);
-      std::string_view g_name;
-      std::string_view h_name;
-      if (!tokens.next(is_name_separator, g_name) || !tokens.next(is_name_separator, h_name)) {
-        zk_error("Error in matrix file (line = %d): %s", line_number, name.c_str());
-        zk_quit(1);
-      }
-      const int32_t g = g_names.find(g_name);
-      const int32_t h = h_names.find(h_name);
-      if (g == -1 || h == -1) {
-        zk_error("Unknown vertex name in matrix file (line = %d): %s", line_number, name.c_str());
-        zk_quit(1);
-      }
-      std::string_view value_text;
-      float value = 0.0f;
-      // A similarity must be a finite number: one nan or inf would spoil every node score.
-      if (!tokens.next(is_value_separator, value_text) || parse_float_prefix(value_text, value) == 0 ||
-          !std::isfinite(value)) {
-        zk_error("Error in matrix file (line = %d): %s", line_number, name.c_str());
-        zk_quit(1);
-      }
-      if (value < 0) {
-        zk_error("Disallowed negative number in matrix file (line = %d): %s", line_number, name.c_str());
-        zk_quit(1);
-      }
-      matrix[static_cast<std::size_t>(g) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(h)] =
-          value;
-      ++line_number;
-    }
+    return read_csv(file, G, H);
   } catch (const std::bad_alloc&) {
     allocation_failed();
   }
-
-  if (std::any_of(matrix.begin(), matrix.end(), [](float v) { return v < 0; })) {
-    zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
-    zk_quit(1);
-  }
-  return matrix;
 }
 
 std::vector<float> matrix_read(std::string_view file, int32_t rows, int32_t columns) {
-  const std::string name(file);
-  const int32_t cells = checked_cell_count(rows, columns, name);
-  std::vector<float> matrix = allocate_matrix(cells, 0.0f);
-  const file_handle f = open_matrix_file(name);
-
   try {
-    number_stream in(f.get());
-    int32_t found[2] = {0, 0};
-    for (int32_t& number : found) {
-      std::size_t used = 0;
-      if (in.skip_space()) used = parse_int32_prefix(in.rest(), number);
-      if (used == 0) read_failed(name);
-      in.consume(used);
-    }
-    if (found[0] != rows || found[1] != columns) {
-      zk_error("Need %d = %dx%d, not %dx%d, elements in matrix file: %s", cells, rows, columns, found[0],
-               found[1], name.c_str());
-      zk_quit(1);
-    }
-
-    int32_t i = 0;
-    while (in.skip_space()) {
-      float value = 0.0f;
-      const std::size_t used = parse_float_prefix(in.rest(), value);
-      // A similarity must be a finite number: one nan or inf would spoil every node score.
-      if (used == 0 || !std::isfinite(value)) {
-        zk_error("Error (i = %d) reading matrix file: %s", i, name.c_str());
-        zk_quit(1);
-      }
-      in.consume(used);
-      if (value < 0) {
-        zk_error("Disallowed negative number in matrix file: %s", name.c_str());
-        zk_quit(1);
-      }
-      if (i >= cells) {
-        zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
-        zk_quit(1);
-      }
-      matrix[static_cast<std::size_t>(i)] = value;
-      ++i;
-    }
-    if (in.failed()) read_failed(name);
-    if (i != cells) {
-      zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
-      zk_quit(1);
-    }
+    return read_dimensioned(file, rows, columns);
   } catch (const std::bad_alloc&) {
     allocation_failed();
   }
-  return matrix;
 }
