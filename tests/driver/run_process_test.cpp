@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,9 +37,9 @@ const std::string reading = "Reading alignments from: list.txt\nAlignment ./id.t
 // The generation numbers of the statistics blocks in text, in order.
 std::vector<int> block_generations(const std::string& text) {
   std::vector<int> found;
-  const std::regex line("^generation (-?[0-9]+)$", std::regex::multiline);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
-    found.push_back(std::stoi((*it)[1]));
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("generation ", 0) == 0) found.push_back(std::stoi(line.substr(11)));
   return found;
 }
 
@@ -95,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Periods, Schedule,
                                          schedule{5, 5, {1, 2, 3, 4, 5}}, schedule{10, 3, {3, 6, 9}},
                                          schedule{10, 4, {2, 4, 6, 8, 10}}),
                          [](const testing::TestParamInfo<schedule>& info) {
-                           return "n" + std::to_string(info.param.generations) + "_f" +
-                                  std::to_string(info.param.frequency);
+                           std::ostringstream name;
+                           name << 'n' << info.param.generations << "_f" << info.param.frequency;
+                           return name.str();
                          });
 
 TEST(Run, AlignsANetworkOntoItselfFromTheIdentityWithExactResultFiles) {
@@ -263,11 +263,8 @@ TEST(Run, PrintsAZeroOverZeroRatioAsNanAndGoesOn) {
                                              dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string stats = zt::read_file(dir / "out_final_stats.txt");
-  EXPECT_TRUE(
-      std::regex_match(stats, std::regex("generation -1\nscore 0.000000\nnode_score 0.000000\nEC_score "
-                                         "0.000000\nICS_score -?nan\nS3_score 0.000000\nnode_correctness "
-                                         "1.000000\n\n")))
-      << stats;
+  EXPECT_EQ(stats, "generation -1\nscore 0.000000\nnode_score 0.000000\nEC_score 0.000000\nICS_score " +
+                       zt::zero_over_zero_text() + "\nS3_score 0.000000\nnode_correctness 1.000000\n\n");
   EXPECT_EQ(zt::read_file(dir / "out_final_visualize.sif"), "");
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/run_fixture.hpp"
@@ -64,8 +63,7 @@ TEST(StatisticsBlock, ReplacesTheFileForGenerationsMinusOneAndZeroAndAppendsOthe
     zt::write_file(dir / "s.txt", old);
     const zt::captured c =
         zt::capture([&] { population_save_best_stats(generation, *f.pop, (dir / "s.txt").string()); });
-    const std::string block =
-        std::regex_replace(block7, std::regex("generation 7"), "generation " + std::to_string(generation));
+    const std::string block = "generation " + std::to_string(generation) + block7.substr(block7.find('\n'));
     EXPECT_EQ(c.out, block);
     const bool fresh = generation == -1 || generation == 0;
     EXPECT_EQ(zt::read_file(dir / "s.txt"), fresh ? block : old + block) << generation;
@@ -76,12 +74,13 @@ TEST(StatisticsBlock, PrintsDivisionsByZeroAsThePlatformPrintsThem) {
   struct ratio_case {
     bool g_has_edges;
     int32_t conserved, induced, union_edges;
-    const char* pattern;
+    std::string ratios;
   };
+  const std::string nan = zt::zero_over_zero_text();
   const ratio_case cases[] = {
-      {true, 0, 0, 5, "EC_score 0.000000\nICS_score -?nan\nS3_score 0.000000\n"},
+      {true, 0, 0, 5, "EC_score 0.000000\nICS_score " + nan + "\nS3_score 0.000000\n"},
       {true, 2, 0, 0, "EC_score 0.400000\nICS_score inf\nS3_score inf\n"},
-      {false, 0, 3, 3, "EC_score -?nan\nICS_score 0.000000\nS3_score 0.000000\n"},
+      {false, 0, 3, 3, "EC_score " + nan + "\nICS_score 0.000000\nS3_score 0.000000\n"},
   };
   for (const ratio_case& rc : cases) {
     stats_fixture f(rc.g_has_edges);
@@ -90,7 +89,7 @@ TEST(StatisticsBlock, PrintsDivisionsByZeroAsThePlatformPrintsThem) {
     const zt::captured c =
         zt::capture([&] { population_save_best_stats(1, *f.pop, (dir / "s.txt").string()); });
     EXPECT_EQ(c.status, -1);
-    EXPECT_TRUE(std::regex_search(c.out, std::regex(rc.pattern))) << c.out;
+    EXPECT_NE(c.out.find(rc.ratios), std::string::npos) << c.out;
   }
 }
 

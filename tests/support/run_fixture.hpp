@@ -1,6 +1,7 @@
 // Tiny networks and alignment files for end-to-end runs whose results can be worked out by hand.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,14 @@ inline std::string result_lines(const std::string& prefix) {
   return "Final alignment statistics saved to " + prefix + "_final_stats.txt\nFinal alignment saved to " +
          prefix + "_final_alignment.txt\nCommon conserved subgraph saved to " + prefix +
          "_final_visualize.sif\n";
+}
+
+// How "%f" prints a single-precision 0 / 0 on this platform ("nan" or "-nan").
+inline std::string zero_over_zero_text() {
+  volatile float zero = 0.0f;
+  char text[16];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(zero / zero));
+  return text;
 }
 
 }  // namespace zt
