@@ -14,8 +14,7 @@ namespace {
   zk_quit(1);
 }
 
-constexpr const char* vertex_set_message =
-    "Error allocating vertex set by name/number. Not enough memory?";
+constexpr const char* vertex_set_message = "Error allocating vertex set by name/number. Not enough memory?";
 constexpr const char* edge_set_message = "Error allocating edge set. Not enough memory?";
 
 // Sizes both vertex views to n, keeping what fits; shrinking frees the vertices cut off.
@@ -29,7 +28,8 @@ void resize_vertex_views(graph& g, int32_t n) {
   } catch (const std::length_error&) {
     fail(vertex_set_message);
   }
-  g.vertex_count = n;
+  // A negative size leaves empty arrays, and the count says so.
+  g.vertex_count = static_cast<int32_t>(g.vertex_by_name.size());
 }
 
 void resize_edges(graph& g, int32_t n) {
@@ -40,7 +40,18 @@ void resize_edges(graph& g, int32_t n) {
   } catch (const std::length_error&) {
     fail(edge_set_message);
   }
-  g.edge_count = n;
+  g.edge_count = static_cast<int32_t>(g.edges.size());
+}
+
+// Entries that can be looked at: the count, but never more than the arrays hold.
+int32_t stored_vertices(const graph& g) {
+  return static_cast<int32_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(g.vertex_count, 0)), g.vertex_by_name.size()));
+}
+
+int32_t stored_edges(const graph& g) {
+  return static_cast<int32_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(g.edge_count, 0)), g.edges.size()));
 }
 
 }  // namespace
@@ -111,21 +122,23 @@ int edge_cmp(const edge& a, const edge& b) {
 }
 
 void graph_sort_vertices(graph& g) {
-  if (g.vertex_count < 2) return;
+  const int32_t n = stored_vertices(g);
+  if (n < 2) return;
   // Stable and descending: equal names keep their reading order, as an insertion sort would.
-  std::stable_sort(g.vertex_by_name.begin(), g.vertex_by_name.begin() + g.vertex_count,
+  std::stable_sort(g.vertex_by_name.begin(), g.vertex_by_name.begin() + n,
                    [](const vertex* a, const vertex* b) { return vertex_cmp(*a, *b) > 0; });
 }
 
 void graph_sort_edges(graph& g) {
-  if (g.edge_count < 2) return;
-  std::stable_sort(g.edges.begin(), g.edges.begin() + g.edge_count,
+  const int32_t m = stored_edges(g);
+  if (m < 2) return;
+  std::stable_sort(g.edges.begin(), g.edges.begin() + m,
                    [](const edge& a, const edge& b) { return edge_cmp(a, b) > 0; });
 }
 
 int32_t graph_find_vertex_number(const graph& g, std::string_view name) {
   int32_t lo = 0;
-  int32_t hi = g.vertex_count - 1;
+  int32_t hi = stored_vertices(g) - 1;
   while (lo <= hi) {
     const int32_t mid = lo + (hi - lo) / 2;
     const int c = std::string_view(g.vertex_by_name[mid]->name).compare(name);
@@ -141,19 +154,29 @@ int32_t graph_find_vertex_number(const graph& g, std::string_view name) {
 }
 
 int32_t graph_find_vertex_number_unsorted(const graph& g, std::string_view name) {
-  for (int32_t i = 0; i < g.vertex_count; ++i) {
-    if (g.vertex_by_name[i]->name == name) return g.vertex_by_name[i]->number;
+  // Slots a builder has made room for but not yet filled are passed over.
+  const int32_t n = stored_vertices(g);
+  for (int32_t i = 0; i < n; ++i) {
+    const vertex* v = g.vertex_by_name[i];
+    if (v != nullptr && v->name == name) return v->number;
   }
   return -1;
 }
 
 const std::string& graph_find_vertex_name(const graph& g, int32_t number) {
+  // A number outside the network (or an unfilled slot) has no name; the empty name keeps a
+  // writer from reading past the array.
+  static const std::string no_name;
+  if (number < 0 || static_cast<std::size_t>(number) >= g.vertex_by_number.size() ||
+      number >= g.vertex_count || g.vertex_by_number[number] == nullptr) {
+    return no_name;
+  }
   return g.vertex_by_number[number]->name;
 }
 
 int32_t graph_find_edge(const graph& g, const edge& key) {
   int32_t lo = 0;
-  int32_t hi = g.edge_count - 1;
+  int32_t hi = stored_edges(g) - 1;
   while (lo <= hi) {
     const int32_t mid = lo + (hi - lo) / 2;
     const int c = edge_cmp(g.edges[mid], key);
@@ -178,11 +201,15 @@ int graph_is_edge(const graph& g, int32_t a, int32_t b, edge& scratch) {
 void edge_print(const edge& e) { std::printf("(%d, %d)\n", e.u, e.v); }
 
 void graph_print_edges(const graph& g) {
-  for (int32_t i = 0; i < g.edge_count; ++i) edge_print(g.edges[i]);
+  const int32_t m = stored_edges(g);
+  for (int32_t i = 0; i < m; ++i) edge_print(g.edges[i]);
 }
 
 void vertex_print(const vertex& v) { std::printf("%s, %d\n", v.name.c_str(), v.number); }
 
 void graph_print_vertices(const graph& g) {
-  for (int32_t i = 0; i < g.vertex_count; ++i) vertex_print(*g.vertex_by_name[i]);
+  const int32_t n = stored_vertices(g);
+  for (int32_t i = 0; i < n; ++i) {
+    if (g.vertex_by_name[i] != nullptr) vertex_print(*g.vertex_by_name[i]);
+  }
 }

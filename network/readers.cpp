@@ -1,0 +1,417 @@
+// Readers of the three network formats (.gw, SIF, edge list) and the line utilities they share.
+#include "network/readers.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/error.hpp"
+
+namespace {
+
+// Messages naming the file; the path is passed with its length, so reporting allocates nothing.
+constexpr const char* format_message = "File format error in network file: %.*s";
+constexpr const char* reading_message = "Error reading network file: %.*s";
+constexpr const char* open_message = "Couldn't open network file: %.*s";
+constexpr const char* line_message = "Error allocating line buffer. Not enough memory?";
+constexpr const char* vertex_set_message = "Error allocating vertex set by name/number. Not enough memory?";
+constexpr const char* edge_set_message = "Error allocating edge set. Not enough memory?";
+
+// Room the builders reserve before the first entry; the arrays double from there.
+constexpr std::size_t initial_capacity = 1024;
+// A .gw count is taken on trust only as far as this many entries; beyond it the arrays grow with
+// the lines actually read, so a hostile count in a small file cannot exhaust memory.
+constexpr std::size_t gw_reservation_cap = 1 << 16;
+
+[[noreturn]] void fail(const char* message) {
+  zk_error("%s", message);
+  zk_quit(1);
+}
+
+[[noreturn]] void fail_for(const char* format, std::string_view path) {
+  zk_error(format, static_cast<int>(path.size()), path.data());
+  zk_quit(1);
+}
+
+// The six white-space characters of the C locale.
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Physical lines of an open file, read whole into one reused buffer (no allocation per line once
+// the buffer has grown to the longest line). A line keeps its line feed when it has one. A line
+// ends for every reader at its first NUL byte, as it would for the C string functions: the rest
+// of the physical line is consumed but not looked at.
+class line_source {
+ public:
+  explicit line_source(std::FILE* file) : file_(file) {
+    try {
+      line_.reserve(256);
+    } catch (const std::bad_alloc&) {
+      fail(line_message);
+    }
+  }
+
+  // Reads the next physical line; false at the end of input (or a read error) with nothing read.
+  bool next() {
+    line_.clear();
+    bool any = false;
+    try {
+      int c;
+      while ((c = getc_unlocked(file_)) != EOF) {
+        any = true;
+        line_.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+      }
+    } catch (const std::bad_alloc&) {
+      fail(line_message);
+    } catch (const std::length_error&) {
+      fail(line_message);
+    }
+    if (const void* nul = std::memchr(line_.data(), '\0', line_.size())) {
+      line_.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - line_.data()));
+    }
+    return any;
+  }
+
+  std::string_view line() const { return line_; }
+
+ private:
+  std::FILE* file_;
+  std::string line_;
+};
+
+// The next token of text at pos: skips the characters for which sep holds, returns the run up to
+// the next one and leaves pos behind it; empty when the text holds no further token.
+template <typename Sep>
+std::string_view next_token(std::string_view text, std::size_t& pos, Sep sep) {
+  while (pos < text.size() && sep(text[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < text.size() && !sep(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+// The text without its trailing white space.
+std::string_view trim_trailing(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && is_space(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+// Builds the vertex set of a SIF or edge-list network: numbers by first appearance, with a hash
+// index from name to number so that each lookup costs O(name length). The index refers to the
+// names the vertices own, which never move (every vertex is its own heap object).
+class vertex_builder {
+ public:
+  explicit vertex_builder(graph& g) : g_(g) {
+    try {
+      g_.vertex_by_number.reserve(initial_capacity);
+      g_.vertex_by_name.reserve(initial_capacity);
+      index_.reserve(initial_capacity);
+    } catch (const std::bad_alloc&) {
+      fail(vertex_set_message);
+    }
+    g_.vertex_count = 0;
+  }
+
+  // The number of the vertex with this name, added behind the others when it is new.
+  int32_t find_or_add(std::string_view name) {
+    if (const auto it = index_.find(name); it != index_.end()) return it->second;
+    if (g_.vertex_count == std::numeric_limits<int32_t>::max()) fail(vertex_set_message);
+    const int32_t number = g_.vertex_count;
+    std::unique_ptr<vertex> v = vertex_malloc(name, number);
+    vertex* raw = v.get();
+    try {
+      g_.vertex_by_number.push_back(std::move(v));
+      g_.vertex_by_name.push_back(raw);
+    } catch (const std::bad_alloc&) {
+      fail(vertex_set_message);
+    }
+    // Both views now hold the vertex, so it is owned and counted before the index can fail.
+    g_.vertex_count = number + 1;
+    try {
+      index_.emplace(std::string_view(raw->name), number);
+    } catch (const std::bad_alloc&) {
+      fail(vertex_set_message);
+    }
+    return number;
+  }
+
+ private:
+  graph& g_;
+  std::unordered_map<std::string_view, int32_t> index_;
+};
+
+void edges_reserve(graph& g, std::size_t n) {
+  try {
+    g.edges.reserve(n);
+  } catch (const std::bad_alloc&) {
+    fail(edge_set_message);
+  }
+}
+
+// Appends the undirected edge {a, b} with the smaller number first.
+void add_sorted_edge(graph& g, int32_t a, int32_t b) {
+  if (g.edge_count == std::numeric_limits<int32_t>::max()) fail(edge_set_message);
+  try {
+    g.edges.push_back(a < b ? edge{a, b} : edge{b, a});
+  } catch (const std::bad_alloc&) {
+    fail(edge_set_message);
+  }
+  g.edge_count = static_cast<int32_t>(g.edges.size());
+}
+
+// The end of the SIF and edge-list readers: a read error is fatal, then the arrays are cut back
+// to their exact sizes and both views are sorted.
+void finish_named(graph& g, std::FILE* file, std::string_view path) {
+  if (std::ferror(file)) fail_for(reading_message, path);
+  try {
+    g.vertex_by_number.shrink_to_fit();
+    g.vertex_by_name.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    fail(vertex_set_message);
+  }
+  try {
+    g.edges.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    fail(edge_set_message);
+  }
+  graph_sort_vertices(g);
+  graph_sort_edges(g);
+}
+
+// A .gw count: white space (blank lines included) is skipped, then an optionally signed decimal
+// number is read, then every white-space character after it. A missing number, a value outside
+// 0 .. 2^31-1 or a read error is a format error.
+int32_t read_gw_count(std::FILE* file, std::string_view path) {
+  int c = getc_unlocked(file);
+  while (c != EOF && is_space(static_cast<char>(c))) c = getc_unlocked(file);
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = getc_unlocked(file);
+  }
+  int64_t value = 0;
+  bool digits = false;
+  while (c >= '0' && c <= '9') {
+    digits = true;
+    value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<int32_t>::max()) fail_for(format_message, path);
+    c = getc_unlocked(file);
+  }
+  if (!digits || (negative && value != 0) || std::ferror(file)) fail_for(format_message, path);
+  while (c != EOF && is_space(static_cast<char>(c))) c = getc_unlocked(file);
+  if (c != EOF) std::ungetc(c, file);
+  if (std::ferror(file)) fail_for(format_message, path);
+  return static_cast<int32_t>(value);
+}
+
+bool is_gw_delimiter(char c) { return c == '|' || c == '{' || c == '}'; }
+bool is_gw_separator(char c) { return c == ' '; }
+
+// A .gw vertex end: a 1-based vertex number in 1..n, after optional leading white space and an
+// optional sign, with nothing but white space (the line ending) behind its digits. Returns the
+// 0-based number, or -1 when the token is no such number.
+int32_t gw_vertex_end(std::string_view token, int32_t n) {
+  std::size_t i = 0;
+  while (i < token.size() && is_space(token[i])) ++i;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  int64_t value = 0;
+  bool digits = false;
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    digits = true;
+    value = value * 10 + (token[i] - '0');
+    if (value > n) return -1;
+  }
+  for (; i < token.size(); ++i) {
+    if (!is_space(token[i])) return -1;
+  }
+  if (!digits || negative || value < 1) return -1;
+  return static_cast<int32_t>(value - 1);
+}
+
+}  // namespace
+
+std::unique_ptr<graph> graph_read(std::string_view path) {
+  std::string name;
+  try {
+    name.assign(path);
+  } catch (const std::bad_alloc&) {
+    fail("Error allocating graph. Not enough memory?");
+  }
+  struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, file_closer> file(std::fopen(name.c_str(), "r"));
+  if (!file) fail_for(open_message, path);
+
+  std::unique_ptr<graph> g = graph_malloc();
+  if (path.ends_with(".gw")) {
+    graph_read_vertices(*g, file.get(), path);
+    graph_read_edges(*g, file.get(), path);
+  } else if (path.ends_with(".sif")) {
+    graph_sif_read(*g, file.get(), path);
+  } else {
+    graph_edge_list_read(*g, file.get(), path);
+  }
+  file.reset();
+  std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
+  return g;
+}
+
+void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
+  line_source lines(file);
+  // Four header lines, whatever they hold; a shorter file fails at the count below.
+  for (int i = 0; i < 4; ++i) lines.next();
+  const int32_t n = read_gw_count(file, path);
+
+  g.vertex_by_number.clear();
+  g.vertex_by_name.clear();
+  g.vertex_count = 0;
+  try {
+    const auto room = std::min<std::size_t>(static_cast<std::size_t>(n), gw_reservation_cap);
+    g.vertex_by_number.reserve(room);
+    g.vertex_by_name.reserve(room);
+  } catch (const std::bad_alloc&) {
+    fail(vertex_set_message);
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    if (!lines.next()) fail_for(format_message, path);
+    // The name is the first run free of "|{}"; the line feed belongs to the line, so a name not
+    // closed by a delimiter ends in it. A line of nothing but delimiters names nothing.
+    std::size_t pos = 0;
+    const std::string_view token = next_token(lines.line(), pos, is_gw_delimiter);
+    if (token.empty()) fail_for(format_message, path);
+    std::unique_ptr<vertex> v = vertex_malloc(token, k);
+    vertex* raw = v.get();
+    try {
+      g.vertex_by_number.push_back(std::move(v));
+      g.vertex_by_name.push_back(raw);
+    } catch (const std::bad_alloc&) {
+      fail(vertex_set_message);
+    }
+    g.vertex_count = k + 1;
+  }
+  graph_sort_vertices(g);
+}
+
+void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
+  const int32_t m = read_gw_count(file, path);
+  line_source lines(file);
+  g.edges.clear();
+  g.edge_count = 0;
+  edges_reserve(g, std::min<std::size_t>(static_cast<std::size_t>(m), gw_reservation_cap));
+  for (int32_t k = 0; k < m; ++k) {
+    if (!lines.next()) fail_for(format_message, path);
+    // Ends are split on the space character only; tokens after the second are ignored.
+    std::size_t pos = 0;
+    const std::string_view first = next_token(lines.line(), pos, is_gw_separator);
+    const std::string_view second = next_token(lines.line(), pos, is_gw_separator);
+    const int32_t u = gw_vertex_end(first, g.vertex_count);
+    const int32_t v = gw_vertex_end(second, g.vertex_count);
+    if (u < 0 || v < 0) fail_for(format_message, path);
+    try {
+      g.edges.push_back(edge{u, v});
+    } catch (const std::bad_alloc&) {
+      fail(edge_set_message);
+    }
+    g.edge_count = k + 1;
+  }
+  graph_sort_edges(g);
+}
+
+void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
+  g.vertex_by_number.clear();
+  g.vertex_by_name.clear();
+  g.edges.clear();
+  g.edge_count = 0;
+  vertex_builder vertices(g);
+  edges_reserve(g, initial_capacity);
+  line_source lines(file);
+  const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
+  while (lines.next()) {
+    // Trailing white space goes first (all six characters), then the line splits on " \r\t\n".
+    const std::string_view line = trim_trailing(lines.line());
+    std::size_t pos = 0;
+    const std::string_view source = next_token(line, pos, separator);
+    if (source.empty() || source.front() == '#') continue;
+    const std::string_view type = next_token(line, pos, separator);
+    std::size_t targets_at = pos;
+    const std::string_view first_target = next_token(line, targets_at, separator);
+    if (type.empty() || first_target.empty()) fail_for(reading_message, path);
+
+    const int32_t s = vertices.find_or_add(source);
+    for (std::string_view target = next_token(line, pos, separator); !target.empty();
+         target = next_token(line, pos, separator)) {
+      const int32_t t = vertices.find_or_add(target);
+      if (t != s) add_sorted_edge(g, s, t);
+    }
+  }
+  finish_named(g, file, path);
+}
+
+void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
+  g.vertex_by_number.clear();
+  g.vertex_by_name.clear();
+  g.edges.clear();
+  g.edge_count = 0;
+  vertex_builder vertices(g);
+  edges_reserve(g, initial_capacity);
+  line_source lines(file);
+  while (lines.next()) {
+    std::size_t pos = 0;
+    const std::string_view a = next_token(lines.line(), pos, is_space);
+    if (a.empty() || a.front() == '#') continue;
+    const std::string_view b = next_token(lines.line(), pos, is_space);
+    if (b.empty()) fail_for(reading_message, path);
+    const int32_t x = vertices.find_or_add(a);
+    const int32_t y = vertices.find_or_add(b);
+    if (x != y) add_sorted_edge(g, x, y);
+  }
+  finish_named(g, file, path);
+}
+
+std::optional<std::string> read_line(std::FILE* file) {
+  if (std::feof(file)) return std::nullopt;
+  line_source lines(file);
+  if (!lines.next()) return std::nullopt;
+  const std::string_view text = trim_trailing(lines.line());
+  std::size_t first = 0;
+  while (first < text.size() && is_space(text[first])) ++first;
+  if (first == text.size()) return std::nullopt;
+  try {
+    return std::string(text);
+  } catch (const std::bad_alloc&) {
+    fail(line_message);
+  }
+}
+
+char* trimwhitespace(char* text) {
+  while (is_space(*text)) ++text;
+  if (*text == '\0') return text;
+  char* end = text + std::strlen(text) - 1;
+  while (end > text && is_space(*end)) --end;
+  end[1] = '\0';
+  return text;
+}
+
+int is_dir(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) return -1;
+  return S_ISDIR(status.st_mode) ? 1 : 0;
+}
+
+int file_exists(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return 0;
+  std::fclose(f);
+  return 1;
+}

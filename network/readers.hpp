@@ -13,22 +13,33 @@
 // case-sensitive), prints "Graph %s read. %d vertices, %d edges.\n" and returns the finished,
 // sorted network. Every failure ends the process: "Couldn't open network file: %s",
 // "File format error in network file: %s", "Error reading network file: %s" or an allocation
-// message.
+// message. Lines are read whole, whatever their length, and every line ends at its first NUL
+// byte. A path naming a directory fails like a file that cannot be read.
 std::unique_ptr<graph> graph_read(std::string_view path);
 
 // .gw reader, first half: four header lines, the vertex count, the vertex lines; sorts the
-// vertices. path is used only in messages.
+// vertices. The name of vertex k is the first run of a line free of "|{}" (a name not closed by a
+// delimiter keeps the line feed). A count that is missing, negative or beyond 2^31-1, fewer
+// vertex lines than announced, and a line naming nothing are format errors. A huge count costs
+// memory only as lines are actually read. path is used only in messages.
 void graph_read_vertices(graph& g, std::FILE* file, std::string_view path);
-// .gw reader, second half: the edge count and the 1-based edge lines; sorts the edges.
-// Edge ends outside 1..n are refused with the format message.
+// .gw reader, second half: the edge count and the 1-based edge lines, split on spaces; ends are
+// stored in file order and tokens after the second are ignored; sorts the edges. Fewer edge lines
+// than announced, a line with fewer than two ends, and an end that is not a number in 1..n are
+// format errors.
 void graph_read_edges(graph& g, std::FILE* file, std::string_view path);
-// SIF reader: source, interaction type, targets; self-loops dropped; both sorts.
+// SIF reader: source, interaction type, targets (split on " \r\t\n"); '#' comments and blank
+// lines skipped; self-loops dropped; a line of fewer than three tokens is "Error reading network
+// file: %s"; both sorts.
 void graph_sif_read(graph& g, std::FILE* file, std::string_view path);
-// Edge-list reader: two names per line; self-loops dropped; both sorts.
+// Edge-list reader: two names per line split on white space, later tokens ignored; '#' comments
+// and blank lines skipped; self-loops dropped; a line of one token is "Error reading network
+// file: %s"; both sorts.
 void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path);
 
 // The next line of any length with trailing white space cut (leading white space kept), or none
-// at end of input and for a line of nothing but white space.
+// at end of input and for a line of nothing but white space. The line ends at its first NUL byte.
+// "Error allocating line buffer. Not enough memory?" when the line does not fit in memory.
 std::optional<std::string> read_line(std::FILE* file);
 
 // Cuts trailing white space in place and returns a pointer past the leading white space, inside

@@ -1,0 +1,562 @@
+// Tests of the network readers (.gw, SIF, edge list) through graph_read on temporary files, and of
+// the line utilities and file checks.
+#include "network/readers.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/error.hpp"
+#include "support/alloc_failure.hpp"
+#include "support/support.hpp"
+
+using namespace std::string_literals;
+
+namespace {
+
+using pairs = std::vector<std::pair<int32_t, int32_t>>;
+using names = std::vector<std::string>;
+
+struct read_result {
+  zt::captured c;
+  std::unique_ptr<graph> g;
+  std::string path;
+};
+
+read_result read_text(const zt::temp_dir& dir, const std::string& file, const std::string& content) {
+  read_result r;
+  r.path = (dir / file).string();
+  zt::write_file(r.path, content);
+  r.c = zt::capture([&] { r.g = graph_read(r.path); });
+  return r;
+}
+
+std::string size_line(const std::string& path, int vertices, int edges) {
+  return "Graph " + path + " read. " + std::to_string(vertices) + " vertices, " + std::to_string(edges) +
+         " edges.\n";
+}
+
+names by_number(const graph& g) {
+  names out;
+  for (int32_t i = 0; i < g.vertex_count; ++i) out.push_back(g.vertex_by_number[i]->name);
+  return out;
+}
+
+pairs edge_pairs(const graph& g) {
+  pairs out;
+  for (int32_t i = 0; i < g.edge_count; ++i) out.emplace_back(g.edges[i].u, g.edges[i].v);
+  return out;
+}
+
+// The invariants of a finished network: exact array sizes, dense numbers, both views over the
+// same vertices, descending name and edge orders, every edge end a vertex.
+void expect_finished(const graph& g) {
+  ASSERT_EQ(g.vertex_by_name.size(), static_cast<std::size_t>(g.vertex_count));
+  ASSERT_EQ(g.vertex_by_number.size(), static_cast<std::size_t>(g.vertex_count));
+  ASSERT_EQ(g.edges.size(), static_cast<std::size_t>(g.edge_count));
+  std::set<const vertex*> owned;
+  for (int32_t i = 0; i < g.vertex_count; ++i) {
+    EXPECT_EQ(g.vertex_by_number[i]->number, i);
+    owned.insert(g.vertex_by_number[i].get());
+  }
+  for (int32_t i = 0; i < g.vertex_count; ++i) {
+    EXPECT_EQ(owned.count(g.vertex_by_name[i]), 1u);
+    if (i > 0) {
+      EXPECT_GE(vertex_cmp(*g.vertex_by_name[i - 1], *g.vertex_by_name[i]), 0);
+    }
+  }
+  for (int32_t i = 0; i < g.edge_count; ++i) {
+    EXPECT_TRUE(g.edges[i].u >= 0 && g.edges[i].u < g.vertex_count);
+    EXPECT_TRUE(g.edges[i].v >= 0 && g.edges[i].v < g.vertex_count);
+    if (i > 0) {
+      EXPECT_GE(edge_cmp(g.edges[i - 1], g.edges[i]), 0);
+    }
+  }
+}
+
+// A .gw file: four header lines, the vertex lines and the edge lines, each with its count.
+std::string gw(const names& vertices, const names& edges) {
+  std::string s = "LEDA.GRAPH\nstring\nshort\n-2\n" + std::to_string(vertices.size()) + "\n";
+  for (const auto& v : vertices) s += v + "\n";
+  s += std::to_string(edges.size()) + "\n";
+  for (const auto& e : edges) s += e + "\n";
+  return s;
+}
+
+// prefix followed by the decimal number i.
+std::string numbered(const char* prefix, long i) {
+  std::string s = prefix;
+  s += std::to_string(i);
+  return s;
+}
+
+const std::string header = "LEDA.GRAPH\nstring\nshort\n-2\n";
+
+struct good_case {
+  const char* what;
+  std::string file;
+  std::string content;
+  names vertices;  // by number
+  pairs edges;     // in stored (descending) order
+};
+
+class ReadsNetwork : public testing::TestWithParam<good_case> {};
+
+TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
+  const auto& row = GetParam();
+  zt::temp_dir dir;
+  const auto r = read_text(dir, row.file, row.content);
+  ASSERT_EQ(r.c.status, -1) << r.c.err;
+  EXPECT_EQ(r.c.err, "");
+  EXPECT_EQ(r.c.out,
+            size_line(r.path, static_cast<int>(row.vertices.size()), static_cast<int>(row.edges.size())));
+  EXPECT_EQ(by_number(*r.g), row.vertices);
+  EXPECT_EQ(edge_pairs(*r.g), row.edges);
+  expect_finished(*r.g);
+}
+
+const std::string long_name(3000, 'L');
+
+INSTANTIATE_TEST_SUITE_P(
+    Gw, ReadsNetwork,
+    testing::Values(
+        good_case{"numbers by line and keeps file orientation",
+                  "net.gw",
+                  gw({"|{a}|", "|{b}|", "|{c}|"}, {"1 2", "3 2"}),
+                  {"a", "b", "c"},
+                  {{2, 1}, {0, 1}}},
+        good_case{"edge 2 1 stays (1, 0)", "net.gw", gw({"|{a}|", "|{b}|"}, {"2 1"}), {"a", "b"}, {{1, 0}}},
+        good_case{"keeps self-loops and repeated edges and ignores later tokens",
+                  "net.gw",
+                  gw({"|{a}|", "|{b}|"}, {"1 1 0 |{}|", "1 2", "1 2", "2  1"}),
+                  {"a", "b"},
+                  {{1, 0}, {0, 1}, {0, 1}, {0, 0}}},
+        good_case{"a name not closed by a delimiter keeps its line feed",
+                  "net.gw",
+                  gw({"a", "|{}|", "|{b}|x"}, {}),
+                  {"a\n", "\n", "b"},
+                  {}},
+        good_case{"counts surrounded by blanks and blank lines",
+                  "net.gw",
+                  header + "\n  2 \n\n|{a}|\n|{b}|\n 1\n\n1 2\n",
+                  {"a", "b"},
+                  {{0, 1}}},
+        good_case{"windows line endings",
+                  "net.gw",
+                  "h\r\nh\r\nh\r\nh\r\n2\r\n|{a}|\r\n|{b}|\r\n1\r\n1 2\r\n",
+                  {"a", "b"},
+                  {{0, 1}}},
+        good_case{"zero vertices and zero edges", "net.gw", gw({}, {}), {}, {}},
+        good_case{"lines after the last edge are not read",
+                  "net.gw",
+                  gw({"|{a}|"}, {"1 1"}) + "garbage\n7\n",
+                  {"a"},
+                  {{0, 0}}},
+        good_case{"a vertex line longer than 1023 characters names one vertex",
+                  "net.gw",
+                  gw({"|{" + long_name + "}|", "|{b}|"}, {"2 1"}),
+                  {long_name, "b"},
+                  {{1, 0}}},
+        good_case{"a NUL byte ends the line",
+                  "net.gw",
+                  gw({"|{a\0b}|"s, "c\0\0"s}, {"1 2\0 9"s}),
+                  {"a", "c"},
+                  {{0, 1}}},
+        good_case{"repeated names are kept apart", "net.gw", gw({"|{a}|", "|{a}|"}, {}), {"a", "a"}, {}},
+        good_case{"the last edge line needs no line feed",
+                  "net.gw",
+                  header + "1\n|{a}|\n1\n1 1",
+                  {"a"},
+                  {{0, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sif, ReadsNetwork,
+    testing::Values(
+        good_case{"drops the self-loop among the targets",
+                  "x.sif",
+                  "a pp b c a\n",
+                  {"a", "b", "c"},
+                  {{0, 2}, {0, 1}}},
+        good_case{"keeps an edge given twice in both orientations",
+                  "x.sif",
+                  "a pp b\nb pp a\n",
+                  {"a", "b"},
+                  {{0, 1}, {0, 1}}},
+        good_case{"skips comments and blank lines anywhere",
+                  "x.sif",
+                  "# head\n\na pp b\n   # x pp y\n\t\n\nc pp a\n#\n",
+                  {"a", "b", "c"},
+                  {{0, 2}, {0, 1}}},
+        good_case{"a file of comments only is empty", "x.sif", "# one\n#two pp x\n", {}, {}},
+        good_case{"an empty file is empty", "x.sif", "", {}, {}},
+        good_case{"windows line endings", "x.sif", "a pp b\r\nb pp c\r\n", {"a", "b", "c"}, {{1, 2}, {0, 1}}},
+        good_case{
+            "tabs and runs of separators", "x.sif", "\ta \t pp  b\t\tc\n", {"a", "b", "c"}, {{0, 2}, {0, 1}}},
+        good_case{"a vertical tab separates nothing but trails away",
+                  "x.sif",
+                  "a\vb pp c\v\n",
+                  {"a\vb", "c"},
+                  {{0, 1}}},
+        good_case{"a NUL byte ends the line",
+                  "x.sif",
+                  "a pp b\0c d\nc pp d\n"s,
+                  {"a", "b", "c", "d"},
+                  {{2, 3}, {0, 1}}},
+        good_case{"the last line needs no line feed", "x.sif", "a pp b", {"a", "b"}, {{0, 1}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeList, ReadsNetwork,
+    testing::Values(
+        good_case{"ignores tokens after the second", "net.txt", "x y z w\n", {"x", "y"}, {{0, 1}}},
+        good_case{
+            "stores the smaller number first", "net.txt", "a c\nb a\n", {"a", "c", "b"}, {{0, 2}, {0, 1}}},
+        good_case{"drops a self-loop but keeps its vertex", "net.txt", "x x\nx y\n", {"x", "y"}, {{0, 1}}},
+        good_case{"skips comments and blank lines and splits on all white space",
+                  "net.txt",
+                  "# c\n\n \v\f\n\tp\vq\fr\n  #x y\nq p\n",
+                  {"p", "q"},
+                  {{0, 1}, {0, 1}}},
+        good_case{"windows line endings", "net.txt", "a b\r\nb c\r\n", {"a", "b", "c"}, {{1, 2}, {0, 1}}},
+        good_case{
+            "a NUL byte ends the line", "net.txt", "a b\0c\nc d\n"s, {"a", "b", "c", "d"}, {{2, 3}, {0, 1}}},
+        good_case{"a file of comments only is empty", "net.txt", "# a b\n#\n", {}, {}},
+        good_case{"an empty file is empty", "net.txt", "", {}, {}},
+        good_case{"any other ending, net.GW", "net.GW", "a b\n", {"a", "b"}, {{0, 1}}},
+        good_case{"any other ending, net.gw.txt", "net.gw.txt", "a b\n", {"a", "b"}, {{0, 1}}},
+        good_case{"any other ending, net.SIF", "net.SIF", "a pp b\n", {"a", "pp"}, {{0, 1}}},
+        good_case{"no ending at all", "gw", "a b\n", {"a", "b"}, {{0, 1}}}));
+
+struct bad_case {
+  const char* what;
+  std::string file;
+  std::string content;
+  std::string message;  // the text before the path
+};
+
+class RefusesNetwork : public testing::TestWithParam<bad_case> {};
+
+TEST_P(RefusesNetwork, EndsWithTheMessageAndStatusOne) {
+  const auto& row = GetParam();
+  zt::temp_dir dir;
+  const auto r = read_text(dir, row.file, row.content);
+  EXPECT_EQ(r.c.status, 1);
+  EXPECT_EQ(r.c.err, row.message + r.path + "\n");
+  EXPECT_EQ(r.c.out, "");
+  EXPECT_EQ(r.g, nullptr);
+}
+
+const std::string format_error = "File format error in network file: ";
+const std::string reading_error = "Error reading network file: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Gw, RefusesNetwork,
+    testing::Values(
+        bad_case{"empty file", "net.gw", "", format_error},
+        bad_case{"header only", "net.gw", header, format_error},
+        bad_case{"vertex count not a number", "net.gw", header + "abc\n", format_error},
+        bad_case{"vertex count beyond 2^31-1", "net.gw", header + "2147483648\n", format_error},
+        bad_case{"negative vertex count", "net.gw", header + "-1\n", format_error},
+        bad_case{"huge vertex count in a small file", "net.gw", header + "2147483647\n|{a}|\n|{b}|\n",
+                 format_error},
+        bad_case{"fewer vertex lines than announced", "net.gw", header + "3\n|{a}|\n|{b}|\n", format_error},
+        bad_case{"edge count missing", "net.gw", header + "1\n|{a}|\n", format_error},
+        bad_case{"negative edge count", "net.gw", header + "1\n|{a}|\n-3\n", format_error},
+        bad_case{"huge edge count in a small file", "net.gw", header + "1\n|{a}|\n2147483647\n1 1\n",
+                 format_error},
+        bad_case{"edge count 3 and two edge lines", "net.gw", header + "2\n|{a}|\n|{b}|\n3\n1 2\n2 1\n",
+                 format_error},
+        bad_case{"last vertex line of delimiters only and no line feed", "net.gw", header + "2\n|{a}|\n|{}|",
+                 format_error},
+        bad_case{"vertex line of a NUL byte only", "net.gw", header + "1\n\0|{a}|\n0\n"s, format_error},
+        bad_case{"edge end 0", "net.gw", gw({"|{a}|", "|{b}|"}, {"0 1"}), format_error},
+        bad_case{"edge end beyond n", "net.gw", gw({"|{a}|", "|{b}|"}, {"1 3"}), format_error},
+        bad_case{"negative edge end", "net.gw", gw({"|{a}|", "|{b}|"}, {"-1 2"}), format_error},
+        bad_case{"edge end not a number", "net.gw", gw({"|{a}|", "|{b}|"}, {"1 x"}), format_error},
+        bad_case{"edge end with trailing letters", "net.gw", gw({"|{a}|", "|{b}|"}, {"1x 2"}), format_error},
+        bad_case{"edge end of twenty digits", "net.gw", gw({"|{a}|"}, {"1 99999999999999999999"}),
+                 format_error},
+        bad_case{"edge line with one token", "net.gw", gw({"|{a}|", "|{b}|"}, {"1"}), format_error},
+        bad_case{"edge line split by a tab", "net.gw", gw({"|{a}|", "|{b}|"}, {"1\t2"}), format_error},
+        bad_case{"blank edge line", "net.gw", gw({"|{a}|", "|{b}|"}, {""}), format_error},
+        bad_case{"same text read as .gw", "net.gw", "a pp b c\n", format_error}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sif, RefusesNetwork,
+    testing::Values(bad_case{"source and type only", "x.sif", "a pp\n", reading_error},
+                    bad_case{"source only", "x.sif", "a\n", reading_error},
+                    bad_case{"short line after good ones", "x.sif", "x pp y\n\n  a  pp \r\n", reading_error},
+                    bad_case{"short line once a NUL has cut it", "x.sif", "a pp\0 b\n"s, reading_error}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeList, RefusesNetwork,
+    testing::Values(bad_case{"one token", "net.txt", "x\n", reading_error},
+                    bad_case{"one token after good lines", "net.txt", "a b\n# c\nx  \r\n", reading_error},
+                    bad_case{"one token once a NUL has cut the line", "net.txt", "a\0 b\n"s, reading_error},
+                    bad_case{"the same text read as SIF is one token short", "x.sif", "a b\n",
+                             reading_error}));
+
+TEST(GraphRead, ReportsAFileThatCannotBeOpened) {
+  zt::temp_dir dir;
+  const std::string path = (dir / "missing.sif").string();
+  const auto c = zt::capture([&] { graph_read(path); });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "Couldn't open network file: " + path + "\n");
+  EXPECT_EQ(c.out, "");
+}
+
+TEST(GraphRead, RefusesADirectoryInsteadOfReadingAnEmptyNetwork) {
+  struct row {
+    const char* name;
+    std::string message;
+  };
+  const row rows[] = {{"net.gw", format_error}, {"net.sif", reading_error}, {"net.txt", reading_error}};
+  zt::temp_dir dir;
+  for (const auto& r : rows) {
+    const std::string path = (dir / r.name).string();
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    const auto c = zt::capture([&] { graph_read(path); });
+    EXPECT_EQ(c.status, 1) << r.name;
+    EXPECT_EQ(c.err, r.message + path + "\n");
+    EXPECT_EQ(c.out, "");
+  }
+}
+
+TEST(GraphReadGw, ListsVerticesInDescendingNameOrder) {
+  zt::temp_dir dir;
+  const auto r = read_text(dir, "net.gw", gw({"|{a}|", "|{b}|", "|{c}|", "|{AB}|", "|{A}|"}, {}));
+  ASSERT_EQ(r.c.status, -1);
+  names order;
+  for (const vertex* v : r.g->vertex_by_name) order.push_back(v->name);
+  EXPECT_EQ(order, (names{"c", "b", "a", "AB", "A"}));
+  EXPECT_EQ(graph_find_vertex_number(*r.g, "AB"), 3);
+}
+
+// A hostile count must not be believed up front: the arrays hold room only for lines actually read
+// (or a modest reservation), also when the reader then fails.
+TEST(GraphReadGw, DoesNotReserveRoomForAHugeCountBeforeReadingTheLines) {
+  zt::temp_dir dir;
+  const auto vertices = dir / "v.gw";
+  zt::write_file(vertices, header + "2147483647\n|{a}|\n|{b}|\n");
+  graph g;
+  std::FILE* f = std::fopen(vertices.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(zt::capture([&] { graph_read_vertices(g, f, "v.gw"); }).status, 1);
+  std::fclose(f);
+  EXPECT_LE(g.vertex_by_number.capacity(), std::size_t{1} << 20);
+  EXPECT_LE(g.vertex_by_name.capacity(), std::size_t{1} << 20);
+
+  const auto edges = dir / "e.gw";
+  zt::write_file(edges, "2147483647\n1 1\n1 1\n");
+  graph h;
+  h.vertex_count = 1;
+  f = std::fopen(edges.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(zt::capture([&] { graph_read_edges(h, f, "e.gw"); }).status, 1);
+  std::fclose(f);
+  EXPECT_EQ(h.edge_count, 2);
+  EXPECT_LE(h.edges.capacity(), std::size_t{1} << 20);
+}
+
+TEST(GraphReadNamed, KeepsNumbersDenseWhenTheArraysGrowPastTheirFirstRoom) {
+  for (const char* file : {"chain.sif", "chain.txt"}) {
+    const bool sif = std::string(file).ends_with(".sif");
+    std::string content;
+    for (int i = 0; i < 2999; ++i) {
+      content += numbered("n", i);
+      content += sif ? " pp " : " ";
+      content += numbered("n", i + 1);
+      content += "\n";
+    }
+    zt::temp_dir dir;
+    const auto r = read_text(dir, file, content);
+    ASSERT_EQ(r.c.status, -1) << file;
+    ASSERT_EQ(r.g->vertex_count, 3000);
+    ASSERT_EQ(r.g->edge_count, 2999);
+    for (int32_t i = 0; i < 3000; ++i) {
+      ASSERT_EQ(r.g->vertex_by_number[i]->name, numbered("n", i));
+      ASSERT_EQ(graph_find_vertex_number(*r.g, numbered("n", i)), i);
+    }
+    EXPECT_EQ(r.g->edges.front().u, 2998);
+    EXPECT_EQ(r.g->edges.back().v, 1);
+    expect_finished(*r.g);
+  }
+}
+
+// The readers' hash index against the plain model of the format: numbers by first appearance
+// found by a linear scan, and edges sorted by a stable descending sort.
+TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 40; ++round) {
+    const bool sif = round % 2 == 0;
+    std::vector<std::string> pool;
+    const int pool_size = 1 + static_cast<int>(rng() % 300);
+    for (int i = 0; i < pool_size; ++i) pool.push_back(numbered("p", rng() % 100000));
+    names model;
+    std::vector<edge> model_edges;
+    auto number = [&](const std::string& name) {
+      for (std::size_t i = 0; i < model.size(); ++i)
+        if (model[i] == name) return static_cast<int32_t>(i);
+      model.push_back(name);
+      return static_cast<int32_t>(model.size() - 1);
+    };
+    std::string content;
+    const int lines = static_cast<int>(rng() % 400);
+    for (int l = 0; l < lines; ++l) {
+      const std::string& a = pool[rng() % pool.size()];
+      const int targets = sif ? 1 + static_cast<int>(rng() % 4) : 1;
+      content += a + (sif ? " pp" : "");
+      const int32_t s = number(a);
+      for (int t = 0; t < targets; ++t) {
+        const std::string& b = pool[rng() % pool.size()];
+        content += " " + b;
+        const int32_t x = number(b);
+        if (x != s) model_edges.push_back(edge{std::min(s, x), std::max(s, x)});
+      }
+      content += "\n";
+    }
+    std::stable_sort(model_edges.begin(), model_edges.end(),
+                     [](const edge& p, const edge& q) { return edge_cmp(p, q) > 0; });
+    zt::temp_dir dir;
+    const auto r = read_text(dir, sif ? "r.sif" : "r.txt", content);
+    ASSERT_EQ(r.c.status, -1);
+    ASSERT_EQ(by_number(*r.g), model);
+    ASSERT_EQ(r.g->edge_count, static_cast<int32_t>(model_edges.size()));
+    for (std::size_t i = 0; i < model_edges.size(); ++i)
+      ASSERT_EQ(edge_cmp(r.g->edges[i], model_edges[i]), 0);
+    for (const auto& name : model)
+      ASSERT_EQ(graph_find_vertex_number_unsorted(*r.g, name), graph_find_vertex_number(*r.g, name));
+    expect_finished(*r.g);
+  }
+}
+
+TEST(GraphReadSif, ReadsALineOfSeveralThousandCharactersWhole) {
+  std::string line = "hub pp";
+  for (int i = 0; i < 2000; ++i) line += numbered(" t", i);
+  ASSERT_GT(line.size(), 10000u);
+  zt::temp_dir dir;
+  const auto r = read_text(dir, "long.sif", line + "\n");
+  ASSERT_EQ(r.c.status, -1);
+  EXPECT_EQ(r.g->vertex_count, 2001);
+  EXPECT_EQ(r.g->edge_count, 2000);
+  EXPECT_EQ(r.g->vertex_by_number[2000]->name, "t1999");
+  for (const edge& e : r.g->edges) EXPECT_EQ(e.u, 0);
+}
+
+TEST(GraphReadEdgeList, ReadsLongNamesAndAMegabyteLineWhole) {
+  const std::string a(600, 'a');
+  const std::string b(512, 'b');
+  const std::string huge(1 << 19, 'h');
+  const std::string other((1 << 19) + 7, 'o');
+  zt::temp_dir dir;
+  const auto r = read_text(dir, "long.txt", a + " " + b + "\n" + huge + "\t" + other + " tail\n");
+  ASSERT_EQ(r.c.status, -1);
+  EXPECT_EQ(by_number(*r.g), (names{a, b, huge, other}));
+  EXPECT_EQ(edge_pairs(*r.g), (pairs{{2, 3}, {0, 1}}));
+}
+
+// Each allocation of a read fails in turn: every run ends with status 1 and an allocation message,
+// never with an exception or a partial network. A run may also get through whole when the failed
+// allocation had a fallback (the sorts' scratch buffer).
+TEST(GraphRead, EveryAllocationFailureEndsWithItsMessage) {
+  const std::string name_a(40, 'a');  // longer than the small-string buffer: name copies allocate
+  const std::string name_b(40, 'b');
+  struct row {
+    const char* file;
+    std::string content;
+  };
+  const row rows[] = {
+      {"net.gw", gw({"|{" + name_a + "}|", "|{" + name_b + "}|"}, {"1 2", "2 2"})},
+      {"net.sif", name_a + " pp " + name_b + " c\n# x\n"},
+      {"net.txt", name_a + " " + name_b + "\nc " + name_a + "\n"},
+  };
+  const std::set<std::string> expected = {
+      "Error allocating graph. Not enough memory?\n",
+      "Error allocating line buffer. Not enough memory?\n",
+      "Error allocating vertex. Not enough memory?\n",
+      "Error allocating vertex name. Not enough memory?\n",
+      "Error allocating vertex set by name/number. Not enough memory?\n",
+      "Error allocating edge set. Not enough memory?\n",
+  };
+  for (const auto& r : rows) {
+    zt::temp_dir dir;
+    const std::string path = (dir / r.file).string();
+    zt::write_file(path, r.content);
+    const auto runs = zt::alloc::fail_each_allocation([&] { graph_read(path); });
+    ASSERT_FALSE(runs.empty());
+    std::set<std::string> seen;
+    for (const auto& run : runs) {
+      if (run.result.status == -1) {
+        EXPECT_EQ(run.result.out.substr(0, 6 + path.size()), "Graph " + path);
+        EXPECT_EQ(run.result.err, "");
+        continue;
+      }
+      EXPECT_EQ(run.result.status, 1) << r.file << " allocation " << run.failed_allocation;
+      EXPECT_EQ(run.result.out, "");
+      seen.insert(run.result.err);
+    }
+    EXPECT_EQ(seen, expected) << r.file;
+  }
+}
+
+TEST(ReadLine, ReturnsEachLineWithTrailingWhiteSpaceCutOrNothing) {
+  const std::string long_line(5000, 'x');
+  zt::temp_dir dir;
+  const auto path = dir / "lines.txt";
+  zt::write_file(path, "  lead and trail \t\r\n\n \t \n" + long_line + "\nab\0cd\nlast"s);
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::optional<std::string>> expected = {
+      "  lead and trail", std::nullopt, std::nullopt, long_line, "ab", "last", std::nullopt, std::nullopt};
+  for (const auto& want : expected) EXPECT_EQ(read_line(f), want);
+  EXPECT_TRUE(std::feof(f));
+  std::fclose(f);
+}
+
+TEST(Trimwhitespace, CutsTrailingWhiteSpaceInPlaceAndSkipsLeadingWhiteSpace) {
+  struct row {
+    std::string text;
+    std::size_t offset;  // of the returned pointer
+    std::string result;  // the string at the returned pointer
+  };
+  const row rows[] = {
+      {"  ab \n", 2, "ab"}, {"\t\n", 2, ""}, {"", 0, ""},         {"abc", 0, "abc"},
+      {" a b ", 1, "a b"},  {"x", 0, "x"},   {"\v\fy\r", 2, "y"}, {" \x01 ", 1, "\x01"},
+  };
+  for (const auto& r : rows) {
+    std::vector<char> buffer(r.text.begin(), r.text.end());
+    buffer.push_back('\0');
+    char* p = trimwhitespace(buffer.data());
+    EXPECT_EQ(static_cast<std::size_t>(p - buffer.data()), r.offset) << r.text;
+    EXPECT_EQ(std::string(p), r.result);
+  }
+  char text[] = "  ab \n";
+  trimwhitespace(text);
+  EXPECT_EQ(std::string(text), "  ab");  // the leading blanks stay in the buffer
+}
+
+TEST(FileChecks, TellDirectoriesFilesAndMissingPathsApart) {
+  zt::temp_dir dir;
+  const std::string file = (dir / "f.txt").string();
+  const std::string missing = (dir / "none").string();
+  zt::write_file(file, "a b\n");
+  struct row {
+    std::string path;
+    int dir, exists;
+  };
+  const row rows[] = {{dir.path().string(), 1, 1}, {file, 0, 1}, {missing, -1, 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(is_dir(r.path.c_str()), r.dir) << r.path;
+    EXPECT_EQ(file_exists(r.path.c_str()), r.exists) << r.path;
+  }
+}
+
+}  // namespace
