@@ -238,7 +238,8 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
   const name_index g_names(G);
   const name_index h_names(H);
   piece_reader input(f.get());
-  int32_t line_number = 1;
+  // Counted in 64 bits: a file may repeat pairs over more lines than a 32-bit count holds.
+  long long line_number = 1;
   for (;;) {
     std::string_view line = input.take([](char c) { return c == '\n'; });
     if (input.failed()) read_failed(name);
@@ -250,13 +251,13 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
     std::string_view g_name;
     std::string_view h_name;
     if (!tokens.next(is_name_separator, g_name) || !tokens.next(is_name_separator, h_name)) {
-      zk_error("Error in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_error("Error in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     const int32_t g = g_names.find(g_name);
     const int32_t h = h_names.find(h_name);
     if (g == -1 || h == -1) {
-      zk_error("Unknown vertex name in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_error("Unknown vertex name in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     std::string_view value_text;
@@ -264,11 +265,11 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
     // A similarity must be a finite number: one nan or inf would spoil every node score.
     if (!tokens.next(is_value_separator, value_text) || parse_float_prefix(value_text, value) == 0 ||
         !std::isfinite(value)) {
-      zk_error("Error in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_error("Error in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     if (value < 0) {
-      zk_error("Disallowed negative number in matrix file (line = %d): %s", line_number, name.c_str());
+      zk_error("Disallowed negative number in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     matrix[static_cast<std::size_t>(g) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(h)] =
