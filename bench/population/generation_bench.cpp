@@ -1,0 +1,130 @@
+// One generation of the genetic algorithm on a PPI-sized synthetic pair: at T = 1 and T = nproc,
+// the speed-up, and the share of each phase (breeding, scoring, rotation and ranking) at T = 1.
+//
+// The population is small by default so that the ctest run stays quick; the full setting is
+// ZELKA_BENCH_POPULATION=1000 (E = P / 2). ZELKA_BENCH_SCALE scales the network pair (default 1).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "population/initial.hpp"
+#include "population/step.hpp"
+#include "support/synthetic.hpp"
+
+namespace {
+
+double env_number(const char* name, double fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  const double value = std::atof(text);
+  return value > 0 ? value : fallback;
+}
+
+int32_t population_size() { return static_cast<int32_t>(env_number("ZELKA_BENCH_POPULATION", 40)); }
+
+const zb::network_pair& pair() {
+  static const zb::network_pair shared = zb::synthetic_pair(env_number("ZELKA_BENCH_SCALE", 1.0), 1);
+  return shared;
+}
+
+const carrier& s3() {
+  static const carrier settings{2, 0, 1.0f, {}};
+  return settings;
+}
+
+// A freshly ranked random population with fixed seeds, for T workers.
+std::unique_ptr<population> first_generation(int32_t threads) {
+  const int32_t P = population_size();
+  run_seed_set(1700000000u);
+  std::srand(1);
+  return population_random(s3(), P, P / 2, *pair().G, *pair().H, threads);
+}
+
+// Wall time of one generation at T = 1, for the speed-up of the threaded runs.
+double single_thread_seconds = 0.0;
+
+void add_sizes(benchmark::State& state, const population& pop) {
+  state.counters["P"] = pop.size;
+  state.counters["E"] = pop.elite;
+  state.counters["V(H)"] = pair().H->vertex_count;
+  state.counters["E(H)"] = pair().H->edge_count;
+}
+
+// One complete generation: breeding, rotation, scoring of the children, ranking.
+void BM_generation(benchmark::State& state) {
+  const auto threads = static_cast<int32_t>(state.range(0));
+  auto pop = first_generation(threads);
+  int32_t generation = 1;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    population_step_roulette(*pop, s3(), generation++);
+    benchmark::DoNotOptimize(pop->alignments[0]->score);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(state.iterations());
+  if (threads == 1) single_thread_seconds = seconds;
+  const auto children = static_cast<double>(pop->children) * static_cast<double>(state.iterations());
+  state.counters["children/s"] = benchmark::Counter(children, benchmark::Counter::kIsRate);
+  state.counters["T"] = threads;
+  if (threads > 1 && single_thread_seconds > 0) state.counters["speedup"] = single_thread_seconds / seconds;
+  add_sizes(state, *pop);
+  run_seed_set(std::nullopt);
+}
+
+void thread_counts(benchmark::internal::Benchmark* b) {
+  b->Arg(1);
+  const auto hardware = static_cast<int64_t>(std::thread::hardware_concurrency());
+  if (hardware > 1) b->Arg(hardware);
+}
+BENCHMARK(BM_generation)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The phases of one generation on one thread, timed apart: breeding (selection and crossover),
+// scoring of the children, and rotation plus ranking. Their shares are of the whole generation.
+void BM_generation_phases(benchmark::State& state) {
+  auto pop = first_generation(1);
+  using clock = std::chrono::steady_clock;
+  clock::duration breeding{}, scoring{}, ranking{};
+  const int32_t P = pop->size;
+  const int32_t E = pop->elite;
+  process_random rng;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    float score_sum = 0.0f;
+    for (int32_t i = 0; i < P; ++i) score_sum = score_sum + pop->alignments[i]->score;
+    for (int32_t child = 0; child < P - E; ++child) {
+      const parent_pair parents = select_parents(pop->alignments.data(), P, score_sum, rng);
+      alignment& slot = *pop->alignments[P + child];
+      alignment_tensor(slot, *pop->alignments[parents.first], *pop->alignments[parents.second],
+                       *pop->tensor_spaces[0], rng);
+      slot.computed = 0;
+    }
+    const auto t1 = clock::now();
+    for (int32_t q = P; q < 2 * P - E; ++q)
+      alignment_compute(*pop->alignments[q], s3(), *pop->compute_spaces[0]);
+    const auto t2 = clock::now();
+    std::swap_ranges(pop->alignments.begin() + E, pop->alignments.begin() + P, pop->alignments.begin() + P);
+    population_sort(*pop, s3());  // every member is scored: this only ranks
+    const auto t3 = clock::now();
+    breeding += t1 - t0;
+    scoring += t2 - t1;
+    ranking += t3 - t2;
+  }
+  const double total = std::chrono::duration<double>(breeding + scoring + ranking).count();
+  auto share = [&](clock::duration d) { return std::chrono::duration<double>(d).count() / total; };
+  state.counters["breeding_share"] = share(breeding);
+  state.counters["scoring_share"] = share(scoring);
+  state.counters["rank_rotate_share"] = share(ranking);
+  state.counters["rank_rotate/scoring"] =
+      std::chrono::duration<double>(ranking).count() / std::chrono::duration<double>(scoring).count();
+  add_sizes(state, *pop);
+  run_seed_set(std::nullopt);
+}
+BENCHMARK(BM_generation_phases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
