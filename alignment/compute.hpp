@@ -1,11 +1,10 @@
 // Alignment scoring: edge counts through the composite graph, EC/ICS/S3, node score and fitness.
 #pragma once
 
+#include <Eigen/SparseCore>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <Eigen/SparseCore>
 
 #include "alignment/alignment.hpp"
 #include "network/graph.hpp"
@@ -14,21 +13,50 @@
 using composite_matrix = Eigen::SparseMatrix<int, 0, int>;
 using composite_triplet = Eigen::Triplet<int, int>;
 
+// Scratch of composite_matrix_build, sized once so that a build allocates nothing: the triples
+// bucketed by row (row_start, row_entries) and a per-row or per-column cursor.
+struct triplet_build_scratch {
+  struct row_entry {
+    int32_t column;
+    int32_t value;
+  };
+  std::vector<int32_t> row_start;      // rows + 1
+  std::vector<int32_t> cursor;         // max(rows, columns)
+  std::vector<row_entry> row_entries;  // one per triple
+};
+
 // One worker's scoring scratch, made once per run; its sizes depend only on the two networks.
 // adjacency: the composite graph of the alignment built last (|V(H)| x |V(H)|, entries at r <= c
 // valued by the H edges plus the mapped G edges joining r and c). triplets: |E(H)| + |E(G)|
 // triples, H's edges first. image_marks: per H vertex, 1 plus the number of G vertices on it.
+// build: scratch of the matrix build; adjacency's storage is reserved for every triple.
 struct compute_aux_space {
   composite_matrix adjacency;
   std::vector<composite_triplet> triplets;
   std::vector<int32_t> image_marks;
+  triplet_build_scratch build;
 };
 
-// Scratch for scoring alignments of G into H. "Allocation error." on failure.
+// Scratch for scoring alignments of G into H. "Allocation error." (then zk_quit(1)) when any part
+// of it cannot be allocated.
 std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H);
 void compute_aux_space_delete(std::unique_ptr<compute_aux_space> space);
 
-// Builds the composite graph of a into space's adjacency and image_marks.
+// Sizes scratch (and reserves matrix's storage) for builds of a rows x columns matrix from up to
+// triples triples. May throw std::bad_alloc.
+void triplet_build_scratch_reserve(triplet_build_scratch& scratch, composite_matrix& matrix, int32_t rows,
+                                   int32_t columns, std::size_t triples);
+
+// Replaces matrix's entries (keeping its dimensions) by the sum of the triples naming each
+// (row, column): the same stored entries, values and storage order as Eigen's setFromTriplets
+// (compressed, columns in order, rows increasing within a column, a stored entry for every pair
+// named at least once). Every triple must lie inside the matrix. Allocates nothing once scratch
+// and matrix have been reserved for this size.
+void composite_matrix_build(composite_matrix& matrix, const std::vector<composite_triplet>& triplets,
+                            triplet_build_scratch& scratch);
+
+// Builds the composite graph of a into space's adjacency and image_marks (space made for a's
+// networks). Allocates nothing.
 void alignment_composite_graph(const alignment& a, compute_aux_space& space);
 
 // Counts over a built composite graph: conserved = entries between two images with value >= 2,
@@ -38,11 +66,13 @@ void alignment_edges_preserved(const composite_matrix& adjacency, const std::vec
 
 // Scores a completely: counts, induced = conserved + union - |E(G)|, edge_score by the carrier's
 // measure (0 EC, 1 ICS, anything else S3) in single precision, node_score, score, computed = 1.
+// Zero denominators give IEEE infinities or NaN. Allocates nothing; safe on worker threads, each
+// with its own space.
 void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space);
 
 // The mean node similarity of a (single precision, summed in increasing G vertex order); a is
-// not written.
+// not written. The carrier must hold a node matrix for a's networks.
 float alignment_nodescore_compute(const alignment& a, const carrier& c);
 
-// Fraction of G vertices mapped onto an H vertex of the same name.
+// Fraction of G vertices mapped onto an H vertex of the same name (NaN when G has no vertices).
 float alignment_node_correctness(const alignment& a);
