@@ -21,7 +21,13 @@ namespace {
 // and end the process. The destructor only closes, so nothing leaks when zk_quit unwinds.
 class output_file {
  public:
-  output_file(const char* writer, std::string_view path) : writer_(writer), path_(path) {
+  output_file(const char* writer, std::string_view path) : writer_(writer) {
+    try {
+      path_ = path;
+    } catch (const std::bad_alloc&) {
+      std::printf("%s: Couldn't open file: %.*s\n", writer_, static_cast<int>(path.size()), path.data());
+      zk_quit(1);
+    }
     file_ = std::fopen(path_.c_str(), "w");
     if (file_ == nullptr) {
       std::printf("%s: Couldn't open file: %s\n", writer_, path_.c_str());
@@ -165,7 +171,11 @@ void alignment_graph_write(const alignment& a, std::string_view path) {
   out.close();
 }
 
-void alignment_read(alignment& a, std::string_view path_view) {
+namespace {
+
+// The body of alignment_read; any allocation failure inside it reaches alignment_read as
+// std::bad_alloc.
+void read_alignment_file(alignment& a, std::string_view path_view) {
   const graph& G = *a.domain;
   const graph& H = *a.range;
   const int32_t n = G.vertex_count;
@@ -180,29 +190,12 @@ void alignment_read(alignment& a, std::string_view path_view) {
 
   // The mapping is built aside and only replaces the alignment's permutation once it is known to
   // be injective, so a refused file never leaves a mapping that is not a permutation behind.
-  std::vector<int32_t> images;
-  std::vector<uint8_t> named;  // per H vertex: 1 once a line names it
+  std::vector<int32_t> images(static_cast<std::size_t>(n), -1);
+  std::vector<uint8_t> named(static_cast<std::size_t>(m), 0);  // per H vertex: 1 once a pair names it
   std::string g_name;
   std::string h_name;
-  try {
-    images.assign(static_cast<std::size_t>(n), -1);
-    named.assign(static_cast<std::size_t>(m), 0);
-    g_name.reserve(64);
-    h_name.reserve(64);
-  } catch (const std::bad_alloc&) {
-    zk_error("Error allocating vertex map. Not enough memory?");
-    zk_quit(1);
-  }
-
   for (int32_t k = 0; k < n; ++k) {
-    bool pair_read = false;
-    try {
-      pair_read = read_token(in.get(), g_name) && read_token(in.get(), h_name);
-    } catch (const std::bad_alloc&) {
-      zk_error("Error allocating vertex map. Not enough memory?");
-      zk_quit(1);
-    }
-    if (!pair_read) {
+    if (!read_token(in.get(), g_name) || !read_token(in.get(), h_name)) {
       zk_error("File format error in alignment file: %s", path.c_str());
       zk_quit(1);
     }
@@ -219,12 +212,7 @@ void alignment_read(alignment& a, std::string_view path_view) {
   // n different G vertices were named, each onto a different H vertex: the m - n H vertices left
   // over, in increasing order, fill the tail of the permutation in one random order.
   std::vector<int32_t> unnamed;
-  try {
-    unnamed.reserve(static_cast<std::size_t>(m - n));
-  } catch (const std::bad_alloc&) {
-    zk_error("Error allocating vertex map. Not enough memory?");
-    zk_quit(1);
-  }
+  unnamed.reserve(static_cast<std::size_t>(m - n));
   for (int32_t h = 0; h < m; ++h)
     if (named[h] == 0) unnamed.push_back(h);
   auto order = permutation_calloc(m - n);
@@ -235,4 +223,15 @@ void alignment_read(alignment& a, std::string_view path_view) {
   for (int32_t i = 0; i < m - n; ++i) values[n + i] = unnamed[evaluate(*order, i)];
 
   std::printf("Alignment %s read.\n", path.c_str());
+}
+
+}  // namespace
+
+void alignment_read(alignment& a, std::string_view path) {
+  try {
+    read_alignment_file(a, path);
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating vertex map. Not enough memory?");
+    zk_quit(1);
+  }
 }

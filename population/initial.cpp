@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -71,17 +72,8 @@ void randomize_from(population& pop, int32_t first) {
   for (int32_t i = first; i < pop.size; ++i) alignment_randomize(*pop.alignments[i]);
 }
 
-}  // namespace
-
-std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                              const graph& H, int32_t threads) {
-  auto pop = population_malloc(size, elite, G, H, threads);
-  randomize_from(*pop, 0);
-  population_sort(*pop, c);
-  return pop;
-}
-
-std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
+// The body of population_read; its own allocation failures reach population_read as std::bad_alloc.
+std::unique_ptr<population> read_population(const carrier& c, int32_t size, int32_t elite, const graph& G,
                                             const graph& H, std::string_view list, int32_t threads) {
   const std::string path(list);
   list_file in(path);
@@ -104,4 +96,25 @@ std::unique_ptr<population> population_read(const carrier& c, int32_t size, int3
   }
   population_sort(*pop, c);
   return pop;
+}
+
+}  // namespace
+
+std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                              const graph& H, int32_t threads) {
+  auto pop = population_malloc(size, elite, G, H, threads);
+  randomize_from(*pop, 0);
+  population_sort(*pop, c);
+  return pop;
+}
+
+std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                            const graph& H, std::string_view list, int32_t threads) {
+  try {
+    return read_population(c, size, elite, G, H, list, threads);
+  } catch (const std::bad_alloc&) {
+    // The list's own names and lines; the records report their own failures.
+    zk_error("Error allocating alignment population. Not enough memory?");
+    zk_quit(1);
+  }
 }

@@ -2,6 +2,7 @@
 // reader, the conserved common subgraph, the alignment graph and the writers' failures.
 #include "alignment/files.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/alloc_failure.hpp"
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
 
@@ -238,6 +240,48 @@ TEST(AlignmentRead, AcceptsAnEmptySourceNetworkWithoutReadingAnything) {
   auto a = alignment_calloc(*G, *H);
   EXPECT_EQ(zt::capture([&] { alignment_read(*a, path); }).status, -1);
   EXPECT_TRUE(zt::is_permutation_of_degree(*a->perm, 3));
+}
+
+TEST(AlignmentRead, EndsWithAnAllocationMessageWhereverMemoryRunsOut) {
+  small_pair g;
+  zt::temp_dir dir;
+  const std::string path = dir / "a-file-name-long-enough-to-be-allocated.txt";
+  zt::write_file(path, "a r\nb q\nc p\n");
+  auto a = alignment_calloc(*g.G, *g.H);
+  const auto runs = zt::alloc::fail_each_allocation([&] { alignment_read(*a, path); });
+  ASSERT_FALSE(runs.empty());
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.result.status, 1) << run.failed_allocation;
+    EXPECT_THAT(run.result.err, testing::AnyOf("Error allocating vertex map. Not enough memory?\n",
+                                               "Error allocating alignment. Not enough memory?\n"));
+    EXPECT_TRUE(zt::is_permutation_of_degree(*a->perm, 5));
+  }
+  EXPECT_THAT(zt::alloc::distinct_messages(runs),
+              testing::Contains("Error allocating vertex map. Not enough memory?\n"));
+}
+
+TEST(AlignmentWriters, ReportAPathThatCannotBeCopiedAsAFileThatCannotBeOpened) {
+  small_pair g;
+  auto a = mapped(g);
+  zt::temp_dir dir;
+  const std::string path = dir / "a-file-name-long-enough-to-be-allocated.txt";
+  struct plain_writer {
+    const char* name;
+    void (*write)(const alignment&, const std::string&);
+  };
+  const plain_writer plain[] = {
+      {"alignment_write", [](const alignment& x, const std::string& p) { alignment_write(x, p); }},
+      {"alignment_graph_write",
+       [](const alignment& x, const std::string& p) { alignment_graph_write(x, p); }},
+  };
+  for (const plain_writer& w : plain) {
+    const auto runs = zt::alloc::fail_each_allocation([&] { w.write(*a, path); });
+    ASSERT_FALSE(runs.empty()) << w.name;
+    for (const auto& run : runs) {
+      EXPECT_EQ(run.result.status, 1);
+      EXPECT_EQ(run.result.out, std::string(w.name) + ": Couldn't open file: " + path + "\n");
+    }
+  }
 }
 
 // An alignment of a network onto itself by the identity.

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/alloc_failure.hpp"
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
 
@@ -217,6 +219,25 @@ TEST(PopulationRead, ReadsLongLinesWholeAndJoinsNamesLongerThan1023Characters) {
   ASSERT_EQ(c.status, -1) << c.err;
   EXPECT_EQ(c.out, "Reading alignments from: " + list + "\nAlignment " + joined + " read.\n");
   EXPECT_EQ(head(*pop->alignments[0]), (values_t{3, 2, 1}));
+}
+
+TEST(PopulationRead, EndsWithAnAllocationMessageWhereverMemoryRunsOut) {
+  list_setup s;
+  const std::string list = s.list("one.txt\n");
+  const auto runs = zt::alloc::fail_each_allocation([&] { population_read(s.c, 2, 1, *s.G, *s.H, list, 1); });
+  ASSERT_FALSE(runs.empty());
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.result.status, 1) << run.failed_allocation;
+    const std::string& err = run.result.err;
+    EXPECT_TRUE(err.rfind("Error allocating ", 0) == 0 || err == "Allocation error.\n") << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  const auto messages = zt::alloc::distinct_messages(runs);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "Error allocating alignment population. Not enough memory?\n"),
+            messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Error allocating vertex map. Not enough memory?\n"),
+            messages.end());
 }
 
 }  // namespace
