@@ -88,6 +88,11 @@ int evaluate(const std::string& source, const std::string& target, const std::st
   std::printf("S3 %f\n", ratio(a->conserved_edges, a->union_edges));
   std::printf("node_score %f\n", a->node_score);
   std::printf("node_correctness %f\n", alignment_node_correctness(*a));
+  // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
+    return 1;
+  }
   return 0;
 }
 

@@ -11,7 +11,7 @@ int zelka_main(int argc, char** argv) {
     const run_settings& s = std::get<run_settings>(outcome);
     run_simulation(s.source.c_str(), s.target.c_str(), s.initial ? s.initial->c_str() : nullptr,
                    s.prefix.c_str(), s.measure, s.size, s.elite, s.generations, s.frequency, s.alpha,
-                   s.node_file ? s.node_file->c_str() : nullptr, s.threads);
+                   s.node_file ? s.node_file->c_str() : nullptr, s.threads, s.extras);
   } catch (const zk_exit& e) {
     return e.status;
   }

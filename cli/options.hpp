@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "driver/run.hpp"
+
 // The checked settings of one run, ready for run_simulation. The optional files are absent when
 // their option was not given.
 struct run_settings {
@@ -22,6 +24,9 @@ struct run_settings {
   int32_t generations = 0;               // -n
   int32_t frequency = 1;                 // -f
   int32_t threads = 1;                   // -t
+  // --seed, --time-limit, --progress / --no-progress (default: on only when standard error is a
+  // terminal), --history, --save-population.
+  run_extras extras;
 };
 
 // Either the settings to run with, or the exit status to end with at once (the usage text or the
@@ -31,11 +36,20 @@ using option_outcome = std::variant<run_settings, int>;
 // Writes the 28-line usage text to standard output.
 void show_help();
 
+// Writes the full help text of --help to standard output: every short option with its default
+// and range, and every long option.
+void show_full_help();
+
 // Reads the options of argv (parsing stops at the first operand or at "--"), stores the last
 // occurrence of each and makes the checks in their fixed order. Usage text and the divisibility
 // hint go to standard output, refusals to standard error; getopt reports unknown options and
-// missing arguments itself and they are skipped. Resets getopt, so it may be called repeatedly.
-// Never calls zk_quit.
+// missing arguments of short options itself and they are skipped. Resets getopt, so it may be
+// called repeatedly. Never calls zk_quit.
+// Long options are read in the same pass and act at once where they stand: --help (full help
+// text) and --version ("zelka X.Y.Z") end with status 0; a bad value ends with "Invalid value for
+// --<name>: %s\n" on standard error and status 1, and so does a long option whose argument is
+// missing or not allowed (after getopt's own diagnostic). Unknown long options are reported by
+// getopt and skipped, as unknown short ones are.
 option_outcome parse_options(int argc, char** argv);
 
 // Parses and checks the options, runs once and returns the exit status (0 after a completed run,

@@ -1,13 +1,18 @@
 // Option parsing and checks of the command line, kept apart from the run so they test in-process.
 #include <getopt.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/options.hpp"
@@ -47,8 +52,111 @@ constexpr std::array<const char*, 28> usage_lines = {
 
 // The leading '+' stops parsing at the first operand (glibc would otherwise permute argv).
 constexpr const char* short_options = "+G:H:i:o:m:d:a:p:e:n:f:t:h";
-// No long options yet; getopt_long leaves room for them under the same short string.
-constexpr std::array<option, 1> long_options = {{{nullptr, 0, nullptr, 0}}};
+
+// Codes of the long options, above every option letter.
+enum long_option_code : int {
+  code_seed = 256,
+  code_time_limit,
+  code_progress,
+  code_no_progress,
+  code_history,
+  code_save_population,
+  code_help,
+  code_version,
+  // Codes of further long options go here.
+};
+
+// One long option: its name, whether it takes an argument, its code, and its entry in the help
+// text (argument name, or null; description, whose lines after the first are indented under it).
+struct long_option_entry {
+  const char* name;
+  int has_arg;
+  int code;
+  const char* argument;
+  const char* help;
+};
+
+// A new long option takes one entry here, one code above and one case in parse_options; the help
+// text and getopt_long's table follow from this list.
+constexpr std::array long_option_table = {
+    long_option_entry{"seed", required_argument, code_seed, "N",
+                      "seed the random generators with N (0 to 4294967295)\n"
+                      "instead of the clock: the same N, inputs and -t give\n"
+                      "identical result files (-t changes the streams)"},
+    long_option_entry{"time-limit", required_argument, code_time_limit, "SECONDS",
+                      "stop after the first generation that ends more than\n"
+                      "SECONDS (> 0) after the start, or at n if that comes\n"
+                      "first; the final files are written as usual"},
+    long_option_entry{"progress", no_argument, code_progress, nullptr,
+                      "a line per generation on standard error: elapsed\n"
+                      "time, best and mean score, time left (default: only\n"
+                      "when standard error is a terminal)"},
+    long_option_entry{"no-progress", no_argument, code_no_progress, nullptr, "no progress lines"},
+    long_option_entry{"history", required_argument, code_history, "FILE",
+                      "a tab-separated row per generation in FILE: elapsed\n"
+                      "seconds, best and mean score, best EC, ICS, S3 and\n"
+                      "node score"},
+    long_option_entry{"save-population", required_argument, code_save_population, "DIR",
+                      "at the end, write the P ranked members into DIR with\n"
+                      "a list DIR/population.txt; -i DIR/population.txt\n"
+                      "resumes the run from them"},
+    long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
+    long_option_entry{"version", no_argument, code_version, nullptr,
+                      "print the version and stop (exit status 0)"},
+};
+
+// getopt_long's table: the entries above and the closing zero entry.
+constexpr std::array<option, long_option_table.size() + 1> long_options = [] {
+  std::array<option, long_option_table.size() + 1> table{};
+  for (std::size_t k = 0; k < long_option_table.size(); ++k)
+    table[k] = {long_option_table[k].name, long_option_table[k].has_arg, nullptr, long_option_table[k].code};
+  table.back() = {nullptr, 0, nullptr, 0};
+  return table;
+}();
+
+const char* long_option_name(int code) {
+  for (const long_option_entry& entry : long_option_table)
+    if (entry.code == code) return entry.name;
+  return nullptr;
+}
+
+constexpr const char* full_help_head =
+    "Usage: zelka -G SOURCE -H TARGET -o PREFIX -m MEASURE -p SIZE -n COUNT [options]\n"
+    "\n"
+    "Aligns the source network G onto the target network H (which has at least as\n"
+    "many vertices) with a genetic algorithm over permutations, and writes the best\n"
+    "alignment found to PREFIX_final_stats.txt, PREFIX_final_alignment.txt and\n"
+    "PREFIX_final_visualize.sif.\n"
+    "\n"
+    "Required:\n"
+    "  -G FILE        source network G: .gw, .sif, or an edge list for any other name\n"
+    "  -H FILE        target network H, in the same formats\n"
+    "  -o PREFIX      prefix of the result file names\n"
+    "  -m MEASURE     edge measure to optimise: EC, ICS or S3\n"
+    "  -p SIZE        population size P: an integer > 0\n"
+    "  -n COUNT       number of generations n: an integer >= 0 (n = 0 needs -f 0)\n"
+    "\n"
+    "Options:\n"
+    "  -e FRACTION    elite fraction, E = P x FRACTION rounded down: 0 to 1\n"
+    "                 (default 0.5)\n"
+    "  -f COUNT       periodic output after every (n / COUNT)-th generation:\n"
+    "                 0 (none) to n (default 1)\n"
+    "  -t COUNT       worker threads T: an integer > 0 (default 1)\n"
+    "  -i FILE        initial population: a list of alignment files, one per line,\n"
+    "                 relative to the list's folder (default: a random start)\n"
+    "  -d FILE        node comparison file: triples for a .csv name, a dimensioned\n"
+    "                 matrix otherwise (default: none)\n"
+    "  -a ALPHA       weight of the edge measure against the node score: 0 to 1\n"
+    "                 (default 1.0); needs -d\n"
+    "  -h             print the short usage text and stop (exit status 1)\n"
+    "\n"
+    "Long options (also --name=VALUE, and any unique abbreviation of the name):\n";
+
+constexpr const char* full_help_tail =
+    "\n"
+    "Parsing stops at the first argument that is not an option, or after --. An\n"
+    "option given twice takes its last value. Exit status: 0 after a completed run,\n"
+    "1 otherwise.\n";
 
 // Decimal integer conversion as atoi does it (leading white space, optional sign, digits up to the
 // first other character, 0 when there is no number). Values beyond the 32-bit range, for which
@@ -72,6 +180,31 @@ float to_float(const char* text) {
 
 // True for 0 <= x <= 1; NaN fails both comparisons.
 bool in_unit_range(float x) { return x >= 0.0f && x <= 1.0f; }
+
+// A value of a long option that cannot be used: its message on standard error, status 1.
+int refuse_value(int code, const char* value) {
+  std::fprintf(stderr, "Invalid value for --%s: %s\n", long_option_name(code), value);
+  return 1;
+}
+
+// A seed: decimal digits only, 0 .. 4294967295.
+std::optional<uint32_t> seed_value(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > UINT32_MAX)
+    return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+// A time budget: a whole decimal number of seconds, finite and above 0.
+std::optional<double> seconds_value(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      !(value > 0.0))
+    return std::nullopt;
+  return value;
+}
 
 int refuse(const char* message) {
   std::fputs(message, stderr);
@@ -97,6 +230,24 @@ void show_help() {
   }
 }
 
+void show_full_help() {
+  constexpr std::size_t column = 25;
+  std::string text = full_help_head;
+  for (const long_option_entry& entry : long_option_table) {
+    std::string head = std::string("  --") + entry.name;
+    if (entry.argument != nullptr) head += std::string(" ") + entry.argument;
+    head.resize(std::max(column, head.size() + 2), ' ');
+    text += head;
+    for (const char* c = entry.help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text.append(column, ' ');
+    }
+    text += '\n';
+  }
+  text += full_help_tail;
+  std::fputs(text.c_str(), stdout);
+}
+
 option_outcome parse_options(int argc, char** argv) {
   if (argc <= 1) {
     show_help();
@@ -116,6 +267,8 @@ option_outcome parse_options(int argc, char** argv) {
   int32_t generations = -1;
   int32_t frequency = 1;
   int32_t threads = 1;
+  run_extras extras;
+  std::optional<bool> progress;  // unset: on when standard error is a terminal
 
   optind = 0;  // glibc: a full reset, so every call parses argv from its start
   opterr = 1;
@@ -162,7 +315,39 @@ option_outcome parse_options(int argc, char** argv) {
       case 'h':
         show_help();
         return 1;
-      default:  // getopt has printed its diagnostic; the option is skipped
+      case code_seed:
+        extras.seed = seed_value(optarg);
+        if (!extras.seed) return refuse_value(letter, optarg);
+        break;
+      case code_time_limit:
+        extras.time_limit = seconds_value(optarg);
+        if (!extras.time_limit) return refuse_value(letter, optarg);
+        break;
+      case code_progress:
+        progress = true;
+        break;
+      case code_no_progress:
+        progress = false;
+        break;
+      case code_history:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        extras.history = optarg;
+        break;
+      case code_save_population:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        extras.save_population = optarg;
+        break;
+      case code_help:
+        show_full_help();
+        return 0;
+      case code_version:
+        std::printf("zelka %s\n", ZELKA_VERSION);
+        return 0;
+      default:
+        // getopt has printed its diagnostic. A known long option without its argument (or with
+        // one it does not take) would silently change the run, so it is refused; unknown options
+        // are skipped.
+        if (letter == '?' && long_option_name(optopt) != nullptr) return 1;
         break;
     }
   }
@@ -213,5 +398,7 @@ option_outcome parse_options(int argc, char** argv) {
   s.generations = generations;
   s.frequency = frequency;
   s.threads = threads;
+  s.extras = extras;
+  s.extras.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
   return s;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,41 @@ extern std::string zk_finalstr;
 void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
                     int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
                     float alpha, const char* node_file, int32_t threads);
+
+// What a run does beyond the specified options. The defaults leave every output byte, message
+// and status exactly as run_simulation without them.
+struct run_extras {
+  // Takes the place of the clock's seconds in every seeding of the run (the process-wide srand and
+  // each breeding worker's generator); the clock again once the run ends. The worker streams
+  // depend on T, so equal seeds give equal results only with equal T.
+  std::optional<uint32_t> seed;
+  // Seconds (> 0) from the start of run_simulation on the steady clock: the run stops after the
+  // first generation that ends past it, then writes its final files as usual. Past the budget
+  // before generation n, "Time limit reached after generation %d of %d." goes to standard error.
+  std::optional<double> time_limit;
+  // One line per generation on standard error:
+  // "generation %d/%d  elapsed %s  best %f  mean %f  left %s\n" (mean over the P ranked members,
+  // left estimated from n or from the time limit, whichever comes first).
+  bool progress = false;
+  // A tab-separated file created afresh before generation 1: a header line, then one row for
+  // generation 0 (the ranked first generation) and one per generation run, flushed row by row:
+  // generation, elapsed seconds ("%.3f"), best score, mean score, best EC, ICS, S3 and node score
+  // ("%f", the values of the statistics block). "Couldn't open history file: %s" and "Couldn't
+  // write history file: %s" (zk_error) end the run with status 1.
+  std::optional<std::string> history;
+  // A folder (created with its parents before generation 1) that receives, after the final
+  // files, the P ranked members as member_<k>.txt (k zero-padded to the width of P - 1) and
+  // population.txt naming them one per line, best first, so that -i <folder>/population.txt
+  // resumes the run. Prints "Population saved to %s\n" with the list's path. "Couldn't create
+  // population folder: %s", "Couldn't open population list: %s" and "Couldn't write population
+  // list: %s" (zk_error) end the run with status 1; the members report as alignment_write does.
+  std::optional<std::string> save_population;
+};
+
+// run_simulation with the extras above; with default extras exactly the run above.
+void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
+                    int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
+                    float alpha, const char* node_file, int32_t threads, const run_extras& extras);
 
 // Writes the statistics block of the best alignment (position 0, already scored) to standard
 // output, then to path (created afresh for generation -1 and 0, appended otherwise). Ends the
