@@ -1,5 +1,6 @@
-// Shared scaffolding of the fuzz targets: inputs written to files, fixed small networks, and
-// zk_quit caught as the recoverable end of one input.
+// Shared scaffolding of the fuzz targets: inputs written to files, fixed small networks, the
+// invariants every accepted result keeps, and zk_quit caught as the recoverable end of one input.
+// Each target is one translation unit that includes this header once.
 #pragma once
 
 #include <unistd.h>
@@ -10,19 +11,31 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "cli/error.hpp"
+#include "network/graph.hpp"
 #include "network/readers.hpp"
 
 namespace fuzz {
 
-// A private folder for this fuzzing process, made once.
+// A private folder for this fuzzing process, made once and removed when the process exits
+// normally (a crashing input leaves it behind, next to its artifact).
 inline const std::filesystem::path& work_dir() {
   static const std::filesystem::path dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelka-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     return std::filesystem::path(pattern);
   }();
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(work_dir(), ignored);
+    });
+    return true;
+  }();
+  (void)cleanup;
   return dir;
 }
 
@@ -40,24 +53,61 @@ inline std::string write_text(const std::string& text, const std::string& name) 
   return write_input(reinterpret_cast<const uint8_t*>(text.data()), text.size(), name);
 }
 
-// The readers announce what they read on standard output and report errors on standard error;
-// neither is of interest while fuzzing.
-inline void silence() {
-  static const bool done = [] {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) std::abort();
-    return true;
-  }();
-  (void)done;
-}
-
-// Runs one reader call; a zk_quit inside it ends this input and nothing else.
+// Runs one reader call; a zk_quit inside it ends this input and nothing else. Anything else that
+// escapes (std::bad_alloc, a stray exception) reaches libFuzzer and is reported as a crash.
 template <typename F>
 void guarded(F&& body) {
   try {
     body();
   } catch (const zk_exit&) {
   }
+}
+
+// Ends the input as a finding when an invariant does not hold.
+inline void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The invariants of a finished network: counts equal the array sizes, numbers are dense, the
+// name view is a descending permutation of the vertices, edges are in range and descending.
+// unique_names: the SIF and edge-list readers never repeat a name, drop self-loops and store the
+// smaller end first; every name is then found by the binary search at its own number.
+inline void check_graph(const graph& g, bool unique_names) {
+  require(g.vertex_count >= 0 && g.edge_count >= 0);
+  require(g.vertex_by_number.size() == static_cast<size_t>(g.vertex_count));
+  require(g.vertex_by_name.size() == static_cast<size_t>(g.vertex_count));
+  require(g.edges.size() == static_cast<size_t>(g.edge_count));
+  std::vector<bool> listed(static_cast<size_t>(g.vertex_count), false);
+  for (int32_t i = 0; i < g.vertex_count; ++i) {
+    const vertex* v = g.vertex_by_number[i].get();
+    require(v != nullptr && v->number == i && !v->name.empty());
+    require(v->name.find('\0') == std::string::npos);
+    const vertex* w = g.vertex_by_name[i];
+    require(w != nullptr && w->number >= 0 && w->number < g.vertex_count);
+    require(g.vertex_by_number[w->number].get() == w && !listed[w->number]);
+    listed[w->number] = true;
+    if (i > 0) require(vertex_cmp(*g.vertex_by_name[i - 1], *w) >= 0);
+    const int32_t found = graph_find_vertex_number(g, v->name);
+    require(found >= 0 && g.vertex_by_number[found]->name == v->name);
+    if (unique_names) require(found == i);
+  }
+  for (int32_t i = 0; i < g.edge_count; ++i) {
+    const edge& e = g.edges[i];
+    require(e.u >= 0 && e.v >= 0 && e.u < g.vertex_count && e.v < g.vertex_count);
+    if (unique_names) require(e.u < e.v);
+    if (i > 0) require(edge_cmp(g.edges[i - 1], e) >= 0);
+  }
+}
+
+// True when values is a permutation of 0 .. n-1.
+inline bool is_permutation_of(const std::vector<int32_t>& values, int32_t n) {
+  if (values.size() != static_cast<size_t>(n)) return false;
+  std::vector<bool> seen(static_cast<size_t>(n), false);
+  for (int32_t v : values) {
+    if (v < 0 || v >= n || seen[v]) return false;
+    seen[v] = true;
+  }
+  return true;
 }
 
 // Small fixed networks: G with vertices a b c and H with a b c d e, read from edge-list files.
@@ -71,3 +121,19 @@ inline const graph& fixed_H() {
 }
 
 }  // namespace fuzz
+
+// The readers announce what they read on standard output and report refusals on standard error,
+// once per input. Both are of no interest while fuzzing, but the reports of libFuzzer and of the
+// sanitizers are: -close_fd_mask=3 (put in front of the caller's own flags, so a flag given on
+// the command line still wins) makes libFuzzer keep its own output and the sanitizers' on a copy
+// of standard error while the targets' standard output and error go to /dev/null.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static char quiet[] = "-close_fd_mask=3";
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + 1, quiet);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}

@@ -1,12 +1,8 @@
 // Fuzz target: the initial population list reader, with two valid alignment files beside it.
-#include <cstring>
-#include <vector>
-
 #include "harness.hpp"
 #include "population/initial.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::silence();
   // Names are opened relative to the list's folder; keep the fuzzer inside it.
   for (size_t i = 0; i + 1 < size; ++i) {
     if (data[i] == '.' && data[i + 1] == '.') return 0;
@@ -24,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     carrier c;
     c.measure = 2;
     auto pop = population_read(c, 3, 1, G, H, path, 1);
+    // The P ranked members are scored permutations of H's vertex numbers, best first.
     for (int32_t i = 0; i < pop->size; ++i) {
-      std::vector<bool> seen(static_cast<size_t>(H.vertex_count), false);
-      for (int32_t v : pop->alignments[i]->perm->values) {
-        if (v < 0 || v >= H.vertex_count || seen[v]) std::abort();
-        seen[v] = true;
-      }
+      const alignment& a = *pop->alignments[i];
+      fuzz::require(a.computed);
+      fuzz::require(fuzz::is_permutation_of(a.perm->values, H.vertex_count));
+      if (i > 0) fuzz::require(!(pop->alignments[i - 1]->score < a.score));
     }
   });
   return 0;
