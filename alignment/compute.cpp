@@ -16,6 +16,14 @@ composite_triplet pair_triplet(int32_t a, int32_t b) {
   return a < b ? composite_triplet(a, b, 1) : composite_triplet(b, a, 1);
 }
 
+// Sizes the composite graph's triplet list and matrix build for G and H. May throw std::bad_alloc.
+void reserve_composite(compute_aux_space& space, const graph& G, const graph& H) {
+  const int32_t n = H.vertex_count;
+  const std::size_t triples = to_size(H.edge_count) + to_size(G.edge_count);
+  space.triplets.assign(triples, composite_triplet(0, 0, 0));
+  triplet_build_scratch_reserve(space.build, space.adjacency, n, n, triples);
+}
+
 }  // namespace
 
 void triplet_build_scratch_reserve(triplet_build_scratch& scratch, composite_matrix& matrix, int32_t rows,
@@ -93,14 +101,25 @@ void composite_matrix_build(composite_matrix& matrix, const std::vector<composit
 }
 
 std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H) {
+  auto space = compute_aux_space_malloc(G, H, pair_index_build(G, H));
+  try {
+    reserve_composite(*space, G, H);
+  } catch (const std::bad_alloc&) {
+    zk_error("Allocation error.");
+    zk_quit(1);
+  }
+  return space;
+}
+
+std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& /*G*/, const graph& H,
+                                                            std::shared_ptr<const pair_index> pairs) {
   try {
     auto space = std::make_unique<compute_aux_space>();
-    const int32_t n = H.vertex_count;
-    const std::size_t triples = to_size(H.edge_count) + to_size(G.edge_count);
-    space->adjacency.resize(n, n);
-    space->triplets.assign(triples, composite_triplet(0, 0, 0));
-    space->image_marks.resize(to_size(n));
-    triplet_build_scratch_reserve(space->build, space->adjacency, n, n, triples);
+    space->adjacency.resize(H.vertex_count, H.vertex_count);
+    space->image_marks.resize(to_size(H.vertex_count));
+    space->pair_scratch.marks.resize(to_size(H.vertex_count));
+    space->pair_scratch.stamps.assign(to_size(H.vertex_count), 0);
+    space->pairs = std::move(pairs);
     return space;
   } catch (const std::bad_alloc&) {
     zk_error("Allocation error.");
@@ -113,6 +132,14 @@ void compute_aux_space_delete(std::unique_ptr<compute_aux_space> space) { space.
 void alignment_composite_graph(const alignment& a, compute_aux_space& space) {
   const graph& G = *a.domain;
   const graph& H = *a.range;
+  if (space.triplets.size() != to_size(H.edge_count) + to_size(G.edge_count)) {
+    try {
+      reserve_composite(space, G, H);
+    } catch (const std::bad_alloc&) {
+      zk_error("Allocation error.");
+      zk_quit(1);
+    }
+  }
   const int32_t* image = a.perm->values.data();
   composite_triplet* triplets = space.triplets.data();
   int32_t* marks = space.image_marks.data();
@@ -157,11 +184,10 @@ float alignment_nodescore_compute(const alignment& a, const carrier& c) {
   return sum / static_cast<float>(source_vertices);
 }
 
-void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space) {
-  alignment_composite_graph(a, space);
-  int32_t conserved = 0;
-  int32_t union_count = 0;
-  alignment_edges_preserved(space.adjacency, space.image_marks, a, &conserved, &union_count);
+namespace {
+
+// Everything of a scoring that follows the two counts.
+void score_from_counts(alignment& a, const carrier& c, int32_t conserved, int32_t union_count) {
   a.conserved_edges = conserved;
   a.union_edges = union_count;
   a.induced_edges = conserved + union_count - a.domain->edge_count;
@@ -192,6 +218,27 @@ void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space)
     a.node_score = 0.0f;
   }
   a.computed = 1;
+}
+
+}  // namespace
+
+void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space) {
+  if (space.pairs == nullptr) {
+    alignment_compute_composite(a, c, space);  // networks too large for the pair index
+    return;
+  }
+  int32_t conserved = 0;
+  int32_t union_count = 0;
+  pair_index_count(*space.pairs, *a.perm, space.pair_scratch, &conserved, &union_count);
+  score_from_counts(a, c, conserved, union_count);
+}
+
+void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_space& space) {
+  alignment_composite_graph(a, space);
+  int32_t conserved = 0;
+  int32_t union_count = 0;
+  alignment_edges_preserved(space.adjacency, space.image_marks, a, &conserved, &union_count);
+  score_from_counts(a, c, conserved, union_count);
 }
 
 float alignment_node_correctness(const alignment& a) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alignment/alignment.hpp"
+#include "alignment/pair_index.hpp"
 #include "network/graph.hpp"
 #include "similarity/carrier.hpp"
 
@@ -30,16 +31,25 @@ struct triplet_build_scratch {
 // valued by the H edges plus the mapped G edges joining r and c). triplets: |E(H)| + |E(G)|
 // triples, H's edges first. image_marks: per H vertex, 1 plus the number of G vertices on it.
 // build: scratch of the matrix build; adjacency's storage is reserved for every triple.
+// pairs: the read-only index of both networks' pairs that the fast exact counting uses, shared by
+// every worker's scratch; pair_scratch: its per-worker counting scratch.
 struct compute_aux_space {
   composite_matrix adjacency;
   std::vector<composite_triplet> triplets;
   std::vector<int32_t> image_marks;
   triplet_build_scratch build;
+  std::shared_ptr<const pair_index> pairs;
+  pair_count_scratch pair_scratch;
 };
 
-// Scratch for scoring alignments of G into H. "Allocation error." (then zk_quit(1)) when any part
-// of it cannot be allocated.
+// Scratch for scoring alignments of G into H, with its own pair index and the composite graph's
+// storage reserved. "Allocation error." (then zk_quit(1)) when any part of it cannot be allocated.
 std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H);
+// Scratch sharing an index built by pair_index_build(G, H). The composite graph's storage, which
+// only the conserved-subgraph writer and the reference scoring need, is reserved on the first
+// alignment_composite_graph, so T workers hold only their marks.
+std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H,
+                                                            std::shared_ptr<const pair_index> pairs);
 void compute_aux_space_delete(std::unique_ptr<compute_aux_space> space);
 
 // Sizes scratch (and reserves matrix's storage) for builds of a rows x columns matrix from up to
@@ -56,7 +66,8 @@ void composite_matrix_build(composite_matrix& matrix, const std::vector<composit
                             triplet_build_scratch& scratch);
 
 // Builds the composite graph of a into space's adjacency and image_marks (space made for a's
-// networks). Allocates nothing.
+// networks). Allocates nothing once the storage is reserved (on the first call for a scratch made
+// with a shared index; "Allocation error." when that fails).
 void alignment_composite_graph(const alignment& a, compute_aux_space& space);
 
 // Counts over a built composite graph: conserved = entries between two images with value >= 2,
@@ -67,8 +78,12 @@ void alignment_edges_preserved(const composite_matrix& adjacency, const std::vec
 // Scores a completely: counts, induced = conserved + union - |E(G)|, edge_score by the carrier's
 // measure (0 EC, 1 ICS, anything else S3) in single precision, node_score, score, computed = 1.
 // Zero denominators give IEEE infinities or NaN. Allocates nothing; safe on worker threads, each
-// with its own space.
+// with its own space. The counts come from the pair index without building a composite graph and
+// equal alignment_compute_composite's exactly.
 void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space);
+// The same scoring with the counts read off the composite graph: the plain reference of
+// alignment_compute.
+void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_space& space);
 
 // The mean node similarity of a (single precision, summed in increasing G vertex order); a is
 // not written. The carrier must hold a node matrix for a's networks.

@@ -1,8 +1,10 @@
-// Exact edge counts from a shared pair index: one pass over H's distinct pairs with image marks,
-// and one adjacency lookup per distinct G pair.
+// Exact edge counts from a shared pair index: per G vertex, one pass over the H adjacency of its
+// image and over its own G adjacency.
 #include "alignment/pair_index.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 
 #include "cli/error.hpp"
@@ -57,6 +59,10 @@ void build_adjacency(const std::vector<pair>& pairs, int32_t vertices, std::vect
   }
 }
 
+uint32_t pack(int32_t vertex, int32_t count) {
+  return (static_cast<uint32_t>(vertex) << 1) | static_cast<uint32_t>(count > 1);
+}
+
 int32_t row_lookup(const std::vector<int32_t>& offsets, const std::vector<int32_t>& neighbours,
                    const std::vector<int32_t>& counts, int32_t r, int32_t c) {
   const int32_t* first = neighbours.data() + offsets[static_cast<std::size_t>(r)];
@@ -69,6 +75,7 @@ int32_t row_lookup(const std::vector<int32_t>& offsets, const std::vector<int32_
 }  // namespace
 
 std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H) {
+  if (G.vertex_count >= pair_index_vertex_limit || H.vertex_count >= pair_index_vertex_limit) return nullptr;
   try {
     auto index = std::make_shared<pair_index>();
     index->target_vertices = H.vertex_count;
@@ -79,6 +86,15 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
 
     build_adjacency(index->target_pairs, H.vertex_count, index->offsets, index->neighbours,
                     index->neighbour_counts);
+    index->packed_adjacency.reserve(index->neighbours.size());
+    for (std::size_t e = 0; e < index->neighbours.size(); ++e)
+      index->packed_adjacency.push_back(pack(index->neighbours[e], index->neighbour_counts[e]));
+    index->packed_forward.reserve(index->source_pairs.size());
+    for (const pair& p : index->source_pairs) index->packed_forward.push_back(pack(p.c, p.count));
+    index->source_forward.assign(static_cast<std::size_t>(G.vertex_count) + 1, 0);
+    for (const pair& p : index->source_pairs) ++index->source_forward[static_cast<std::size_t>(p.r) + 1];
+    for (std::size_t x = 0; x < static_cast<std::size_t>(G.vertex_count); ++x)
+      index->source_forward[x + 1] += index->source_forward[x];
     build_adjacency(index->source_pairs, G.vertex_count, index->source_offsets, index->source_neighbours,
                     index->source_neighbour_counts);
     return index;
@@ -96,34 +112,59 @@ int32_t pair_index_source_count(const pair_index& index, int32_t x, int32_t y) {
   return row_lookup(index.source_offsets, index.source_neighbours, index.source_neighbour_counts, x, y);
 }
 
-void pair_index_count(const pair_index& index, const permutation& perm, std::vector<uint8_t>& marks,
+void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
                       int32_t* conserved_out, int32_t* union_out) {
+  const auto target_vertices = static_cast<std::size_t>(index.target_vertices);
+  const int32_t source_vertices = index.source_vertices;
   const int32_t* image = perm.values.data();
-  marks.assign(static_cast<std::size_t>(index.target_vertices), 0);
-  for (int32_t i = 0; i < index.source_vertices; ++i) marks[image[i]] = 1;
+  // Owners are epoch + x + 1 for G vertex x, in 31 bits; restart the stamps before they would wrap.
+  constexpr uint32_t owner_limit = 0x7fffffffu;
+  if (scratch.stamps.size() != target_vertices ||
+      scratch.epoch > owner_limit - static_cast<uint32_t>(source_vertices) - 1) {
+    scratch.stamps.assign(target_vertices, 0);
+    scratch.epoch = 0;
+  }
+  scratch.marks.assign(target_vertices, 0);
+  uint8_t* marks = scratch.marks.data();
+  for (int32_t i = 0; i < source_vertices; ++i) marks[image[i]] = 1;
+  uint32_t* stamps = scratch.stamps.data();
+  const int32_t* h_offsets = index.offsets.data();
+  const uint32_t* h_adjacency = index.packed_adjacency.data();
+  const int32_t* forward = index.source_forward.data();
+  const uint32_t* g_pairs = index.packed_forward.data();
 
   int32_t conserved = 0;
   int32_t union_count = 0;
-  // H pairs between two images: each is one union entry, conserved by itself when repeated.
-  for (const pair& p : index.target_pairs) {
-    if (marks[p.r] & marks[p.c]) {
-      ++union_count;
-      conserved += p.count > 1;
+  // The rows of the images are scattered over H's adjacency: ask for them a few vertices ahead.
+  constexpr int32_t ahead = 4;
+  for (int32_t x = 0; x < source_vertices; ++x) {
+    if (x + ahead < source_vertices) __builtin_prefetch(h_adjacency + h_offsets[image[x + ahead]]);
+    const int32_t h = image[x];
+    const uint32_t owner = scratch.epoch + static_cast<uint32_t>(x) + 1;
+    // H pairs {h, z} with z >= h between two images: one union entry each, conserved by
+    // themselves when repeated. Every H neighbour of h is stamped for the G pairs below.
+    for (int32_t e = h_offsets[h]; e < h_offsets[h + 1]; ++e) {
+      const uint32_t entry = h_adjacency[e];
+      const auto z = static_cast<int32_t>(entry >> 1);
+      const uint32_t repeated = entry & 1u;
+      stamps[z] = (owner << 1) | repeated;
+      const uint32_t inside = static_cast<uint32_t>(z >= h) & marks[z];
+      union_count += static_cast<int32_t>(inside);
+      conserved += static_cast<int32_t>(inside & repeated);
+    }
+    // G pairs {x, y} with y >= x: each lands on a distinct H pair {h, image[y]} between images.
+    // Without an H edge there, the pair is a union entry of its own, conserved when the G edge is
+    // repeated; on a single H edge it is conserved (repeated H pairs were counted above).
+    // Counted without branches: whether a pair is conserved is as good as random.
+    for (int32_t e = forward[x]; e < forward[x + 1]; ++e) {
+      const uint32_t entry = g_pairs[e];
+      const uint32_t stamp = stamps[image[entry >> 1]];
+      const uint32_t hit = static_cast<uint32_t>((stamp >> 1) == owner);
+      union_count += static_cast<int32_t>(1u - hit);
+      conserved += static_cast<int32_t>((hit & ~stamp & 1u) | ((1u - hit) & entry & 1u));
     }
   }
-  // Each distinct G pair lands on a distinct H pair (the mapping is injective).
-  for (const pair& p : index.source_pairs) {
-    int32_t r = image[p.r];
-    int32_t c = image[p.c];
-    if (r > c) std::swap(r, c);
-    const int32_t h = pair_index_target_count(index, r, c);
-    if (h == 0) {
-      ++union_count;
-      conserved += p.count > 1;
-    } else if (h == 1) {
-      ++conserved;  // already in the union; one H edge plus at least one G edge
-    }
-  }
+  scratch.epoch += static_cast<uint32_t>(source_vertices) + 1;
   *conserved_out = conserved;
   *union_out = union_count;
 }

@@ -19,6 +19,10 @@ struct pair_index {
   std::vector<int32_t> offsets;
   std::vector<int32_t> neighbours;
   std::vector<int32_t> neighbour_counts;
+  // For the counting, compact forms that keep its working set in a core's cache: H's CSR (same
+  // offsets) and G's forward pairs (source_forward) as (vertex << 1) | (multiplicity > 1).
+  std::vector<uint32_t> packed_adjacency;
+  std::vector<uint32_t> packed_forward;
   // Flat list of H's distinct pairs (r <= c) and their multiplicities.
   struct pair {
     int32_t r;
@@ -28,12 +32,19 @@ struct pair_index {
   std::vector<pair> target_pairs;
   // G's distinct pairs (x <= y) and their multiplicities, and G's CSR in the same layout as H's.
   std::vector<pair> source_pairs;
+  // source_pairs of x (those {x, y} with y >= x) are source_pairs[source_forward[x] .. source_forward[x+1]).
+  std::vector<int32_t> source_forward;
   std::vector<int32_t> source_offsets;
   std::vector<int32_t> source_neighbours;
   std::vector<int32_t> source_neighbour_counts;
 };
 
-// Builds the index of G (source) and H (target). Edge ends must be vertex numbers of their network.
+// Vertex counts from this bound on leave no room for the packed forms; such networks (far beyond
+// any real interaction network) are scored through the composite graph instead.
+inline constexpr int32_t pair_index_vertex_limit = 1 << 30;
+
+// Builds the index of G (source) and H (target), or null when a network has pair_index_vertex_limit
+// vertices or more. Edge ends must be vertex numbers of their network.
 std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H);
 
 // Multiplicity of the H pair {r, c} (0 when no H edge joins them).
@@ -42,8 +53,19 @@ int32_t pair_index_target_count(const pair_index& index, int32_t r, int32_t c);
 // Multiplicity of the G pair {x, y} (0 when no G edge joins them).
 int32_t pair_index_source_count(const pair_index& index, int32_t x, int32_t y);
 
+// A counting worker's scratch: image marks and, per H vertex, the stamp of the last G vertex whose
+// image's H neighbours were listed, with the multiplicity of that pair. Contents carry no meaning
+// between calls; sized on the first call.
+// Stamps are (owner << 1) | (H multiplicity > 1).
+struct pair_count_scratch {
+  std::vector<uint8_t> marks;
+  std::vector<uint32_t> stamps;
+  uint32_t epoch = 0;
+};
+
 // Counts exactly as a composite graph would: conserved = pairs between two images whose H
 // multiplicity plus mapped G multiplicity is at least 2; union = pairs between two images with any.
-// marks is caller scratch (resized to |V(H)|, contents irrelevant).
-void pair_index_count(const pair_index& index, const permutation& perm, std::vector<uint8_t>& marks,
+// Works through the H adjacency of the images only, so it costs O(|V(H)| + |E(G)| + the H degrees
+// of the images) and allocates nothing after the scratch's first use.
+void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
                       int32_t* conserved_out, int32_t* union_out);

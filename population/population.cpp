@@ -2,6 +2,7 @@
 // on one or T worker threads, and the ranking sort.
 #include "population/population.hpp"
 
+#include <climits>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -30,9 +31,11 @@ void join_all(std::vector<std::thread>& workers) {
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
                                               int32_t threads) {
   std::unique_ptr<population> pop;
-  const int32_t slots = 2 * size - elite;
+  // In 64 bits: 2P - E overflows 32 bits for populations far beyond what memory could hold.
+  const int64_t slots = 2 * static_cast<int64_t>(size) - elite;
   try {
     pop = std::make_unique<population>();
+    if (slots < 0 || slots > INT32_MAX) throw std::bad_alloc();
     pop->alignments.resize(static_cast<std::size_t>(slots));
     pop->tensor_spaces.resize(static_cast<std::size_t>(threads));
     pop->compute_spaces.resize(static_cast<std::size_t>(threads));
@@ -40,14 +43,16 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     zk_error("Error allocating alignment population. Not enough memory?");
     zk_quit(1);
   }
-  for (int32_t i = 0; i < slots; ++i) {
+  for (int64_t i = 0; i < slots; ++i) {
     pop->alignments[i] = alignment_calloc(G, H);
     // alignment_calloc has printed why (G larger than H); an empty slot is never handed on.
     if (pop->alignments[i] == nullptr) zk_quit(1);
   }
+  // One read-only pair index serves every worker's scoring.
+  const std::shared_ptr<const pair_index> pairs = pair_index_build(G, H);
   for (int32_t k = 0; k < threads; ++k) {
     pop->tensor_spaces[k] = tensor_aux_space_malloc(H.vertex_count);
-    pop->compute_spaces[k] = compute_aux_space_malloc(G, H);
+    pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pairs);
   }
   pop->size = size;
   pop->elite = elite;

@@ -49,22 +49,31 @@ void report(benchmark::State& state, long allocations_in_loop) {
   state.counters["E(G)"] = inputs().pair.G->edge_count;
 }
 
-// One complete scoring (composite graph, counts, S3, fitness) of a random alignment.
-void BM_alignment_compute(benchmark::State& state) {
+using scoring_function = void (*)(alignment&, const carrier&, compute_aux_space&);
+
+// One complete scoring (counts, S3, fitness) of a random alignment by the given path.
+void score_loop(benchmark::State& state, scoring_function score) {
   const scoring_inputs& in = inputs();
   auto space = compute_aux_space_malloc(*in.pair.G, *in.pair.H);
-  alignment_compute(*in.alignments[0], in.settings, *space);  // the first scoring, not counted
+  score(*in.alignments[0], in.settings, *space);  // the first scoring, not counted
   std::size_t next = 0;
   const long before = allocations;
   for (auto _ : state) {
     alignment& a = *in.alignments[next];
     next = (next + 1) % in.alignments.size();
-    alignment_compute(a, in.settings, *space);
+    score(a, in.settings, *space);
     benchmark::DoNotOptimize(a.score);
   }
   report(state, allocations - before);
 }
+
+// The scoring a run uses: exact counts from the shared pair index.
+void BM_alignment_compute(benchmark::State& state) { score_loop(state, alignment_compute); }
 BENCHMARK(BM_alignment_compute)->Unit(benchmark::kMicrosecond);
+
+// The reference: counts read off the composite graph built for every scoring.
+void BM_alignment_compute_composite(benchmark::State& state) { score_loop(state, alignment_compute_composite); }
+BENCHMARK(BM_alignment_compute_composite)->Unit(benchmark::kMicrosecond);
 
 // For comparison: the same composite graph built by Eigen's setFromTriplets, then counted.
 void BM_alignment_compute_with_set_from_triplets(benchmark::State& state) {

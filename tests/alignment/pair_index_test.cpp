@@ -65,7 +65,7 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
   carrier settings;
   settings.measure = 2;
 
-  std::vector<uint8_t> marks;
+  pair_count_scratch marks;
   for (int round = 0; round < 20; ++round) {
     auto perm = permutation_calloc(s.h_vertices);
     std::shuffle(perm->values.begin(), perm->values.end(), rng);

@@ -1,0 +1,112 @@
+// The fast exact scoring (pair index) held against the composite-graph reference on random inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "alignment/compute.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+
+// Edges with repeated pairs in both orientations and self-loops.
+edge_list messy_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
+  edge_list out;
+  if (vertices == 0) return out;
+  for (int32_t k = 0; k < edges; ++k) {
+    const int32_t u = static_cast<int32_t>(rng() % vertices);
+    const int32_t v = rng() % 12 == 0 ? u : static_cast<int32_t>(rng() % vertices);
+    out.emplace_back(u, v);
+    if (rng() % 6 == 0) out.emplace_back(v, u);
+    if (rng() % 9 == 0) out.emplace_back(u, v);
+  }
+  return out;
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct network_sizes {
+  int32_t g_vertices, g_edges, h_vertices, h_edges;
+};
+
+class FastScoring : public testing::TestWithParam<network_sizes> {};
+
+TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
+  const network_sizes s = GetParam();
+  std::mt19937 rng(static_cast<uint32_t>(97 * s.g_vertices + s.h_edges));
+  auto G = zt::make_graph(s.g_vertices, messy_edges(rng, s.g_vertices, s.g_edges));
+  auto H = zt::make_graph(s.h_vertices, messy_edges(rng, s.h_vertices, s.h_edges));
+  auto fast_space = compute_aux_space_malloc(*G, *H, pair_index_build(*G, *H));
+  auto reference_space = compute_aux_space_malloc(*G, *H);
+
+  std::vector<carrier> settings(4);
+  for (int32_t m = 0; m < 3; ++m) settings[m].measure = m;
+  settings[3].measure = 2;
+  settings[3].has_node_matrix = 1;
+  settings[3].alpha = 0.3f;
+  for (int64_t k = 0; k < int64_t{s.g_vertices} * s.h_vertices; ++k)
+    settings[3].node_matrix.push_back(static_cast<float>(rng() % 1000) / 997.0f);
+
+  alignment fast;
+  fast.domain = G.get();
+  fast.range = H.get();
+  fast.perm = permutation_calloc(s.h_vertices);
+  alignment reference;
+  reference.domain = G.get();
+  reference.range = H.get();
+  reference.perm = permutation_calloc(s.h_vertices);
+  for (int round = 0; round < 250; ++round) {
+    std::shuffle(fast.perm->values.begin(), fast.perm->values.end(), rng);
+    reference.perm->values = fast.perm->values;
+    for (const carrier& c : settings) {
+      alignment_compute(fast, c, *fast_space);
+      alignment_compute_composite(reference, c, *reference_space);
+      ASSERT_EQ(fast.conserved_edges, reference.conserved_edges);
+      ASSERT_EQ(fast.union_edges, reference.union_edges);
+      ASSERT_EQ(fast.induced_edges, reference.induced_edges);
+      ASSERT_TRUE(same_bits(fast.edge_score, reference.edge_score));
+      ASSERT_TRUE(same_bits(fast.node_score, reference.node_score));
+      ASSERT_TRUE(same_bits(fast.score, reference.score));
+      ASSERT_EQ(fast.computed, 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, FastScoring,
+                         testing::Values(network_sizes{0, 0, 3, 2}, network_sizes{3, 0, 3, 4},
+                                         network_sizes{4, 6, 4, 0}, network_sizes{12, 30, 12, 30},
+                                         network_sizes{40, 90, 60, 200}, network_sizes{150, 600, 150, 500},
+                                         network_sizes{200, 900, 400, 1500}));
+
+TEST(SharedIndexScratch, BuildsTheSameCompositeGraphOnFirstUseAsAnEagerScratch) {
+  std::mt19937 rng(5);
+  auto G = zt::make_graph(30, messy_edges(rng, 30, 80));
+  auto H = zt::make_graph(50, messy_edges(rng, 50, 150));
+  auto lazy = compute_aux_space_malloc(*G, *H, pair_index_build(*G, *H));
+  auto eager = compute_aux_space_malloc(*G, *H);
+  EXPECT_TRUE(lazy->triplets.empty());
+  alignment a;
+  a.domain = G.get();
+  a.range = H.get();
+  a.perm = permutation_calloc(50);
+  std::shuffle(a.perm->values.begin(), a.perm->values.end(), rng);
+  alignment_composite_graph(a, *lazy);
+  alignment_composite_graph(a, *eager);
+  ASSERT_EQ(lazy->adjacency.nonZeros(), eager->adjacency.nonZeros());
+  for (int32_t c = 0; c < 50; ++c) {
+    composite_matrix::InnerIterator x(lazy->adjacency, c);
+    composite_matrix::InnerIterator y(eager->adjacency, c);
+    for (; x && y; ++x, ++y) {
+      ASSERT_EQ(x.row(), y.row());
+      ASSERT_EQ(x.value(), y.value());
+    }
+    ASSERT_FALSE(x);
+    ASSERT_FALSE(y);
+  }
+  EXPECT_EQ(lazy->image_marks, eager->image_marks);
+}
+
+}  // namespace
