@@ -162,19 +162,6 @@ class history_file {
   std::FILE* file_ = nullptr;
 };
 
-// A duration for a progress line: "12.3s" below a minute, "4m05s" below an hour, "2h03m07s" above.
-std::string duration_text(double seconds) {
-  if (!(seconds >= 0.0)) seconds = 0.0;
-  if (seconds < 59.95) return format("%.1fs", seconds);
-  const double whole = std::round(seconds);
-  if (whole < 3600.0)
-    return format("%dm%02ds", static_cast<int>(whole / 60.0), static_cast<int>(std::fmod(whole, 60.0)));
-  const double hours = std::floor(whole / 3600.0);
-  const double rest = whole - hours * 3600.0;
-  return format("%.0fh%02dm%02ds", hours, static_cast<int>(rest / 60.0),
-                static_cast<int>(std::fmod(rest, 60.0)));
-}
-
 // The progress line of one generation. The time left is the mean time of the generations run so
 // far times the generations still to come, or the time left of the budget when that is shorter.
 void print_progress(int32_t generation, int32_t generations, double elapsed, double loop_start,
@@ -183,8 +170,8 @@ void print_progress(int32_t generation, int32_t generations, double elapsed, dou
   double left = per_generation * static_cast<double>(generations - generation);
   if (time_limit) left = std::min(left, std::max(0.0, *time_limit - elapsed));
   std::fprintf(stderr, "generation %d/%d  elapsed %s  best %f  mean %f  left %s\n", generation, generations,
-               duration_text(elapsed).c_str(), static_cast<double>(pop.alignments[0]->score), mean_score(pop),
-               duration_text(left).c_str());
+               progress_duration_text(elapsed).c_str(), static_cast<double>(pop.alignments[0]->score),
+               mean_score(pop), progress_duration_text(left).c_str());
 }
 
 // Creates the population folder with its parents (before the first generation, so that a folder
@@ -225,6 +212,18 @@ void population_folder_write(const population& pop, const std::string& folder) {
 }
 
 }  // namespace
+
+std::string progress_duration_text(double seconds) {
+  if (!(seconds >= 0.0)) seconds = 0.0;
+  if (seconds < 59.95) return format("%.1fs", seconds);
+  const double whole = std::round(seconds);
+  const double hours = std::floor(whole / 3600.0);
+  const double rest = whole - hours * 3600.0;
+  const int minutes = static_cast<int>(rest / 60.0);
+  const int secs = static_cast<int>(rest - minutes * 60.0);
+  if (hours == 0.0) return format("%dm%02ds", minutes, secs);
+  return format("%.0fh%02dm%02ds", hours, minutes, secs);
+}
 
 void population_save_best_stats(int32_t generation, const population& pop, std::string_view path) {
   const std::string block = statistics_block(generation, *pop.alignments[0]);

@@ -52,6 +52,10 @@ struct run_extras {
   std::optional<std::string> save_population;
 };
 
+// A duration as the progress line shows it: "12.3s" below a minute, "4m05s" below an hour,
+// "2h03m07s" from an hour on (rounded to the shown digit); negative or nan as "0.0s".
+std::string progress_duration_text(double seconds);
+
 // run_simulation with the extras above; with default extras exactly the run above.
 void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
                     int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
