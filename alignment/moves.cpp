@@ -69,8 +69,7 @@ void move_state_init(move_state& state, const pair_index& index, const carrier& 
   state.perm = &perm;
   state.position.assign(static_cast<std::size_t>(perm.degree), 0);
   for (int32_t i = 0; i < perm.degree; ++i) state.position[static_cast<std::size_t>(perm.values[i])] = i;
-  pair_count_scratch scratch;
-  pair_index_count(index, perm, scratch, &state.conserved, &state.union_edges);
+  pair_index_count(index, perm, state.count_scratch, &state.conserved, &state.union_edges);
   state.node_sum = 0.0;
   if (settings.has_node_matrix) {
     for (int32_t i = 0; i < index.source_vertices; ++i) state.node_sum += node_cell(state, i, perm.values[i]);

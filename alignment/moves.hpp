@@ -16,6 +16,7 @@ struct move_state {
   const carrier* settings = nullptr;
   permutation* perm = nullptr;
   std::vector<int32_t> position;
+  pair_count_scratch count_scratch;  // for the full count of move_state_init
   int32_t conserved = 0;
   int32_t union_edges = 0;
   double node_sum = 0.0;  // sum of the node matrix cells of the mapped pairs (0 without a matrix)
@@ -28,7 +29,8 @@ struct move_delta {
   double node = 0.0;
 };
 
-// Counts perm from scratch (exact composite-graph meaning) and prepares the inverse.
+// Counts perm from scratch (exact composite-graph meaning) and prepares the inverse. Reuses the
+// state's storage: a state kept for many permutations of one pair allocates only once.
 void move_state_init(move_state& state, const pair_index& index, const carrier& settings, permutation& perm);
 
 // Exchanges positions i and j of the permutation (i < |V(G)|, j != i, any j < |V(H)|), updates the

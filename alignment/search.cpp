@@ -55,9 +55,8 @@ bool move_pick(const move_state& state, random_source& rng, int32_t* i, int32_t*
 }
 
 void local_search(alignment& a, const pair_index& index, const carrier& settings, int32_t attempts,
-                  random_source& rng) {
+                  random_source& rng, move_state& state) {
   if (attempts <= 0) return;
-  move_state state;
   move_state_init(state, index, settings, *a.perm);
   float current = move_fitness(state);
   for (int32_t k = 0; k < attempts; ++k) {

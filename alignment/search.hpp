@@ -18,9 +18,10 @@
 bool move_pick(const move_state& state, random_source& rng, int32_t* i, int32_t* j);
 
 // attempts hill-climbing moves on a's permutation: each random move is kept when the run's
-// fitness does not decrease. Only a's perm changes; the caller has a scored afterwards.
+// fitness does not decrease. Only a's perm changes; the caller has a scored afterwards. scratch is
+// the calling worker's own, reused from call to call.
 void local_search(alignment& a, const pair_index& index, const carrier& settings, int32_t attempts,
-                  random_source& rng);
+                  random_source& rng, move_state& scratch);
 
 // Result of one annealing run.
 struct anneal_result {

@@ -61,6 +61,19 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
   return pop;
 }
 
+void population_local_search_enable(population& pop, const carrier& settings, int32_t attempts) {
+  if (attempts <= 0 || pop.compute_spaces.empty() || pop.compute_spaces[0]->pairs == nullptr) return;
+  try {
+    pop.search_spaces.resize(static_cast<std::size_t>(pop.threads));
+    for (auto& space : pop.search_spaces) space = std::make_unique<move_state>();
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating alignment population. Not enough memory?");
+    zk_quit(1);
+  }
+  pop.search_settings = &settings;
+  pop.local_search = attempts;
+}
+
 void population_delete(std::unique_ptr<population> pop) {
   if (pop == nullptr) return;
   for (auto& slot : pop->alignments)

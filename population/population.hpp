@@ -7,6 +7,7 @@
 
 #include "alignment/alignment.hpp"
 #include "alignment/compute.hpp"
+#include "alignment/moves.hpp"
 #include "permutation/cycle.hpp"
 #include "similarity/carrier.hpp"
 
@@ -22,6 +23,11 @@ struct population {
   int32_t threads = 0;   // T
   std::vector<std::unique_ptr<tensor_aux_space>> tensor_spaces;
   std::vector<std::unique_ptr<compute_aux_space>> compute_spaces;
+  // Optional hill climbing of every child after its crossover (population_local_search_enable):
+  // the attempts per child, the run's scoring settings, and one move scratch per worker.
+  int32_t local_search = 0;
+  const carrier* search_settings = nullptr;
+  std::vector<std::unique_ptr<move_state>> search_spaces;
 };
 
 // 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1
@@ -30,6 +36,12 @@ struct population {
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
                                               int32_t threads);
 void population_delete(std::unique_ptr<population> pop);
+
+// From the next generation on, every child gets `attempts` hill-climbing moves after its crossover,
+// on its breeding worker with that worker's generator, judged by the fitness of settings (which
+// must outlive the population). No effect when attempts <= 0 or when the networks are too large
+// for the pair index. "Error allocating alignment population. Not enough memory?" on failure.
+void population_local_search_enable(population& pop, const carrier& settings, int32_t attempts);
 
 // -1 when a ranks before b (higher score), 1 when after, 0 for equal scores or a NaN.
 int32_t alignment_compare(const alignment& a, const alignment& b, const carrier& c);

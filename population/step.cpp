@@ -9,16 +9,22 @@
 #include <thread>
 #include <vector>
 
+#include "alignment/search.hpp"
 #include "cli/error.hpp"
 
 namespace {
 
-// Breeds the child in slot q from two selected parents; draws: selection first, then crossover.
-void breed(population& pop, int32_t q, float score_sum, tensor_aux_space& space, random_source& rng) {
+// Breeds the child in slot q from two selected parents with worker k's scratch; draws: selection
+// first, then crossover, then (when enabled) the child's hill-climbing moves.
+void breed(population& pop, int32_t q, float score_sum, int32_t k, random_source& rng) {
   const alignment_slot* ranked = pop.alignments.data();
   const parent_pair parents = select_parents(ranked, pop.size, score_sum, rng);
   alignment& child = *pop.alignments[q];
-  alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], space, rng);
+  alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng);
+  if (pop.local_search > 0) {
+    local_search(child, *pop.compute_spaces[0]->pairs, *pop.search_settings, pop.local_search, rng,
+                 *pop.search_spaces[k]);
+  }
   child.computed = 0;
 }
 
@@ -69,10 +75,9 @@ void slice_alignment_tensor(const tensor_slice_args& args) {
   const uint32_t seed =
       (run_seed_seconds() + static_cast<uint32_t>(args.generation)) ^ static_cast<uint32_t>(args.worker);
   worker_random rng(seed);
-  tensor_aux_space& space = *pop.tensor_spaces[args.worker];
   const int32_t end = pop.size + pop.children;
   for (int32_t q = pop.size + args.worker; q < end; q += pop.threads)
-    breed(pop, q, args.score_sum, space, rng);
+    breed(pop, q, args.score_sum, args.worker, rng);
 }
 
 void population_step_roulette(population& pop, const carrier& c, int32_t generation) {
@@ -83,8 +88,7 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
 
   if (pop.threads <= 1) {
     process_random rng;
-    for (int32_t child = 0; child < P - E; ++child)
-      breed(pop, P + child, score_sum, *pop.tensor_spaces[0], rng);
+    for (int32_t child = 0; child < P - E; ++child) breed(pop, P + child, score_sum, 0, rng);
   } else {
     std::vector<tensor_slice_args> args;
     std::vector<std::thread> workers;

@@ -64,14 +64,16 @@ TEST_P(SearchByMeasure, HillClimbingNeverLowersTheFitnessAndKeepsAPermutation) {
   settings.has_node_matrix = c.has_matrix;
   settings.alpha = c.alpha;
   if (c.has_matrix) {
-    for (int32_t k = 0; k < 40 * 60; ++k) settings.node_matrix.push_back(static_cast<float>(rng() % 100) / 100.0f);
+    for (int32_t k = 0; k < 40 * 60; ++k)
+      settings.node_matrix.push_back(static_cast<float>(rng() % 100) / 100.0f);
   }
   auto a = identity_alignment(*G, *H);
   std::shuffle(a->perm->values.begin(), a->perm->values.end(), rng);
   worker_random source(11);
+  move_state scratch;
   float before = fitness_of(*a->perm, *index, settings);
   for (int round = 0; round < 20; ++round) {
-    local_search(*a, *index, settings, 50, source);
+    local_search(*a, *index, settings, 50, source, scratch);
     const float after = fitness_of(*a->perm, *index, settings);
     ASSERT_GE(after, before) << c.name;
     ASSERT_TRUE(is_permutation_of_range(a->perm->values));
@@ -100,7 +102,8 @@ TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
 
 INSTANTIATE_TEST_SUITE_P(Measures, SearchByMeasure,
                          testing::Values(search_case{"EC", 0, 0, 1.0f}, search_case{"ICS", 1, 0, 1.0f},
-                                         search_case{"S3", 2, 0, 1.0f}, search_case{"S3 blended", 2, 1, 0.5f}),
+                                         search_case{"S3", 2, 0, 1.0f},
+                                         search_case{"S3 blended", 2, 1, 0.5f}),
                          [](const testing::TestParamInfo<search_case>& info) {
                            std::string n = info.param.name;
                            std::replace(n.begin(), n.end(), ' ', '_');

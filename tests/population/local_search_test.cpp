@@ -1,0 +1,87 @@
+// Hill climbing of children inside the generation step: children are scored exactly as any child,
+// a threaded run is reproducible, and the search finds better alignments.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "population/initial.hpp"
+#include "population/step.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+
+edge_list random_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
+  edge_list out;
+  for (int32_t k = 0; k < edges; ++k) out.emplace_back(rng() % vertices, rng() % vertices);
+  return out;
+}
+
+struct fixture {
+  std::unique_ptr<graph> G;
+  std::unique_ptr<graph> H;
+  carrier settings;
+  fixture() {
+    std::mt19937 rng(17);
+    G = zt::make_graph(40, random_edges(rng, 40, 120));
+    H = zt::make_graph(55, random_edges(rng, 55, 170));
+    settings.measure = 2;
+  }
+};
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs `generations` steps from a seeded random start and returns the ranked permutations.
+std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts, int32_t generations) {
+  run_seed_set(4242);
+  std::srand(4242);
+  auto pop = population_random(f.settings, 12, 4, *f.G, *f.H, threads);
+  population_local_search_enable(*pop, f.settings, attempts);
+  for (int32_t g = 1; g <= generations; ++g) population_step_roulette(*pop, f.settings, g);
+  // Every ranked member carries the scores a fresh scoring gives its permutation.
+  auto space = compute_aux_space_malloc(*f.G, *f.H);
+  std::vector<std::vector<int32_t>> perms;
+  for (int32_t i = 0; i < pop->size; ++i) {
+    alignment& a = *pop->alignments[i];
+    alignment fresh;
+    fresh.domain = a.domain;
+    fresh.range = a.range;
+    fresh.perm = std::make_unique<permutation>(*a.perm);
+    alignment_compute(fresh, f.settings, *space);
+    EXPECT_EQ(a.conserved_edges, fresh.conserved_edges);
+    EXPECT_EQ(a.union_edges, fresh.union_edges);
+    EXPECT_TRUE(same_bits(a.score, fresh.score));
+    perms.push_back(a.perm->values);
+  }
+  run_seed_set(std::nullopt);
+  return perms;
+}
+
+TEST(LocalSearch, ChildrenAreScoredAsAFreshScoringWouldScoreThemOnOneAndOnThreeThreads) {
+  const fixture f;
+  run(f, 1, 30, 6);
+  run(f, 3, 30, 6);
+}
+
+TEST(LocalSearch, AThreadedRunWithFixedSeedsIsReproducible) {
+  const fixture f;
+  EXPECT_EQ(run(f, 3, 25, 5), run(f, 3, 25, 5));
+}
+
+TEST(LocalSearch, ImprovesTheBestScoreOverThePlainSearchOnTheSameSeeds) {
+  const fixture f;
+  auto best_of = [&](int32_t attempts) {
+    run_seed_set(99);
+    std::srand(99);
+    auto pop = population_random(f.settings, 12, 4, *f.G, *f.H, 1);
+    population_local_search_enable(*pop, f.settings, attempts);
+    for (int32_t g = 1; g <= 10; ++g) population_step_roulette(*pop, f.settings, g);
+    run_seed_set(std::nullopt);
+    return pop->alignments[0]->score;
+  };
+  EXPECT_GT(best_of(200), best_of(0));
+}
+
+}  // namespace
