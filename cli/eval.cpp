@@ -101,6 +101,9 @@ int evaluate(const std::string& source, const std::string& target, const std::st
 int zelka_eval_main(int argc, char** argv) {
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+  // Line by line, so that the readers' announcements (sent to standard error while they run)
+  // reach it before any message of theirs, which goes to standard error unbuffered.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::optional<std::string> source, target, alignment_file, node_file;
   optind = 0;
   int c;

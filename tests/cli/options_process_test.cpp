@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.hpp"
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
@@ -128,6 +129,25 @@ TEST(Command, UnknownOptionsAreReportedByGetoptAndTheRunGoesOn) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("invalid option"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, graphs + reading + finish);
+}
+
+TEST(Command, AnswersHelpAndVersionOnStandardOutputWithStatusZero) {
+  const std::string full_help = zt::capture([] { show_full_help(); }).out;
+  const invocation cases[] = {
+      {"--help", {"--help"}, full_help, "", 0},
+      {"--help among options", run({"-p", "0", "--help"}), full_help, "", 0},
+      {"--version", {"--version"}, "zelka " ZELKA_VERSION "\n", "", 0},
+      {"a bad seed", run({"--seed", "-3"}), "", "Invalid value for --seed: -3\n", 1},
+      {"a bad time limit", run({"--time-limit=0"}), "", "Invalid value for --time-limit: 0\n", 1},
+  };
+  zt::temp_dir dir;
+  for (const invocation& c : cases) {
+    const zt::process_result r = zt::run_zelka(c.args, dir.path());
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+  }
+  EXPECT_TRUE(full_help.starts_with("Usage: zelka "));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,159 @@ TEST(Options, UnknownOptionsAndMissingArgumentsAreReportedByGetoptAndSkipped) {
   ASSERT_TRUE(std::holds_alternative<run_settings>(missing.outcome));
   EXPECT_EQ(std::get<run_settings>(missing.outcome).threads, 1);
   EXPECT_NE(missing.err.find("requires an argument"), std::string::npos) << missing.err;
+}
+
+// --- long options ---
+
+struct bad_value {
+  const char* option;
+  const char* value;
+};
+
+TEST(LongOptions, RefuseABadValueAtOnceWithItsOneLineMessageAndStatusOne) {
+  const bad_value cases[] = {
+      {"seed", "abc"},       {"seed", "-1"},          {"seed", "4294967296"}, {"seed", ""},
+      {"seed", " 5"},        {"seed", "5x"},          {"seed", "+5"},         {"seed", "1e3"},
+      {"time-limit", "0"},   {"time-limit", "-1"},    {"time-limit", "abc"},  {"time-limit", "inf"},
+      {"time-limit", "nan"}, {"time-limit", "1s"},    {"time-limit", ""},     {"time-limit", "1e400"},
+      {"history", ""},       {"save-population", ""},
+  };
+  for (const bad_value& c : cases) {
+    const std::string option = std::string("--") + c.option;
+    // Refused where it stands: the later -h is not reached and the missing -G is not reported.
+    for (const std::vector<std::string>& args :
+         {valid({option, c.value}), std::vector<std::string>{option + "=" + c.value, "-h"}}) {
+      const parsed p = parse(args);
+      ASSERT_TRUE(std::holds_alternative<int>(p.outcome)) << option << " " << c.value;
+      EXPECT_EQ(std::get<int>(p.outcome), 1);
+      EXPECT_EQ(p.out, "");
+      EXPECT_EQ(p.err, "Invalid value for " + option + ": " + c.value + "\n");
+    }
+  }
+}
+
+TEST(LongOptions, RefuseAMissingOrUnwantedArgumentAfterGetoptsDiagnostic) {
+  const std::vector<std::string> cases[] = {valid({"--seed"}),
+                                            valid({"--time-limit"}),
+                                            valid({"--history"}),
+                                            valid({"--save-population"}),
+                                            valid({"--progress=yes"}),
+                                            valid({"--no-progress=1"}),
+                                            {"--help=all"},
+                                            {"--version=2"}};
+  for (const std::vector<std::string>& args : cases) {
+    const parsed p = parse(args);
+    ASSERT_TRUE(std::holds_alternative<int>(p.outcome)) << args.back();
+    EXPECT_EQ(std::get<int>(p.outcome), 1);
+    EXPECT_EQ(p.out, "");
+    EXPECT_TRUE(p.err.find("requires an argument") != std::string::npos ||
+                p.err.find("doesn't allow an argument") != std::string::npos)
+        << p.err;
+    EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+  }
+}
+
+TEST(LongOptions, UnknownOnesAreReportedByGetoptAndSkippedAsBefore) {
+  const parsed p = parse(valid({"-f", "5", "--bogus", "--s", "-t", "2"}));
+  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
+  EXPECT_NE(p.err.find("unrecognized option '--bogus'"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("'--s' is ambiguous"), std::string::npos) << p.err;
+  EXPECT_EQ(std::get<run_settings>(p.outcome).threads, 2);
+}
+
+TEST(LongOptions, PassTheirValuesOnAndLeaveEverythingElseAsWithout) {
+  const parsed p = parse(valid({"-f", "5", "--seed", "4294967295", "--time-limit=0.25", "--history", "h.tsv",
+                                "--save-population=pop/dir", "--progress"}));
+  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
+  EXPECT_EQ(p.out, "");
+  EXPECT_EQ(p.err, "");
+  const run_extras& x = std::get<run_settings>(p.outcome).extras;
+  EXPECT_EQ(x.seed, 4294967295u);
+  EXPECT_EQ(x.time_limit, 0.25);
+  EXPECT_EQ(x.history, "h.tsv");
+  EXPECT_EQ(x.save_population, "pop/dir");
+  EXPECT_TRUE(x.progress);
+
+  const parsed plain = parse(valid({"-f", "5"}));
+  const run_extras& none = std::get<run_settings>(plain.outcome).extras;
+  EXPECT_FALSE(none.seed.has_value());
+  EXPECT_FALSE(none.time_limit.has_value());
+  EXPECT_FALSE(none.history.has_value());
+  EXPECT_FALSE(none.save_population.has_value());
+  EXPECT_FALSE(none.progress) << "standard error is captured here, not a terminal";
+}
+
+TEST(LongOptions, TakeTheirLastOccurrenceAndUniqueAbbreviations) {
+  struct taken {
+    std::vector<std::string> args;
+    uint32_t seed;
+    double limit;
+    bool progress;
+  };
+  const taken cases[] = {
+      {{"--seed", "0", "--time-limit", "1e3", "--progress"}, 0u, 1000.0, true},
+      {{"--seed", "7", "--seed", "007", "--progress", "--no-progress", "--time-limit", "2", "--time-limit",
+        ".5"},
+       7u,
+       0.5,
+       false},
+      {{"--see", "12", "--time", "3", "--no-progress", "--pro"}, 12u, 3.0, true},
+  };
+  for (const taken& c : cases) {
+    std::vector<std::string> args = valid({"-f", "5"});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const parsed p = parse(args);
+    ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
+    const run_extras& x = std::get<run_settings>(p.outcome).extras;
+    EXPECT_EQ(x.seed, c.seed);
+    EXPECT_EQ(x.time_limit, c.limit);
+    EXPECT_EQ(x.progress, c.progress);
+  }
+}
+
+TEST(LongOptions, AfterAnOperandAreIgnoredLikeEveryOption) {
+  const parsed p = parse(valid({"-f", "5", "run", "--seed", "abc", "--help"}));
+  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
+  EXPECT_FALSE(std::get<run_settings>(p.outcome).extras.seed.has_value());
+}
+
+TEST(LongOptions, HelpAndVersionEndWithStatusZeroWhereverTheyStand) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, valid({"--help", "-p", "0"}),
+        std::vector<std::string>{"-p", "0", "--help", "-h"}}) {
+    const parsed p = parse(args);
+    ASSERT_TRUE(std::holds_alternative<int>(p.outcome));
+    EXPECT_EQ(std::get<int>(p.outcome), 0);
+    EXPECT_EQ(p.err, "");
+    const zt::captured full = zt::capture([] { show_full_help(); });
+    EXPECT_EQ(p.out, full.out);
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        std::vector<std::string>{"-G", "g", "--version", "--seed", "x"}}) {
+    const parsed p = parse(args);
+    ASSERT_TRUE(std::holds_alternative<int>(p.outcome));
+    EXPECT_EQ(std::get<int>(p.outcome), 0);
+    EXPECT_EQ(p.out, "zelka " ZELKA_VERSION "\n");
+    EXPECT_EQ(p.err, "");
+  }
+}
+
+TEST(LongOptions, TheFullHelpListsEveryOptionWithItsDefaultsAndRanges) {
+  const zt::captured c = zt::capture([] { show_full_help(); });
+  EXPECT_TRUE(c.out.starts_with("Usage: zelka -G SOURCE -H TARGET -o PREFIX -m MEASURE -p SIZE -n COUNT"));
+  for (const char* text :
+       {"  -G FILE ",    "  -H FILE ",       "  -o PREFIX ",      "  -m MEASURE ",
+        "EC, ICS or S3", "  -p SIZE ",       "  -n COUNT ",       "  -e FRACTION ",
+        "(default 0.5)", "  -f COUNT ",      "(default 1)",       "  -t COUNT ",
+        "  -i FILE ",    "  -d FILE ",       "  -a ALPHA ",       "(default 1.0)",
+        "  -h ",         "  --seed N ",      "0 to 4294967295",   "  --time-limit SECONDS ",
+        "  --progress ", "  --no-progress ", "  --history FILE ", "  --save-population DIR ",
+        "  --help ",     "  --version "})
+    EXPECT_NE(c.out.find(text), std::string::npos) << text;
+  std::istringstream lines(c.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_TRUE(c.out.ends_with(".\n"));
 }
 
 TEST(Options, ShowHelpWritesTheUsageText) {
