@@ -2,7 +2,9 @@
 # Fuzzes one reader: scripts/fuzz.sh TARGET SECONDS
 # TARGET is one of: gw sif edge_list triples matrix alignment population.
 # New inputs go to build/fuzz/corpus/TARGET (the committed seeds in fuzz/corpus stay as they are);
-# crashes, leaks and hangs are written to build/fuzz/artifacts/TARGET/.
+# crashes, leaks and hangs are written to build/fuzz/artifacts/TARGET/. The targets send what the
+# readers print to /dev/null and keep libFuzzer's and the sanitizers' reports on standard error.
+# To replay one finding: build/fuzz/fuzz/fuzz_TARGET build/fuzz/artifacts/TARGET/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -ne 2 ]; then
@@ -11,6 +13,19 @@ if [ $# -ne 2 ]; then
 fi
 target=$1
 seconds=$2
+case $target in
+  gw | sif | edge_list | triples | matrix | alignment | population) ;;
+  *)
+    echo "unknown target: $target (gw sif edge_list triples matrix alignment population)" >&2
+    exit 2
+    ;;
+esac
+case $seconds in
+  '' | *[!0-9]*)
+    echo "SECONDS must be a whole number: $seconds" >&2
+    exit 2
+    ;;
+esac
 source scripts/deps.sh
 zelka_install_deps fuzz
 
