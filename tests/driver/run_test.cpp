@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <limits>
 #include <string>
 
+#include "permutation/random.hpp"
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
@@ -169,6 +173,79 @@ TEST(RunSimulation, TakesAFrequencyAboveTheGenerationsAsOutputAfterEveryGenerati
   ASSERT_EQ(c.status, -1) << c.err;
   EXPECT_TRUE(fs::exists(dir / "out_S3_1_2_1.txt"));
   EXPECT_TRUE(fs::exists(dir / "out_S3_1_2_2.txt"));
+}
+
+TEST(ProgressDuration, ShowsTenthsBelowAMinuteThenMinutesThenHours) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0s"},
+      {3.24, "3.2s"},
+      {59.94, "59.9s"},
+      {59.96, "1m00s"},
+      {125.0, "2m05s"},
+      {3599.4, "59m59s"},
+      {3599.6, "1h00m00s"},
+      {7387.0, "2h03m07s"},
+      {360000.0, "100h00m00s"},
+      {-1.0, "0.0s"},
+      {std::numeric_limits<double>::quiet_NaN(), "0.0s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(progress_duration_text(c.seconds), c.text) << c.seconds;
+}
+
+TEST(RunSimulation, FixesTheSeedForItsOwnRunOnlyAndGivesTheClockBackAfterwards) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string net = (dir / "net.sif").string();
+  const std::string big = (dir / "big.sif").string();
+  const std::string prefix = (dir / "out").string();
+  run_extras extras;
+  extras.seed = 12345u;
+  std::string alignments[2];
+  for (std::string& text : alignments) {
+    const zt::captured c = zt::capture([&] {
+      run_simulation(net.c_str(), big.c_str(), nullptr, prefix.c_str(), 0, 6, 3, 3, 0, 1.0f, nullptr, 2,
+                     extras);
+    });
+    ASSERT_EQ(c.status, -1) << c.err;
+    text = zt::read_file(dir / "out_final_alignment.txt");
+  }
+  EXPECT_EQ(alignments[0], alignments[1]);
+  const auto before = static_cast<uint32_t>(std::time(nullptr));
+  const uint32_t seconds = run_seed_seconds();
+  const auto after = static_cast<uint32_t>(std::time(nullptr));
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+
+  // Also when the run ends through zk_quit.
+  const zt::captured failed = zt::capture([&] {
+    run_simulation(big.c_str(), net.c_str(), nullptr, prefix.c_str(), 0, 6, 3, 3, 0, 1.0f, nullptr, 1,
+                   extras);
+  });
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(run_seed_seconds(), 12345u);
+}
+
+TEST(RunSimulation, WithDefaultExtrasWritesExactlyWhatThePlainRunWrites) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string net = (dir / "net.sif").string();
+  const std::string list = (dir / "list.txt").string();
+  const std::string prefix = (dir / "out").string();
+  const zt::captured plain = zt::capture([&] {
+    run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 2, 1.0f, nullptr, 1);
+  });
+  const zt::captured extended = zt::capture([&] {
+    run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 2, 1.0f, nullptr, 1,
+                   run_extras{});
+  });
+  EXPECT_EQ(extended.status, plain.status);
+  EXPECT_EQ(extended.out, plain.out);
+  EXPECT_EQ(extended.err, "");
+  EXPECT_EQ(zt::read_file(dir / "out_stats.txt"),
+            zt::identity_block(1) + zt::identity_block(2) + zt::identity_block(1) + zt::identity_block(2));
 }
 
 }  // namespace
