@@ -63,9 +63,13 @@ void guarded(F&& body) {
   }
 }
 
+// What a broken invariant does: abort, which libFuzzer reports as a finding with its input. The
+// corpus replay test makes it throw instead, so that a broken seed fails that test by name.
+inline void (*violation)() = [] { std::abort(); };
+
 // Ends the input as a finding when an invariant does not hold.
 inline void require(bool holds) {
-  if (!holds) std::abort();
+  if (!holds) violation();
 }
 
 // The invariants of a finished network: counts equal the array sizes, numbers are dense, the
