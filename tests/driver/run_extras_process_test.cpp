@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/random_pair.hpp"
@@ -70,6 +70,38 @@ std::vector<std::string> blocks_of(const std::string& text) {
   for (std::size_t end; (end = text.find("\n\n", start)) != std::string::npos; start = end + 2)
     blocks.push_back(text.substr(start, end + 1 - start));
   return blocks;
+}
+
+// True when text is a decimal number with exactly `decimals` digits after its point, as "%.Nf"
+// prints a finite value.
+bool is_fixed(std::string_view text, std::size_t decimals) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  if (point == 0 || point == std::string_view::npos || text.size() - point - 1 != decimals) return false;
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (k != point && (text[k] < '0' || text[k] > '9')) return false;
+  return true;
+}
+
+// The parts of a progress line between its double spaces.
+std::vector<std::string> parts_of(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = line.find("  ", start)) != std::string::npos; start = end + 2)
+    parts.push_back(line.substr(start, end - start));
+  parts.push_back(line.substr(start));
+  return parts;
+}
+
+// The value of a progress part "<key> <value>", or "" when the part has another key.
+std::string value_of(const std::string& part, const std::string& key) {
+  return part.starts_with(key + " ") ? part.substr(key.size() + 1) : "";
+}
+
+// A progress duration below a minute ("12.3s") as seconds, or -1 when it is not one.
+double short_duration(const std::string& text) {
+  if (!text.ends_with('s') || !is_fixed(std::string_view(text).substr(0, text.size() - 1), 1)) return -1.0;
+  return std::stod(text.substr(0, text.size() - 1));
 }
 
 const std::string history_header =
@@ -171,11 +203,18 @@ TEST(TimeLimit, StopsARunThatWouldTakeFarLongerAfterTheFirstGenerationPastTheBud
   EXPECT_TRUE(fs::exists(dir / "out_final_visualize.sif"));
   EXPECT_FALSE(fs::exists(dir / "out_stats.txt"));
   const std::string final_stats = zt::read_file(dir / "out_final_stats.txt");
-  EXPECT_TRUE(
-      std::regex_match(final_stats, std::regex("generation -1\nscore [0-9.]+\nnode_score [0-9.]+\n"
-                                               "EC_score [0-9.]+\nICS_score [0-9.]+\nS3_score [0-9.]+\n"
-                                               "node_correctness [0-9.]+\n\n")))
-      << final_stats;
+  std::vector<std::string> keys;
+  for (const std::string& line : lines_of(final_stats)) {
+    if (line.empty()) continue;
+    keys.push_back(line.substr(0, line.find(' ')));
+    if (keys.size() > 1) {
+      EXPECT_TRUE(is_fixed(line.substr(line.find(' ') + 1), 6)) << line;
+    }
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"generation", "score", "node_score", "EC_score", "ICS_score",
+                                            "S3_score", "node_correctness"}));
+  EXPECT_TRUE(final_stats.starts_with("generation -1\n"));
+  EXPECT_TRUE(final_stats.ends_with("\n\n"));
   EXPECT_TRUE(r.out.ends_with(final_stats + zt::result_lines("out")));
 }
 
@@ -194,10 +233,6 @@ TEST(TimeLimit, ThatIsNotReachedChangesNothing) {
 }
 
 // --- progress ------------------------------------------------------------------------------------
-
-const std::regex progress_line(
-    "generation ([0-9]+)/5  elapsed [0-9]+\\.[0-9]s  best ([0-9]+\\.[0-9]{6})  mean ([0-9]+\\.[0-9]{6})  "
-    "left [0-9]+\\.[0-9]s");
 
 struct progress_case {
   const char* what;
@@ -226,13 +261,16 @@ TEST_P(Progress, IsOneLinePerGenerationOnStandardErrorOnlyWhenAskedFor) {
   ASSERT_EQ(lines.size(), 5u) << r.err;
   ASSERT_EQ(rows.size(), 7u);
   for (int i = 0; i < 5; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, progress_line)) << lines[i];
-    EXPECT_EQ(m[1], std::to_string(i + 1));
+    // "generation 1/5  elapsed 0.0s  best 0.041237  mean 0.020833  left 0.0s"
+    const std::vector<std::string> parts = parts_of(lines[i]);
+    ASSERT_EQ(parts.size(), 5u) << lines[i];
+    EXPECT_EQ(parts[0], "generation " + std::to_string(i + 1) + "/5");
+    EXPECT_GE(short_duration(value_of(parts[1], "elapsed")), 0.0) << lines[i];
+    EXPECT_GE(short_duration(value_of(parts[4], "left")), 0.0) << lines[i];
     // The best and mean scores are those of the history row of the same generation.
     const std::vector<std::string> row = fields_of(rows[i + 2]);
-    EXPECT_EQ(m[2], row[2]);
-    EXPECT_EQ(m[3], row[3]);
+    EXPECT_EQ(value_of(parts[2], "best"), row[2]);
+    EXPECT_EQ(value_of(parts[3], "mean"), row[3]);
   }
   EXPECT_TRUE(lines.back().ends_with("left 0.0s"));
 }
@@ -257,10 +295,11 @@ TEST(Progress, EstimatesTheTimeLeftFromTheBudgetWhenThatComesFirst) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(lines.back().starts_with("Time limit reached after generation ")) << lines.back();
   lines.pop_back();
-  const std::regex left(".*  left (0\\.[0-2])s");
   for (const std::string& line : lines) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, left)) << line;
+    const std::vector<std::string> parts = parts_of(line);
+    ASSERT_EQ(parts.size(), 5u) << line;
+    const double left = short_duration(value_of(parts[4], "left"));
+    EXPECT_TRUE(left >= 0.0 && left <= 0.2) << line;
   }
   EXPECT_TRUE(lines.back().ends_with("left 0.0s"));
 }
@@ -329,16 +368,15 @@ TEST(History, HoldsGenerationZeroAndEveryGenerationWithTheValuesOfTheStatisticsB
 
   const std::vector<std::string> blocks = blocks_of(zt::read_file(dir / "out_stats.txt"));
   ASSERT_EQ(blocks.size(), 6u);
-  const std::regex number("-?[0-9]+\\.[0-9]{6}");
   double previous_elapsed = 0.0;
   for (int g = 0; g <= 6; ++g) {
     const std::vector<std::string> row = fields_of(rows[g + 1]);
     ASSERT_EQ(row.size(), 8u) << rows[g + 1];
     EXPECT_EQ(row[0], std::to_string(g));
-    EXPECT_TRUE(std::regex_match(row[1], std::regex("[0-9]+\\.[0-9]{3}"))) << row[1];
+    EXPECT_TRUE(is_fixed(row[1], 3)) << row[1];
     EXPECT_GE(std::stod(row[1]), previous_elapsed);
     previous_elapsed = std::stod(row[1]);
-    for (int k = 2; k < 8; ++k) EXPECT_TRUE(std::regex_match(row[k], number)) << row[k];
+    for (int k = 2; k < 8; ++k) EXPECT_TRUE(is_fixed(row[k], 6)) << row[k];
     // Ranked best first: the mean never exceeds the best score.
     EXPECT_LE(std::stod(row[3]), std::stod(row[2]));
     if (g == 0) continue;
