@@ -63,8 +63,18 @@ enum long_option_code : int {
   code_save_population,
   code_help,
   code_version,
+  code_local_search,
+  code_polish,
+  code_memetic,
   // Codes of further long options go here.
 };
+
+// The settings of --memetic (chosen by measurement; README.md shows the table).
+#define MEMETIC_LOCAL_SEARCH_TEXT "20"
+#define MEMETIC_POLISH_TEXT "10"
+constexpr int32_t memetic_local_search = 20;
+constexpr double memetic_polish_seconds = 10.0;
+constexpr double memetic_polish_share = 0.25;
 
 // One long option: its name, whether it takes an argument, its code, and its entry in the help
 // text (argument name, or null; description, whose lines after the first are indented under it).
@@ -100,6 +110,19 @@ constexpr std::array long_option_table = {
                       "at the end, write the P ranked members into DIR with\n"
                       "a list DIR/population.txt; -i DIR/population.txt\n"
                       "resumes the run from them"},
+    long_option_entry{"local-search", required_argument, code_local_search, "K",
+                      "after its crossover, every child gets K (>= 0)\n"
+                      "hill-climbing moves: a random move of its mapping is\n"
+                      "kept when the fitness does not drop (default: 0)"},
+    long_option_entry{"polish", required_argument, code_polish, "SECONDS",
+                      "after the last generation, simulated annealing of the\n"
+                      "best alignment for SECONDS (> 0) on all -t threads;\n"
+                      "the final files describe the polished alignment"},
+    long_option_entry{"memetic", no_argument, code_memetic, nullptr,
+                      "the measured good settings: --local-search " MEMETIC_LOCAL_SEARCH_TEXT "\n"
+                      "and a polish of a quarter of --time-limit (the\n"
+                      "generations get the rest), or of " MEMETIC_POLISH_TEXT " seconds\n"
+                      "without one; given values of either option win"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},
@@ -197,6 +220,15 @@ std::optional<uint32_t> seed_value(std::string_view text) {
 }
 
 // A time budget: a whole decimal number of seconds, finite and above 0.
+// A count of 0 .. 2^31 - 1 written as plain decimal digits.
+std::optional<int32_t> count_value(std::string_view text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
 std::optional<double> seconds_value(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -269,6 +301,9 @@ option_outcome parse_options(int argc, char** argv) {
   int32_t threads = 1;
   run_extras extras;
   std::optional<bool> progress;  // unset: on when standard error is a terminal
+  std::optional<int32_t> local_search;
+  std::optional<double> polish_seconds;
+  bool memetic = false;
 
   optind = 0;  // glibc: a full reset, so every call parses argv from its start
   opterr = 1;
@@ -337,6 +372,17 @@ option_outcome parse_options(int argc, char** argv) {
         if (*optarg == '\0') return refuse_value(letter, optarg);
         extras.save_population = optarg;
         break;
+      case code_local_search:
+        local_search = count_value(optarg);
+        if (!local_search) return refuse_value(letter, optarg);
+        break;
+      case code_polish:
+        polish_seconds = seconds_value(optarg);
+        if (!polish_seconds) return refuse_value(letter, optarg);
+        break;
+      case code_memetic:
+        memetic = true;
+        break;
       case code_help:
         show_full_help();
         return 0;
@@ -400,5 +446,20 @@ option_outcome parse_options(int argc, char** argv) {
   s.threads = threads;
   s.extras = extras;
   s.extras.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
+  if (memetic) {
+    // The preset fills what was not given; with a time limit the polish takes its share of it,
+    // so the whole run still ends near the limit.
+    if (!local_search) local_search = memetic_local_search;
+    if (!polish_seconds) {
+      if (s.extras.time_limit) {
+        polish_seconds = *s.extras.time_limit * memetic_polish_share;
+        s.extras.time_limit = *s.extras.time_limit - *polish_seconds;
+      } else {
+        polish_seconds = memetic_polish_seconds;
+      }
+    }
+  }
+  s.extras.local_search = local_search.value_or(0);
+  s.extras.polish = polish_seconds.value_or(0.0);
   return s;
 }

@@ -15,6 +15,7 @@
 
 #include "alignment/compute.hpp"
 #include "alignment/files.hpp"
+#include "alignment/search.hpp"
 #include "cli/error.hpp"
 #include "network/readers.hpp"
 #include "permutation/random.hpp"
@@ -284,6 +285,7 @@ void run_simulation(const char* source, const char* target, const char* initial,
   std::unique_ptr<population> pop = initial != nullptr
                                         ? population_read(*c, size, elite, *G, *H, initial, threads)
                                         : population_random(*c, size, elite, *G, *H, threads);
+  population_local_search_enable(*pop, *c, extras.local_search);
   const std::string measure_text = measure_name(c->measure);
   const std::string base = prefix;
 
@@ -321,6 +323,15 @@ void run_simulation(const char* source, const char* target, const char* initial,
     }
   }
   if (history) history->close();
+  if (extras.polish > 0.0 && pop->compute_spaces[0]->pairs != nullptr) {
+    if (extras.progress)
+      std::fprintf(stderr, "polishing the best alignment for %s\n",
+                   progress_duration_text(extras.polish).c_str());
+    alignment& best = *pop->alignments[0];
+    polish(best, *pop->compute_spaces[0]->pairs, *c, extras.polish, threads, run_seed_seconds());
+    best.computed = 0;
+    alignment_compute(best, *c, *pop->compute_spaces[0]);
+  }
 
   // The summary holds this run only: the closing line (not printed) and the three result lines.
   zk_finalstr = "ZELKA++ has finished running.\n";

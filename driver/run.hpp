@@ -50,6 +50,12 @@ struct run_extras {
   // population folder: %s", "Couldn't open population list: %s" and "Couldn't write population
   // list: %s" (zk_error) end the run with status 1; the members report as alignment_write does.
   std::optional<std::string> save_population;
+  // Hill-climbing attempts per child after its crossover, on its breeding worker (0: none): a
+  // random move of the child's mapping is kept when the run's fitness does not drop.
+  int32_t local_search = 0;
+  // Seconds of simulated annealing on the best alignment after the last generation, on all T
+  // threads (0: none); the final files then describe the polished alignment, scored afresh.
+  double polish = 0.0;
 };
 
 // A duration as the progress line shows it: "12.3s" below a minute, "4m05s" below an hour,
