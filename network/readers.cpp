@@ -48,7 +48,8 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 // Physical lines of an open file, read whole into one reused buffer (no allocation per line once
 // the buffer has grown to the longest line). A line keeps its line feed when it has one. A line
 // ends for every reader at its first NUL byte, as it would for the C string functions: the rest
-// of the physical line is consumed but not looked at.
+// of the physical line is consumed but neither looked at nor kept, so binary garbage without line
+// feeds costs no memory beyond the text in front of its first NUL.
 class line_source {
  public:
   explicit line_source(std::FILE* file) : file_(file) {
@@ -63,20 +64,19 @@ class line_source {
   bool next() {
     line_.clear();
     bool any = false;
+    bool cut = false;  // a NUL byte has ended the line's text
     try {
       int c;
       while ((c = getc_unlocked(file_)) != EOF) {
         any = true;
-        line_.push_back(static_cast<char>(c));
+        if (c == '\0') cut = true;
+        if (!cut) line_.push_back(static_cast<char>(c));
         if (c == '\n') break;
       }
     } catch (const std::bad_alloc&) {
       fail(line_message);
     } catch (const std::length_error&) {
       fail(line_message);
-    }
-    if (const void* nul = std::memchr(line_.data(), '\0', line_.size())) {
-      line_.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - line_.data()));
     }
     return any;
   }
