@@ -71,10 +71,10 @@ enum long_option_code : int {
 
 // The settings of --memetic (chosen by measurement; README.md shows the table).
 #define MEMETIC_LOCAL_SEARCH_TEXT "20"
-#define MEMETIC_POLISH_TEXT "10"
+#define MEMETIC_POLISH_TEXT "30"
 constexpr int32_t memetic_local_search = 20;
-constexpr double memetic_polish_seconds = 10.0;
-constexpr double memetic_polish_share = 0.25;
+constexpr double memetic_polish_seconds = 30.0;
+constexpr double memetic_polish_share = 0.75;
 
 // One long option: its name, whether it takes an argument, its code, and its entry in the help
 // text (argument name, or null; description, whose lines after the first are indented under it).
@@ -120,7 +120,7 @@ constexpr std::array long_option_table = {
                       "the final files describe the polished alignment"},
     long_option_entry{"memetic", no_argument, code_memetic, nullptr,
                       "the measured good settings: --local-search " MEMETIC_LOCAL_SEARCH_TEXT "\n"
-                      "and a polish of a quarter of --time-limit (the\n"
+                      "and a polish of three quarters of --time-limit (the\n"
                       "generations get the rest), or of " MEMETIC_POLISH_TEXT " seconds\n"
                       "without one; given values of either option win"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},

@@ -73,7 +73,7 @@ TEST(MemeticRun, ThePresetSplitsTheTimeLimitBetweenGenerationsAndPolish) {
       run_with(dir, "preset", {"-n", "100000000", "--memetic", "--time-limit", "1", "--progress"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Time limit reached after generation"), std::string::npos);
-  EXPECT_NE(r.err.find("polishing the best alignment for 0.2s"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("polishing the best alignment for 0.8s"), std::string::npos) << r.err;
   expect_final_stats_are_a_fresh_scoring(dir, "preset");
 }
 
