@@ -219,7 +219,6 @@ std::optional<uint32_t> seed_value(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-// A time budget: a whole decimal number of seconds, finite and above 0.
 // A count of 0 .. 2^31 - 1 written as plain decimal digits.
 std::optional<int32_t> count_value(std::string_view text) {
   int32_t value = 0;
@@ -229,6 +228,7 @@ std::optional<int32_t> count_value(std::string_view text) {
   return value;
 }
 
+// A time budget: a whole decimal number of seconds, finite and above 0.
 std::optional<double> seconds_value(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Draws the convergence curve of a zelka run: best and mean score against generation.
 
-usage: scripts/plot-history.py HISTORY.tsv OUT.svg [MORE.tsv ...]
+usage: scripts/plot-history.py [--time] HISTORY.tsv OUT.svg [MORE.tsv ...]
 
 HISTORY.tsv is the file written by `zelka --history`; with several files, each is drawn in its own
-colour pair and labelled by its file name. Only the Python 3 standard library is used.
+colour pair and labelled by its file name. With --time the horizontal axis is the elapsed time in
+seconds instead of the generation, which compares runs whose generations cost differently. Only
+the Python 3 standard library is used.
 """
 import csv
 import math
@@ -18,18 +20,19 @@ COLOURS = [("#1f77b4", "#6baed6"), ("#d62728", "#fb6a4a"), ("#2ca02c", "#74c476"
 LEGEND_NAME = 16  # characters of a file name shown in the legend
 
 
-def read_history(path):
+def read_history(path, x_key="generation"):
     with open(path, newline="") as f:
         rows = list(csv.DictReader(f, delimiter="\t"))
     if not rows:
         sys.exit(f"{path}: no rows")
-    for key in ("generation", "best_score", "mean_score"):
+    for key in (x_key, "best_score", "mean_score"):
         if key not in rows[0]:
             sys.exit(f"{path}: missing column {key}")
     gens, best, mean = [], [], []
     for r in rows:
         try:
-            g, b, m = int(r["generation"]), float(r["best_score"]), float(r["mean_score"])
+            g = int(r[x_key]) if x_key == "generation" else float(r[x_key])
+            b, m = float(r["best_score"]), float(r["mean_score"])
         except ValueError:
             continue
         if math.isfinite(b) and math.isfinite(m):
@@ -72,10 +75,14 @@ def legend_name(path):
 
 
 def main(argv):
+    by_time = len(argv) > 1 and argv[1] == "--time"
+    if by_time:
+        argv = argv[:1] + argv[2:]
     if len(argv) < 3:
         sys.exit(__doc__.strip())
     out = argv[2]
-    series = [(p, *read_history(p)) for p in [argv[1]] + argv[3:]]
+    x_key = "elapsed_seconds" if by_time else "generation"
+    series = [(p, *read_history(p, x_key)) for p in [argv[1]] + argv[3:]]
     gmin = min(min(s[1]) for s in series)
     gmax = max(max(s[1]) for s in series)
     ymin = min(min(min(s[2]), min(s[3])) for s in series)
@@ -83,7 +90,7 @@ def main(argv):
     if ymax <= ymin:  # a flat curve sits in the middle of its axis
         pad = abs(ymin) * 0.1 or 0.1
         ymin, ymax = (max(0.0, ymin - pad) if ymin >= 0 else ymin - pad), ymax + pad
-    xt = nice_ticks(gmin, gmax, whole=True)
+    xt = nice_ticks(gmin, gmax, whole=not by_time)
     yt = nice_ticks(ymin, ymax)
     x0, x1 = xt[0], xt[-1]
     y0, y1 = yt[0], yt[-1]
@@ -107,7 +114,7 @@ def main(argv):
         parts.append(f'<line x1="{LEFT}" y1="{sy(t):.1f}" x2="{LEFT + pw}" y2="{sy(t):.1f}" stroke="#eee"/>')
         parts.append(f'<text x="{LEFT - 8}" y="{sy(t) + 4:.1f}" text-anchor="end">{tick_text(t)}</text>')
     parts.append(f'<rect x="{LEFT}" y="{TOP}" width="{pw}" height="{ph}" fill="none" stroke="black"/>')
-    parts.append(f'<text x="{LEFT + pw / 2}" y="{HEIGHT - 20}" text-anchor="middle">generation</text>')
+    parts.append(f'<text x="{LEFT + pw / 2}" y="{HEIGHT - 20}" text-anchor="middle">{"elapsed seconds" if by_time else "generation"}</text>')
     parts.append(f'<text transform="translate(22,{TOP + ph / 2}) rotate(-90)" text-anchor="middle">score</text>')
     ly = TOP + 10
     for k, (path, gens, best, mean) in enumerate(series):

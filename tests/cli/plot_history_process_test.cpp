@@ -41,6 +41,34 @@ TEST(PlotHistory, DrawsBestAndMeanScoreOfARunAsWellFormedSvg) {
   EXPECT_EQ(check.out, "2\nTrue True True True\n");
 }
 
+TEST(PlotHistory, DrawsTwoRunsAgainstElapsedTimeWithTime) {
+  zt::temp_dir dir;
+  if (zt::run_program("/usr/bin/env", {"python3", "-c", "pass"}, dir.path()).status != 0)
+    GTEST_SKIP() << "python3 is not available";
+  zt::write_random_pair(dir.path());
+  for (const char* name : {"a", "b"}) {
+    const zt::process_result run = zt::run_zelka({"-G", "g.txt", "-H", "h.sif", "-o", name, "-m", "S3", "-p", "10",
+                                                  "-n", "20", "--history", std::string(name) + ".tsv"},
+                                                 dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const zt::process_result plot =
+      zt::run_program("/usr/bin/env", {"python3", script, "--time", "a.tsv", "t.svg", "b.tsv"}, dir.path());
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  const zt::process_result check =
+      zt::run_program("/usr/bin/env",
+                      {"python3", "-c",
+                       "import sys, xml.etree.ElementTree as ET\n"
+                       "root = ET.parse(sys.argv[1]).getroot()\n"
+                       "ns = '{http://www.w3.org/2000/svg}'\n"
+                       "texts = [t.text for t in root.iter(ns + 'text')]\n"
+                       "print(len(root.findall(ns + 'polyline')), 'elapsed seconds' in texts)\n",
+                       "t.svg"},
+                      dir.path());
+  ASSERT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "4 True\n");
+}
+
 TEST(PlotHistory, RefusesAHistoryWithoutRows) {
   zt::temp_dir dir;
   if (zt::run_program("/usr/bin/env", {"python3", "-c", "pass"}, dir.path()).status != 0)
