@@ -4,13 +4,12 @@
 
 #include <climits>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "cli/error.hpp"
 #include "permutation/permutation.hpp"
+#include "population/workers.hpp"
 
 namespace {
 
@@ -18,12 +17,6 @@ void exchange(alignment_slot* array, int32_t x, int32_t y) { std::swap(array[x],
 
 int32_t compare(const alignment_slot* array, int32_t x, int32_t y, const carrier& c) {
   return alignment_compare(*array[x], *array[y], c);
-}
-
-// Joins every started worker; a joinable std::thread must never be destroyed.
-void join_all(std::vector<std::thread>& workers) {
-  for (std::thread& w : workers)
-    if (w.joinable()) w.join();
 }
 
 }  // namespace
@@ -161,29 +154,14 @@ void population_sort(population& pop, const carrier& c) {
     }
   } else {
     std::vector<compute_slice_args> args;
-    std::vector<std::thread> workers;
     try {
       args.resize(static_cast<std::size_t>(threads));
-      workers.reserve(static_cast<std::size_t>(threads));
     } catch (const std::bad_alloc&) {
       zk_error("Allocation error.");
       zk_quit(1);
     }
-    for (int32_t k = 0; k < threads; ++k) {
-      args[k] = compute_slice_args{&pop, &c, k};
-      try {
-        workers.emplace_back(slice_alignment_compute, std::cref(args[k]));
-      } catch (const std::system_error&) {
-        join_all(workers);
-        zk_error("Error creating thread %d. Too many threads?", k);
-        zk_quit(1);
-      } catch (const std::bad_alloc&) {
-        join_all(workers);
-        zk_error("Error creating thread %d. Too many threads?", k);
-        zk_quit(1);
-      }
-    }
-    join_all(workers);
+    for (int32_t k = 0; k < threads; ++k) args[k] = compute_slice_args{&pop, &c, k};
+    run_workers(threads, [&args](int32_t k) { slice_alignment_compute(args[k]); });
   }
   sub_quick_locally_insertion(pop.alignments.data(), c, 0, pop.size);
 }

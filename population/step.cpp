@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "alignment/search.hpp"
 #include "cli/error.hpp"
+#include "population/workers.hpp"
 
 namespace {
 
@@ -26,11 +25,6 @@ void breed(population& pop, int32_t q, float score_sum, int32_t k, random_source
                  *pop.search_spaces[k]);
   }
   child.computed = 0;
-}
-
-void join_all(std::vector<std::thread>& workers) {
-  for (std::thread& w : workers)
-    if (w.joinable()) w.join();
 }
 
 }  // namespace
@@ -91,29 +85,14 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
     for (int32_t child = 0; child < P - E; ++child) breed(pop, P + child, score_sum, 0, rng);
   } else {
     std::vector<tensor_slice_args> args;
-    std::vector<std::thread> workers;
     try {
       args.resize(static_cast<std::size_t>(pop.threads));
-      workers.reserve(static_cast<std::size_t>(pop.threads));
     } catch (const std::bad_alloc&) {
       zk_error("Allocation error.");
       zk_quit(1);
     }
-    for (int32_t k = 0; k < pop.threads; ++k) {
-      args[k] = tensor_slice_args{&pop, score_sum, k, generation};
-      try {
-        workers.emplace_back(slice_alignment_tensor, std::cref(args[k]));
-      } catch (const std::system_error&) {
-        join_all(workers);
-        zk_error("Error creating thread %d. Too many threads?", k);
-        zk_quit(1);
-      } catch (const std::bad_alloc&) {
-        join_all(workers);
-        zk_error("Error creating thread %d. Too many threads?", k);
-        zk_quit(1);
-      }
-    }
-    join_all(workers);
+    for (int32_t k = 0; k < pop.threads; ++k) args[k] = tensor_slice_args{&pop, score_sum, k, generation};
+    run_workers(pop.threads, [&args](int32_t k) { slice_alignment_tensor(args[k]); });
   }
 
   // The children move to E .. P-1 and the members they replace to the spare slots, each block

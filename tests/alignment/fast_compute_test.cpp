@@ -6,25 +6,14 @@
 #include <random>
 
 #include "alignment/compute.hpp"
+#include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
 
-using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+using zt::edge_list;
+using zt::messy_edges;
 
-// Edges with repeated pairs in both orientations and self-loops.
-edge_list messy_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
-  edge_list out;
-  if (vertices == 0) return out;
-  for (int32_t k = 0; k < edges; ++k) {
-    const int32_t u = static_cast<int32_t>(rng() % vertices);
-    const int32_t v = rng() % 12 == 0 ? u : static_cast<int32_t>(rng() % vertices);
-    out.emplace_back(u, v);
-    if (rng() % 6 == 0) out.emplace_back(v, u);
-    if (rng() % 9 == 0) out.emplace_back(u, v);
-  }
-  return out;
-}
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -9,24 +9,14 @@
 #include <random>
 
 #include "alignment/moves.hpp"
+#include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
 
-using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+using zt::edge_list;
+using zt::messy_edges;
 
-// Random edges with repeated pairs (either orientation) and self-loops.
-edge_list random_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
-  edge_list out;
-  std::uniform_int_distribution<int32_t> pick(0, vertices - 1);
-  for (int32_t k = 0; k < edges; ++k) {
-    const int32_t u = pick(rng);
-    const int32_t v = rng() % 10 == 0 ? u : pick(rng);
-    out.emplace_back(u, v);
-    if (rng() % 8 == 0) out.emplace_back(v, u);
-  }
-  return out;
-}
 
 // The composite graph written out directly: every H edge and every mapped G edge adds 1 to its
 // unordered pair; pairs between two images count in the union, those of value >= 2 as conserved.
@@ -57,8 +47,8 @@ class PairIndexCounts : public testing::TestWithParam<sizes> {};
 TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
   const sizes s = GetParam();
   std::mt19937 rng(1234 + s.g_vertices);
-  const edge_list g_edges = random_edges(rng, s.g_vertices, s.g_edges);
-  const edge_list h_edges = random_edges(rng, s.h_vertices, s.h_edges);
+  const edge_list g_edges = messy_edges(rng, s.g_vertices, s.g_edges);
+  const edge_list h_edges = messy_edges(rng, s.h_vertices, s.h_edges);
   auto G = zt::make_graph(s.g_vertices, g_edges);
   auto H = zt::make_graph(s.h_vertices, h_edges);
   auto index = pair_index_build(*G, *H);

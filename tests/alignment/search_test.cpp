@@ -7,17 +7,14 @@
 #include <numeric>
 #include <random>
 
+#include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
 
-using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+using zt::edge_list;
+using zt::messy_edges;
 
-edge_list random_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
-  edge_list out;
-  for (int32_t k = 0; k < edges; ++k) out.emplace_back(rng() % vertices, rng() % vertices);
-  return out;
-}
 
 bool is_permutation_of_range(const std::vector<int32_t>& values) {
   std::vector<int32_t> sorted(values);
@@ -56,8 +53,8 @@ class SearchByMeasure : public testing::TestWithParam<search_case> {};
 TEST_P(SearchByMeasure, HillClimbingNeverLowersTheFitnessAndKeepsAPermutation) {
   const search_case c = GetParam();
   std::mt19937 rng(7);
-  auto G = zt::make_graph(40, random_edges(rng, 40, 120));
-  auto H = zt::make_graph(60, random_edges(rng, 60, 200));
+  auto G = zt::make_graph(40, messy_edges(rng, 40, 120));
+  auto H = zt::make_graph(60, messy_edges(rng, 60, 200));
   auto index = pair_index_build(*G, *H);
   carrier settings;
   settings.measure = c.measure;
@@ -84,8 +81,8 @@ TEST_P(SearchByMeasure, HillClimbingNeverLowersTheFitnessAndKeepsAPermutation) {
 TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
   const search_case c = GetParam();
   std::mt19937 rng(3);
-  auto G = zt::make_graph(30, random_edges(rng, 30, 90));
-  auto H = zt::make_graph(45, random_edges(rng, 45, 150));
+  auto G = zt::make_graph(30, messy_edges(rng, 30, 90));
+  auto H = zt::make_graph(45, messy_edges(rng, 45, 150));
   auto index = pair_index_build(*G, *H);
   carrier settings;
   settings.measure = c.measure;

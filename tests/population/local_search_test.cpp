@@ -7,17 +7,14 @@
 
 #include "population/initial.hpp"
 #include "population/step.hpp"
+#include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
 
-using edge_list = std::vector<std::pair<int32_t, int32_t>>;
+using zt::edge_list;
+using zt::messy_edges;
 
-edge_list random_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
-  edge_list out;
-  for (int32_t k = 0; k < edges; ++k) out.emplace_back(rng() % vertices, rng() % vertices);
-  return out;
-}
 
 struct fixture {
   std::unique_ptr<graph> G;
@@ -25,8 +22,8 @@ struct fixture {
   carrier settings;
   fixture() {
     std::mt19937 rng(17);
-    G = zt::make_graph(40, random_edges(rng, 40, 120));
-    H = zt::make_graph(55, random_edges(rng, 55, 170));
+    G = zt::make_graph(40, messy_edges(rng, 40, 120));
+    H = zt::make_graph(55, messy_edges(rng, 55, 170));
     settings.measure = 2;
   }
 };
