@@ -151,3 +151,23 @@ TEST(Command, AnswersHelpAndVersionOnStandardOutputWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A completed run whose standard output cannot be written has lost its statistics and result
+// lines: it must not end with status 0.
+TEST(StandardOutput, ThatCannotBeWrittenMakesACompletedRunEndWithStatusOne) {
+  zt::temp_dir dir;
+  zt::write_file(dir / "net.sif", "a pp b c\nb pp c\nc pp d\n");
+  const std::string run = std::string("'") + ZELKA_BINARY +
+                          "' -G net.sif -H net.sif -o out -m S3 -p 2 -n 1 > /dev/full";
+  const zt::process_result full = zt::run_program("/bin/sh", {"-c", run}, dir.path());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "Error writing standard output: No space left on device\n");
+  const zt::process_result fine = zt::run_program(
+      "/bin/sh", {"-c", std::string("'") + ZELKA_BINARY + "' -G net.sif -H net.sif -o ok -m S3 -p 2 -n 1"},
+      dir.path());
+  EXPECT_EQ(fine.status, 0);
+}
+
+}  // namespace
