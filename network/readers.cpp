@@ -42,6 +42,20 @@ constexpr std::size_t gw_reservation_cap = 1 << 16;
   zk_quit(1);
 }
 
+// Appends a new vertex (name, number = the current count) to both views and counts it.
+vertex* append_vertex(graph& g, std::string_view name, int32_t number) {
+  std::unique_ptr<vertex> v = vertex_malloc(name, number);
+  vertex* raw = v.get();
+  try {
+    g.vertex_by_number.push_back(std::move(v));
+    g.vertex_by_name.push_back(raw);
+  } catch (const std::bad_alloc&) {
+    fail(vertex_set_message);
+  }
+  g.vertex_count = number + 1;
+  return raw;
+}
+
 // The six white-space characters of the C locale.
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -126,16 +140,9 @@ class vertex_builder {
     if (const auto it = index_.find(name); it != index_.end()) return it->second;
     if (g_.vertex_count == std::numeric_limits<int32_t>::max()) fail(vertex_set_message);
     const int32_t number = g_.vertex_count;
-    std::unique_ptr<vertex> v = vertex_malloc(name, number);
-    vertex* raw = v.get();
-    try {
-      g_.vertex_by_number.push_back(std::move(v));
-      g_.vertex_by_name.push_back(raw);
-    } catch (const std::bad_alloc&) {
-      fail(vertex_set_message);
-    }
-    // Both views now hold the vertex, so it is owned and counted before the index can fail.
-    g_.vertex_count = number + 1;
+    // Both views hold the vertex once it is appended, so it is owned and counted before the
+    // index can fail.
+    const vertex* raw = append_vertex(g_, name, number);
     try {
       index_.emplace(std::string_view(raw->name), number);
     } catch (const std::bad_alloc&) {
@@ -290,15 +297,7 @@ void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
     std::size_t pos = 0;
     const std::string_view token = next_token(lines.line(), pos, is_gw_delimiter);
     if (token.empty()) fail_for(format_message, path);
-    std::unique_ptr<vertex> v = vertex_malloc(token, k);
-    vertex* raw = v.get();
-    try {
-      g.vertex_by_number.push_back(std::move(v));
-      g.vertex_by_name.push_back(raw);
-    } catch (const std::bad_alloc&) {
-      fail(vertex_set_message);
-    }
-    g.vertex_count = k + 1;
+    append_vertex(g, token, k);
   }
   graph_sort_vertices(g);
 }
