@@ -59,6 +59,8 @@ void build_adjacency(const std::vector<pair>& pairs, int32_t vertices, std::vect
   }
 }
 
+constexpr int32_t narrow_limit = 1 << 15;
+
 uint32_t pack(int32_t vertex, int32_t count) {
   return (static_cast<uint32_t>(vertex) << 1) | static_cast<uint32_t>(count > 1);
 }
@@ -74,7 +76,7 @@ int32_t row_lookup(const std::vector<int32_t>& offsets, const std::vector<int32_
 
 }  // namespace
 
-std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H) {
+std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H, bool narrow_allowed) {
   if (G.vertex_count >= pair_index_vertex_limit || H.vertex_count >= pair_index_vertex_limit) return nullptr;
   try {
     auto index = std::make_shared<pair_index>();
@@ -86,11 +88,23 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
 
     build_adjacency(index->target_pairs, H.vertex_count, index->offsets, index->neighbours,
                     index->neighbour_counts);
-    index->packed_adjacency.reserve(index->neighbours.size());
-    for (std::size_t e = 0; e < index->neighbours.size(); ++e)
-      index->packed_adjacency.push_back(pack(index->neighbours[e], index->neighbour_counts[e]));
-    index->packed_forward.reserve(index->source_pairs.size());
-    for (const pair& p : index->source_pairs) index->packed_forward.push_back(pack(p.c, p.count));
+    // Vertex numbers below 2^15 fit the narrow forms, which halve the counting's working set.
+    index->narrow = narrow_allowed && H.vertex_count < narrow_limit && G.vertex_count < narrow_limit;
+    if (index->narrow) {
+      index->narrow_adjacency.reserve(index->neighbours.size());
+      for (std::size_t e = 0; e < index->neighbours.size(); ++e)
+        index->narrow_adjacency.push_back(
+            static_cast<uint16_t>(pack(index->neighbours[e], index->neighbour_counts[e])));
+      index->narrow_forward.reserve(index->source_pairs.size());
+      for (const pair& p : index->source_pairs)
+        index->narrow_forward.push_back(static_cast<uint16_t>(pack(p.c, p.count)));
+    } else {
+      index->packed_adjacency.reserve(index->neighbours.size());
+      for (std::size_t e = 0; e < index->neighbours.size(); ++e)
+        index->packed_adjacency.push_back(pack(index->neighbours[e], index->neighbour_counts[e]));
+      index->packed_forward.reserve(index->source_pairs.size());
+      for (const pair& p : index->source_pairs) index->packed_forward.push_back(pack(p.c, p.count));
+    }
     index->source_forward.assign(static_cast<std::size_t>(G.vertex_count) + 1, 0);
     for (const pair& p : index->source_pairs) ++index->source_forward[static_cast<std::size_t>(p.r) + 1];
     for (std::size_t x = 0; x < static_cast<std::size_t>(G.vertex_count); ++x)
@@ -112,8 +126,12 @@ int32_t pair_index_source_count(const pair_index& index, int32_t x, int32_t y) {
   return row_lookup(index.source_offsets, index.source_neighbours, index.source_neighbour_counts, x, y);
 }
 
-void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
-                      int32_t* conserved_out, int32_t* union_out) {
+namespace {
+
+template <typename Entry>
+void count_with(const pair_index& index, const Entry* h_adjacency, const Entry* g_pairs,
+                const permutation& perm, pair_count_scratch& scratch, int32_t* conserved_out,
+                int32_t* union_out) {
   const auto target_vertices = static_cast<std::size_t>(index.target_vertices);
   const int32_t source_vertices = index.source_vertices;
   const int32_t* image = perm.values.data();
@@ -129,9 +147,7 @@ void pair_index_count(const pair_index& index, const permutation& perm, pair_cou
   for (int32_t i = 0; i < source_vertices; ++i) marks[image[i]] = 1;
   uint32_t* stamps = scratch.stamps.data();
   const int32_t* h_offsets = index.offsets.data();
-  const uint32_t* h_adjacency = index.packed_adjacency.data();
   const int32_t* forward = index.source_forward.data();
-  const uint32_t* g_pairs = index.packed_forward.data();
 
   int32_t conserved = 0;
   int32_t union_count = 0;
@@ -167,4 +183,17 @@ void pair_index_count(const pair_index& index, const permutation& perm, pair_cou
   scratch.epoch += static_cast<uint32_t>(source_vertices) + 1;
   *conserved_out = conserved;
   *union_out = union_count;
+}
+
+}  // namespace
+
+void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
+                      int32_t* conserved_out, int32_t* union_out) {
+  if (index.narrow) {
+    count_with(index, index.narrow_adjacency.data(), index.narrow_forward.data(), perm, scratch,
+               conserved_out, union_out);
+  } else {
+    count_with(index, index.packed_adjacency.data(), index.packed_forward.data(), perm, scratch,
+               conserved_out, union_out);
+  }
 }

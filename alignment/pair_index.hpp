@@ -21,8 +21,13 @@ struct pair_index {
   std::vector<int32_t> neighbour_counts;
   // For the counting, compact forms that keep its working set in a core's cache: H's CSR (same
   // offsets) and G's forward pairs (source_forward) as (vertex << 1) | (multiplicity > 1).
+  // When both networks have fewer than 2^15 vertices (every interaction network in practice), the
+  // same in 16 bits instead (narrow): half the bytes in a core's cache.
+  bool narrow = false;
   std::vector<uint32_t> packed_adjacency;
   std::vector<uint32_t> packed_forward;
+  std::vector<uint16_t> narrow_adjacency;
+  std::vector<uint16_t> narrow_forward;
   // Flat list of H's distinct pairs (r <= c) and their multiplicities.
   struct pair {
     int32_t r;
@@ -44,8 +49,10 @@ struct pair_index {
 inline constexpr int32_t pair_index_vertex_limit = 1 << 30;
 
 // Builds the index of G (source) and H (target), or null when a network has pair_index_vertex_limit
-// vertices or more. Edge ends must be vertex numbers of their network.
-std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H);
+// vertices or more. Edge ends must be vertex numbers of their network. narrow_allowed false keeps
+// the 32-bit forms for any size (the tests hold both forms against each other).
+std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& H,
+                                                   bool narrow_allowed = true);
 
 // Multiplicity of the H pair {r, c} (0 when no H edge joins them).
 int32_t pair_index_target_count(const pair_index& index, int32_t r, int32_t c);

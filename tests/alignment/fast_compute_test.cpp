@@ -14,11 +14,11 @@ namespace {
 using zt::edge_list;
 using zt::messy_edges;
 
-
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct network_sizes {
   int32_t g_vertices, g_edges, h_vertices, h_edges;
+  bool narrow = true;  // the 16-bit forms of the pair index (false: the 32-bit forms)
 };
 
 class FastScoring : public testing::TestWithParam<network_sizes> {};
@@ -28,7 +28,9 @@ TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
   std::mt19937 rng(static_cast<uint32_t>(97 * s.g_vertices + s.h_edges));
   auto G = zt::make_graph(s.g_vertices, messy_edges(rng, s.g_vertices, s.g_edges));
   auto H = zt::make_graph(s.h_vertices, messy_edges(rng, s.h_vertices, s.h_edges));
-  auto fast_space = compute_aux_space_malloc(*G, *H, pair_index_build(*G, *H));
+  auto index = pair_index_build(*G, *H, s.narrow);
+  ASSERT_EQ(index->narrow, s.narrow);
+  auto fast_space = compute_aux_space_malloc(*G, *H, index);
   auto reference_space = compute_aux_space_malloc(*G, *H);
 
   std::vector<carrier> settings(4);
@@ -68,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Networks, FastScoring,
                          testing::Values(network_sizes{0, 0, 3, 2}, network_sizes{3, 0, 3, 4},
                                          network_sizes{4, 6, 4, 0}, network_sizes{12, 30, 12, 30},
                                          network_sizes{40, 90, 60, 200}, network_sizes{150, 600, 150, 500},
-                                         network_sizes{200, 900, 400, 1500}));
+                                         network_sizes{200, 900, 400, 1500},
+                                         network_sizes{12, 30, 12, 30, false},
+                                         network_sizes{150, 600, 150, 500, false},
+                                         network_sizes{200, 900, 400, 1500, false}));
 
 TEST(SharedIndexScratch, BuildsTheSameCompositeGraphOnFirstUseAsAnEagerScratch) {
   std::mt19937 rng(5);
