@@ -66,7 +66,7 @@ void graph_sort_edges(graph& g);
 int32_t graph_find_vertex_number(const graph& g, std::string_view name);
 // Linear scan of vertex_by_name from its first entry: the first vertex with exactly this name, or -1.
 int32_t graph_find_vertex_number_unsorted(const graph& g, std::string_view name);
-// The name of vertex number (0 <= number < vertex_count); the network's own storage.
+// The name of vertex number, the network's own storage; an empty name for a number outside 0 .. vertex_count-1.
 const std::string& graph_find_vertex_name(const graph& g, int32_t number);
 // Binary search of edges for an edge equal to key in key's orientation: its index, or -1.
 int32_t graph_find_edge(const graph& g, const edge& key);
