@@ -111,7 +111,7 @@ std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, cons
   return space;
 }
 
-std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& /*G*/, const graph& H,
+std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H,
                                                             std::shared_ptr<const pair_index> pairs) {
   try {
     auto space = std::make_unique<compute_aux_space>();
@@ -120,6 +120,9 @@ std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& /*G*/, 
     space->pair_scratch.marks.resize(to_size(H.vertex_count));
     space->pair_scratch.stamps.assign(to_size(H.vertex_count), 0);
     space->pairs = std::move(pairs);
+    // Without an index every scoring goes through the composite graph, possibly on a worker
+    // thread, so its storage is reserved here rather than on first use.
+    if (space->pairs == nullptr) reserve_composite(*space, G, H);
     return space;
   } catch (const std::bad_alloc&) {
     zk_error("Allocation error.");

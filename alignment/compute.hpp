@@ -47,7 +47,8 @@ struct compute_aux_space {
 std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H);
 // Scratch sharing an index built by pair_index_build(G, H). The composite graph's storage, which
 // only the conserved-subgraph writer and the reference scoring need, is reserved on the first
-// alignment_composite_graph, so T workers hold only their marks.
+// alignment_composite_graph, so T workers hold only their marks (with a null index, for networks
+// too large for it, it is reserved at once).
 std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, const graph& H,
                                                             std::shared_ptr<const pair_index> pairs);
 void compute_aux_space_delete(std::unique_ptr<compute_aux_space> space);
