@@ -104,3 +104,32 @@ TEST(SharedIndexScratch, BuildsTheSameCompositeGraphOnFirstUseAsAnEagerScratch) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScratchWithoutIndex, ScoresThroughTheCompositeGraphWithItsStorageReservedAtOnce) {
+  std::mt19937 rng(8);
+  auto G = zt::make_graph(20, messy_edges(rng, 20, 50));
+  auto H = zt::make_graph(30, messy_edges(rng, 30, 90));
+  auto bare = compute_aux_space_malloc(*G, *H, nullptr);
+  EXPECT_EQ(bare->triplets.size(), static_cast<std::size_t>(G->edge_count + H->edge_count));
+  auto indexed = compute_aux_space_malloc(*G, *H);
+  carrier c;
+  c.measure = 2;
+  alignment a;
+  a.domain = G.get();
+  a.range = H.get();
+  a.perm = permutation_calloc(30);
+  std::shuffle(a.perm->values.begin(), a.perm->values.end(), rng);
+  alignment b;
+  b.domain = G.get();
+  b.range = H.get();
+  b.perm = std::make_unique<permutation>(*a.perm);
+  alignment_compute(a, c, *bare);
+  alignment_compute(b, c, *indexed);
+  EXPECT_EQ(a.conserved_edges, b.conserved_edges);
+  EXPECT_EQ(a.union_edges, b.union_edges);
+  EXPECT_TRUE(same_bits(a.score, b.score));
+}
+
+}  // namespace
