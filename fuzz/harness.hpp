@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "cli/error.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
+#include "similarity/carrier.hpp"
 
 namespace fuzz {
 
@@ -122,6 +124,20 @@ inline const graph& fixed_G() {
 inline const graph& fixed_H() {
   static const std::unique_ptr<graph> h = graph_read(write_text("a b\nb c\nc d\nd e\n", "fixed_H.txt"));
   return *h;
+}
+
+// One input of a node comparison reader, written under file_name (whose ending chooses the
+// reader): whatever is accepted holds one finite, non-negative cell per pair of the fixed networks.
+inline void node_matrix_input(const uint8_t* data, size_t size, const std::string& file_name) {
+  const graph& G = fixed_G();
+  const graph& H = fixed_H();
+  const std::string path = write_input(data, size, file_name);
+  guarded([&] {
+    auto c = carrier_create(G, H, 2, 0.5f, path);
+    require(c->has_node_matrix == 1);
+    require(c->node_matrix.size() == static_cast<size_t>(G.vertex_count) * H.vertex_count);
+    for (float v : c->node_matrix) require(std::isfinite(v) && v >= 0);
+  });
 }
 
 }  // namespace fuzz

@@ -119,20 +119,31 @@ std::string_view trim_trailing(std::string_view text) {
   return text.substr(0, end);
 }
 
+// Empties both vertex views (count 0) and gives them room for n vertices.
+void vertices_start(graph& g, std::size_t n) {
+  g.vertex_by_number.clear();
+  g.vertex_by_name.clear();
+  g.vertex_count = 0;
+  try {
+    g.vertex_by_number.reserve(n);
+    g.vertex_by_name.reserve(n);
+  } catch (const std::bad_alloc&) {
+    fail(vertex_set_message);
+  }
+}
+
 // Builds the vertex set of a SIF or edge-list network: numbers by first appearance, with a hash
 // index from name to number so that each lookup costs O(name length). The index refers to the
 // names the vertices own, which never move (every vertex is its own heap object).
 class vertex_builder {
  public:
   explicit vertex_builder(graph& g) : g_(g) {
+    vertices_start(g_, initial_capacity);
     try {
-      g_.vertex_by_number.reserve(initial_capacity);
-      g_.vertex_by_name.reserve(initial_capacity);
       index_.reserve(initial_capacity);
     } catch (const std::bad_alloc&) {
       fail(vertex_set_message);
     }
-    g_.vertex_count = 0;
   }
 
   // The number of the vertex with this name, added behind the others when it is new.
@@ -156,7 +167,10 @@ class vertex_builder {
   std::unordered_map<std::string_view, int32_t> index_;
 };
 
-void edges_reserve(graph& g, std::size_t n) {
+// Empties the edge array (count 0) and gives it room for n edges.
+void edges_start(graph& g, std::size_t n) {
+  g.edges.clear();
+  g.edge_count = 0;
   try {
     g.edges.reserve(n);
   } catch (const std::bad_alloc&) {
@@ -280,16 +294,7 @@ void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
   for (int i = 0; i < 4; ++i) lines.next();
   const int32_t n = read_gw_count(file, path);
 
-  g.vertex_by_number.clear();
-  g.vertex_by_name.clear();
-  g.vertex_count = 0;
-  try {
-    const auto room = std::min<std::size_t>(static_cast<std::size_t>(n), gw_reservation_cap);
-    g.vertex_by_number.reserve(room);
-    g.vertex_by_name.reserve(room);
-  } catch (const std::bad_alloc&) {
-    fail(vertex_set_message);
-  }
+  vertices_start(g, std::min<std::size_t>(static_cast<std::size_t>(n), gw_reservation_cap));
   for (int32_t k = 0; k < n; ++k) {
     if (!lines.next()) fail_for(format_message, path);
     // The name is the first run free of "|{}"; the line feed belongs to the line, so a name not
@@ -305,9 +310,7 @@ void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
 void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
   const int32_t m = read_gw_count(file, path);
   line_source lines(file);
-  g.edges.clear();
-  g.edge_count = 0;
-  edges_reserve(g, std::min<std::size_t>(static_cast<std::size_t>(m), gw_reservation_cap));
+  edges_start(g, std::min<std::size_t>(static_cast<std::size_t>(m), gw_reservation_cap));
   for (int32_t k = 0; k < m; ++k) {
     if (!lines.next()) fail_for(format_message, path);
     // Ends are split on the space character only; tokens after the second are ignored.
@@ -328,12 +331,8 @@ void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
 }
 
 void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
-  g.vertex_by_number.clear();
-  g.vertex_by_name.clear();
-  g.edges.clear();
-  g.edge_count = 0;
   vertex_builder vertices(g);
-  edges_reserve(g, initial_capacity);
+  edges_start(g, initial_capacity);
   line_source lines(file);
   const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
   while (lines.next()) {
@@ -358,12 +357,8 @@ void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
 }
 
 void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
-  g.vertex_by_number.clear();
-  g.vertex_by_name.clear();
-  g.edges.clear();
-  g.edge_count = 0;
   vertex_builder vertices(g);
-  edges_reserve(g, initial_capacity);
+  edges_start(g, initial_capacity);
   line_source lines(file);
   while (lines.next()) {
     std::size_t pos = 0;
