@@ -4,7 +4,14 @@
 #include <cstdio>
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+
+void alignment_networks_check(const graph& G, const graph& H) {
+  if (G.vertex_count > H.vertex_count) {
+    zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
+    zk_quit(1);
+  }
+}
 
 std::unique_ptr<alignment> alignment_calloc(const graph& G, const graph& H) {
   if (G.vertex_count > H.vertex_count) {

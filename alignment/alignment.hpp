@@ -24,6 +24,11 @@ struct alignment {
   int32_t computed = 0;
 };
 
+// Refuses a pair of networks that no alignment can map: when G has more vertices than H, "The
+// number of nodes in Network 1 need to be less or equal to to the nodes in Network 2" (zk_error)
+// ends the process with status 1. Equal counts pass.
+void alignment_networks_check(const graph& G, const graph& H);
+
 // New alignment mapping G vertex i onto H vertex i, unscored. When G has more vertices than H,
 // prints "alignment_malloc: Size of domain is larger than size of range\n" on standard output and
 // returns null. "Error allocating alignment. Not enough memory?" on allocation failure.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 namespace {
 
@@ -242,6 +242,12 @@ void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_spa
   int32_t union_count = 0;
   alignment_edges_preserved(space.adjacency, space.image_marks, a, &conserved, &union_count);
   score_from_counts(a, c, conserved, union_count);
+}
+
+edge_ratios alignment_edge_ratios(const alignment& a) {
+  const float conserved = static_cast<float>(a.conserved_edges);
+  return {conserved / static_cast<float>(a.domain->edge_count),
+          conserved / static_cast<float>(a.induced_edges), conserved / static_cast<float>(a.union_edges)};
 }
 
 float alignment_node_correctness(const alignment& a) {

@@ -90,5 +90,15 @@ void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_spa
 // not written. The carrier must hold a node matrix for a's networks.
 float alignment_nodescore_compute(const alignment& a, const carrier& c);
 
+// The three edge ratios of a scored alignment as the statistics blocks and zelka-eval print them:
+// conserved over |E(G)| (EC), over induced (ICS) and over union (S3), each a single-precision
+// division of the counts, unguarded, so a zero denominator gives inf or nan.
+struct edge_ratios {
+  float ec;
+  float ics;
+  float s3;
+};
+edge_ratios alignment_edge_ratios(const alignment& a);
+
 // Fraction of G vertices mapped onto an H vertex of the same name (NaN when G has no vertices).
 float alignment_node_correctness(const alignment& a);

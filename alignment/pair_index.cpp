@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 namespace {
 

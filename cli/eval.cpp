@@ -10,7 +10,7 @@
 
 #include "alignment/compute.hpp"
 #include "alignment/files.hpp"
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
 
@@ -55,10 +55,6 @@ class announcements_to_stderr {
   int saved_ = -1;
 };
 
-float ratio(int32_t numerator, int32_t denominator) {
-  return static_cast<float>(numerator) / static_cast<float>(denominator);
-}
-
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
              const std::optional<std::string>& node_file) {
   std::unique_ptr<graph> G;
@@ -69,10 +65,7 @@ int evaluate(const std::string& source, const std::string& target, const std::st
     announcements_to_stderr quiet;
     G = graph_read(source);
     H = graph_read(target);
-    if (G->vertex_count > H->vertex_count) {
-      zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
-      zk_quit(1);
-    }
+    alignment_networks_check(*G, *H);
     settings = carrier_create(*G, *H, 2, 1.0f, node_file);
     a = alignment_calloc(*G, *H);
     alignment_read(*a, alignment_file);
@@ -83,9 +76,10 @@ int evaluate(const std::string& source, const std::string& target, const std::st
   std::printf("conserved_edges %d\n", a->conserved_edges);
   std::printf("induced_edges %d\n", a->induced_edges);
   std::printf("union_edges %d\n", a->union_edges);
-  std::printf("EC %f\n", ratio(a->conserved_edges, G->edge_count));
-  std::printf("ICS %f\n", ratio(a->conserved_edges, a->induced_edges));
-  std::printf("S3 %f\n", ratio(a->conserved_edges, a->union_edges));
+  const edge_ratios r = alignment_edge_ratios(*a);
+  std::printf("EC %f\n", static_cast<double>(r.ec));
+  std::printf("ICS %f\n", static_cast<double>(r.ics));
+  std::printf("S3 %f\n", static_cast<double>(r.s3));
   std::printf("node_score %f\n", a->node_score);
   std::printf("node_correctness %f\n", alignment_node_correctness(*a));
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "driver/run.hpp"
 
 namespace {

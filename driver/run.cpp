@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +15,8 @@
 #include "alignment/compute.hpp"
 #include "alignment/files.hpp"
 #include "alignment/search.hpp"
-#include "cli/error.hpp"
+#include "common/error.hpp"
+#include "common/text_output.hpp"
 #include "network/readers.hpp"
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
@@ -39,37 +39,10 @@ const char* measure_name(int32_t measure) {
   }
 }
 
-// printf into a std::string of whatever length the values need.
-[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...) {
-  std::va_list args;
-  va_start(args, fmt);
-  std::va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, fmt, args);
-  va_end(args);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-  va_end(again);
-  return text;
-}
-
-// The three edge ratios of an alignment: single-precision divisions of its counts, unguarded, so
-// a zero denominator gives inf or nan.
-struct edge_ratios {
-  float ec;
-  float ics;
-  float s3;
-};
-edge_ratios ratios_of(const alignment& a) {
-  const float conserved = static_cast<float>(a.conserved_edges);
-  return {conserved / static_cast<float>(a.domain->edge_count),
-          conserved / static_cast<float>(a.induced_edges), conserved / static_cast<float>(a.union_edges)};
-}
-
 // The statistics block of one alignment.
 std::string statistics_block(int32_t generation, const alignment& a) {
-  const edge_ratios r = ratios_of(a);
-  return format(
+  const edge_ratios r = alignment_edge_ratios(a);
+  return text_format(
       "generation %d\nscore %f\nnode_score %f\nEC_score %f\nICS_score %f\nS3_score %f\nnode_correctness "
       "%f\n\n",
       generation, static_cast<double>(a.score), static_cast<double>(a.node_score), static_cast<double>(r.ec),
@@ -116,38 +89,30 @@ double mean_score(const population& pop) {
 // The history file of a run, closed on every way out; only close() reports a failing close.
 class history_file {
  public:
-  explicit history_file(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "w");
-    if (file_ == nullptr) {
+  explicit history_file(std::string path) : path_(std::move(path)), file_(path_) {
+    if (!file_.is_open()) {
       zk_error("Couldn't open history file: %s", path_.c_str());
       zk_quit(1);
     }
     put(std::fputs(
         "generation\telapsed_seconds\tbest_score\tmean_score\tbest_EC\tbest_ICS\tbest_S3\tbest_node_score\n",
-        file_));
+        file_.get()));
   }
-  ~history_file() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  history_file(const history_file&) = delete;
-  history_file& operator=(const history_file&) = delete;
 
   // One row for the population as ranked after `generation`, flushed at once so that the file can
   // be read (or plotted) while the run goes on and a full disk shows at the row that meets it.
   void row(int32_t generation, double elapsed, const population& pop) {
     const alignment& best = *pop.alignments[0];
-    const edge_ratios r = ratios_of(best);
-    put(std::fprintf(file_, "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f\n", generation, elapsed,
+    const edge_ratios r = alignment_edge_ratios(best);
+    put(std::fprintf(file_.get(), "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f\n", generation, elapsed,
                      static_cast<double>(best.score), mean_score(pop), static_cast<double>(r.ec),
                      static_cast<double>(r.ics), static_cast<double>(r.s3),
                      static_cast<double>(best.node_score)));
-    put(std::fflush(file_) == 0 ? 0 : -1);
+    put(std::fflush(file_.get()) == 0 ? 0 : -1);
   }
 
   void close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) fail();
+    if (!file_.close()) fail();
   }
 
  private:
@@ -160,7 +125,7 @@ class history_file {
   }
 
   std::string path_;
-  std::FILE* file_ = nullptr;
+  output_file file_;
 };
 
 // The progress line of one generation. The time left is the mean time of the generations run so
@@ -192,22 +157,21 @@ void population_folder_write(const population& pop, const std::string& folder) {
   const int width = static_cast<int>(std::to_string(pop.size - 1).size());
   std::string list;
   for (int32_t k = 0; k < pop.size; ++k) {
-    const std::string name = format("member_%0*d.txt", width, k);
+    const std::string name = text_format("member_%0*d.txt", width, k);
     alignment_write(*pop.alignments[k], (std::filesystem::path(folder) / name).string());
     list += name;
     list += '\n';
   }
   const std::string list_path = (std::filesystem::path(folder) / "population.txt").string();
-  std::FILE* file = std::fopen(list_path.c_str(), "w");
-  if (file == nullptr) {
-    zk_error("Couldn't open population list: %s", list_path.c_str());
-    zk_quit(1);
-  }
-  const bool written = std::fwrite(list.data(), 1, list.size(), file) == list.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    zk_error("Couldn't write population list: %s", list_path.c_str());
-    zk_quit(1);
+  switch (file_write_text(list_path, list)) {
+    case write_status::not_opened:
+      zk_error("Couldn't open population list: %s", list_path.c_str());
+      zk_quit(1);
+    case write_status::not_written:
+      zk_error("Couldn't write population list: %s", list_path.c_str());
+      zk_quit(1);
+    case write_status::written:
+      break;
   }
   std::fputs(("Population saved to " + list_path + "\n").c_str(), stdout);
 }
@@ -216,14 +180,14 @@ void population_folder_write(const population& pop, const std::string& folder) {
 
 std::string progress_duration_text(double seconds) {
   if (!(seconds >= 0.0)) seconds = 0.0;
-  if (seconds < 59.95) return format("%.1fs", seconds);
+  if (seconds < 59.95) return text_format("%.1fs", seconds);
   const double whole = std::round(seconds);
   const double hours = std::floor(whole / 3600.0);
   const double rest = whole - hours * 3600.0;
   const int minutes = static_cast<int>(rest / 60.0);
   const int secs = static_cast<int>(rest - minutes * 60.0);
-  if (hours == 0.0) return format("%dm%02ds", minutes, secs);
-  return format("%.0fh%02dm%02ds", hours, minutes, secs);
+  if (hours == 0.0) return text_format("%dm%02ds", minutes, secs);
+  return text_format("%.0fh%02dm%02ds", hours, minutes, secs);
 }
 
 void population_save_best_stats(int32_t generation, const population& pop, std::string_view path) {
@@ -232,17 +196,16 @@ void population_save_best_stats(int32_t generation, const population& pop, std::
 
   const std::string name(path);
   const bool fresh = generation == -1 || generation == 0;
-  std::FILE* file = std::fopen(name.c_str(), fresh ? "w" : "a");
-  if (file == nullptr) {
-    std::printf("population_save_best_stats: Couldn't open file: %s\n", name.c_str());
-    zk_quit(1);
-  }
   // A short write or a failing close (a full disk shows only there) is a failed result file.
-  const bool written = std::fwrite(block.data(), 1, block.size(), file) == block.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::printf("population_save_best_stats: Couldn't write file: %s\n", name.c_str());
-    zk_quit(1);
+  switch (file_write_text(name, block, fresh ? "w" : "a")) {
+    case write_status::not_opened:
+      std::printf("population_save_best_stats: Couldn't open file: %s\n", name.c_str());
+      zk_quit(1);
+    case write_status::not_written:
+      std::printf("population_save_best_stats: Couldn't write file: %s\n", name.c_str());
+      zk_quit(1);
+    case write_status::written:
+      break;
   }
 }
 
@@ -274,10 +237,7 @@ void run_simulation(const char* source, const char* target, const char* initial,
 
   std::unique_ptr<graph> G = graph_read(source);
   std::unique_ptr<graph> H = graph_read(target);
-  if (G->vertex_count > H->vertex_count) {
-    zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
-    zk_quit(1);
-  }
+  alignment_networks_check(*G, *H);
 
   std::unique_ptr<carrier> c =
       carrier_create(*G, *H, measure, alpha,

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"

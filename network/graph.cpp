@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 namespace {
 

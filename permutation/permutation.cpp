@@ -6,16 +6,7 @@
 #include <new>
 #include <numeric>
 
-#include "cli/error.hpp"
-
-namespace {
-
-int mismatch() {
-  std::printf("Mismatch in degree\n");
-  return 1;
-}
-
-}  // namespace
+#include "common/error.hpp"
 
 std::unique_ptr<permutation> permutation_calloc(int32_t n) {
   try {
@@ -31,6 +22,11 @@ std::unique_ptr<permutation> permutation_calloc(int32_t n) {
 }
 
 void permutation_delete(std::unique_ptr<permutation> p) { p.reset(); }
+
+int degree_mismatch() {
+  std::printf("Mismatch in degree\n");
+  return 1;
+}
 
 void swap(int32_t* x, int32_t* y) {
   const int32_t t = *x;
@@ -59,7 +55,7 @@ void permutation_randomize(permutation& p) { knuth_shuffle(p); }
 
 int32_t intersection_count(const permutation& a, const permutation& b) {
   if (a.degree != b.degree) {
-    mismatch();
+    degree_mismatch();
     return -1;
   }
   int32_t count = 0;
@@ -68,19 +64,19 @@ int32_t intersection_count(const permutation& a, const permutation& b) {
 }
 
 int inverse(permutation& r, const permutation& a) {
-  if (r.degree != a.degree) return mismatch();
+  if (r.degree != a.degree) return degree_mismatch();
   for (int32_t i = 0; i < a.degree; ++i) r.values[a.values[i]] = i;
   return 0;
 }
 
 int right_division(permutation& r, const permutation& a, const permutation& b) {
-  if (a.degree != b.degree || a.degree != r.degree) return mismatch();
+  if (a.degree != b.degree || a.degree != r.degree) return degree_mismatch();
   for (int32_t i = 0; i < a.degree; ++i) r.values[b.values[i]] = a.values[i];
   return 0;
 }
 
 int product(permutation& r, const permutation& a, const permutation& b) {
-  if (a.degree != b.degree || a.degree != r.degree) return mismatch();
+  if (a.degree != b.degree || a.degree != r.degree) return degree_mismatch();
   for (int32_t i = 0; i < a.degree; ++i) r.values[i] = a.values[b.values[i]];
   return 0;
 }

@@ -18,6 +18,10 @@ struct permutation {
 std::unique_ptr<permutation> permutation_calloc(int32_t n);
 void permutation_delete(std::unique_ptr<permutation> p);
 
+// The answer of every operation that meets different degrees: prints "Mismatch in degree" on
+// standard output and returns the status 1.
+int degree_mismatch();
+
 // Entry i of p (no bounds check).
 inline int32_t evaluate(const permutation& p, int32_t i) { return p.values[static_cast<std::size_t>(i)]; }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "permutation/permutation.hpp"
 #include "population/workers.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alignment/search.hpp"
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "population/workers.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The run-wide scoring settings and the two readers of the node comparison matrix.
 #include "similarity/carrier.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,25 +10,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
 #include "similarity/number.hpp"
 
 namespace {
 
-struct file_closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
-
-// Opens a matrix file for reading; a folder counts as a file that cannot be opened.
-file_handle open_matrix_file(const std::string& name) {
-  file_handle f(std::fopen(name.c_str(), "rb"));
-  struct stat status {};
-  if (f == nullptr || (fstat(fileno(f.get()), &status) == 0 && S_ISDIR(status.st_mode))) {
+// Refuses a matrix file that could not be opened (a folder counts as such a file).
+void check_opened(const input_file& f, const std::string& name) {
+  if (f.get() == nullptr) {
     zk_error("Error opening matrix file: %s", name.c_str());
     zk_quit(1);
   }
-  return f;
 }
 
 [[noreturn]] void allocation_failed() {
@@ -173,8 +164,6 @@ class line_tokens {
 
 bool is_name_separator(char c) { return c == ' ' || c == '\t' || c == '"' || c == ','; }
 bool is_value_separator(char c) { return is_name_separator(c) || c == '\r' || c == '\n'; }
-// White space as scanf's " " directive skips it.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The dimensioned format as one stream of text between white space, read a number at a time.
 class number_stream {
@@ -233,7 +222,8 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
   const int32_t cells = checked_cell_count(rows, columns, name);
   // -1 marks a cell no line has given yet.
   std::vector<float> matrix(static_cast<std::size_t>(cells), -1.0f);
-  const file_handle f = open_matrix_file(name);
+  const input_file f(name);
+  check_opened(f, name);
 
   const name_index g_names(G);
   const name_index h_names(H);
@@ -288,7 +278,8 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
   const std::string name(file);
   const int32_t cells = checked_cell_count(rows, columns, name);
   std::vector<float> matrix(static_cast<std::size_t>(cells));
-  const file_handle f = open_matrix_file(name);
+  const input_file f(name);
+  check_opened(f, name);
 
   number_stream in(f.get());
   int32_t found[2] = {0, 0};

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/readers.hpp"
 
 namespace {

@@ -6,15 +6,16 @@
 #include <random>
 
 #include "alignment/compute.hpp"
+#include "support/checks.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
 
+using zt::same_bits;
+
 using zt::edge_list;
 using zt::messy_edges;
-
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct network_sizes {
   int32_t g_vertices, g_edges, h_vertices, h_edges;

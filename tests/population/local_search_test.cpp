@@ -7,10 +7,13 @@
 
 #include "population/initial.hpp"
 #include "population/step.hpp"
+#include "support/checks.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
+
+using zt::same_bits;
 
 using zt::edge_list;
 using zt::messy_edges;
@@ -27,8 +30,6 @@ struct fixture {
     settings.measure = 2;
   }
 };
-
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Runs `generations` steps from a seeded random start and returns the ranked permutations.
 std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts, int32_t generations) {

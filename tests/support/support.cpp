@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 namespace zt {
 

@@ -1,5 +1,5 @@
 // The fatal-error pair: message on standard error, then an unwinding exit.
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 #include <cstdarg>
 #include <cstdio>
