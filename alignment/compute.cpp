@@ -197,10 +197,10 @@ void score_from_counts(alignment& a, const carrier& c, int32_t conserved, int32_
 
   float denominator;
   switch (c.measure) {
-    case 0:
+    case edge_measure::ec:
       denominator = static_cast<float>(a.domain->edge_count);
       break;
-    case 1:
+    case edge_measure::ics:
       denominator = static_cast<float>(a.induced_edges);
       break;
     default:
@@ -258,4 +258,20 @@ float alignment_node_correctness(const alignment& a) {
   for (int32_t i = 0; i < G.vertex_count; ++i)
     same += G.vertex_by_number[to_size(i)]->name == H.vertex_by_number[to_size(image[i])]->name;
   return static_cast<float>(same) / static_cast<float>(G.vertex_count);
+}
+
+alignment_measures alignment_measures_of(const alignment& a) {
+  const edge_ratios r = alignment_edge_ratios(a);
+  alignment_measures m;
+  m.source_edges = a.domain->edge_count;
+  m.conserved_edges = a.conserved_edges;
+  m.induced_edges = a.induced_edges;
+  m.union_edges = a.union_edges;
+  m.score = a.score;
+  m.node_score = a.node_score;
+  m.ec = r.ec;
+  m.ics = r.ics;
+  m.s3 = r.s3;
+  m.node_correctness = alignment_node_correctness(a);
+  return m;
 }

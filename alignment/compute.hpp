@@ -102,3 +102,20 @@ edge_ratios alignment_edge_ratios(const alignment& a);
 
 // Fraction of G vertices mapped onto an H vertex of the same name (NaN when G has no vertices).
 float alignment_node_correctness(const alignment& a);
+
+// The counts and measures of a scored alignment, as its statistics block and zelka-eval report
+// them: |E(G)|, the three counts, the fitness, the node score, the three edge ratios
+// (alignment_edge_ratios) and the node correctness.
+struct alignment_measures {
+  int32_t source_edges = 0;
+  int32_t conserved_edges = 0;
+  int32_t induced_edges = 0;
+  int32_t union_edges = 0;
+  float score = 0.0f;
+  float node_score = 0.0f;
+  float ec = 0.0f;
+  float ics = 0.0f;
+  float s3 = 0.0f;
+  float node_correctness = 0.0f;
+};
+alignment_measures alignment_measures_of(const alignment& a);

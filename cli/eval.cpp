@@ -66,7 +66,7 @@ int evaluate(const std::string& source, const std::string& target, const std::st
     G = graph_read(source);
     H = graph_read(target);
     alignment_networks_check(*G, *H);
-    settings = carrier_create(*G, *H, 2, 1.0f, node_file);
+    settings = carrier_create(*G, *H, edge_measure::s3, 1.0f, node_file);
     a = alignment_calloc(*G, *H);
     alignment_read(*a, alignment_file);
   }

@@ -8,6 +8,8 @@
 #include "common/error.hpp"
 #include "driver/run.hpp"
 
+std::string zk_finalstr;
+
 namespace {
 
 // A completed run whose statistics and result lines could not all be written to standard output
@@ -28,10 +30,7 @@ int zelka_main(int argc, char** argv) {
   try {
     option_outcome outcome = parse_options(argc, argv);
     if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;
-    const run_settings& s = std::get<run_settings>(outcome);
-    run_simulation(s.source.c_str(), s.target.c_str(), s.initial ? s.initial->c_str() : nullptr,
-                   s.prefix.c_str(), s.measure, s.size, s.elite, s.generations, s.frequency, s.alpha,
-                   s.node_file ? s.node_file->c_str() : nullptr, s.threads, s.extras);
+    zk_finalstr = driver_run(std::get<run_config>(outcome)).summary;
   } catch (const zk_exit& e) {
     return e.status;
   }

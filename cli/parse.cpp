@@ -69,12 +69,9 @@ enum long_option_code : int {
   // Codes of further long options go here.
 };
 
-// The settings of --memetic (chosen by measurement; README.md shows the table).
+// The settings of --memetic as the help text names them (memetic_preset holds the values).
 #define MEMETIC_LOCAL_SEARCH_TEXT "20"
 #define MEMETIC_POLISH_TEXT "30"
-constexpr int32_t memetic_local_search = 20;
-constexpr double memetic_polish_seconds = 30.0;
-constexpr double memetic_polish_share = 0.75;
 
 // One long option: its name, whether it takes an argument, its code, and its entry in the help
 // text (argument name, or null; description, whose lines after the first are indented under it).
@@ -243,16 +240,6 @@ int refuse(const char* message) {
   return 1;
 }
 
-// E = float(P) * fraction in single precision, truncated. Rounding P to single precision can give
-// a product above P (P = 33554431 rounds up to 33554432); E is held at P so that P - E children
-// never goes negative.
-int32_t elite_count(int32_t size, float fraction) {
-  const float product = static_cast<float>(size) * fraction;
-  const double truncated = std::trunc(static_cast<double>(product));
-  if (truncated >= static_cast<double>(size)) return size;
-  return static_cast<int32_t>(truncated);
-}
-
 }  // namespace
 
 void show_help() {
@@ -286,23 +273,17 @@ option_outcome parse_options(int argc, char** argv) {
     return 1;
   }
 
+  // Every setting starts at its default and takes the last occurrence of its option; the checks
+  // below look at the options as given.
+  run_config config;
   const char* source = nullptr;
   const char* target = nullptr;
-  const char* initial = nullptr;
   const char* prefix = nullptr;
   const char* measure_name = nullptr;
-  const char* node_file = nullptr;
-  float alpha = 1.0f;
   bool alpha_given = false;
   int32_t size = -1;
-  float fraction = 0.5f;
   int32_t generations = -1;
-  int32_t frequency = 1;
-  int32_t threads = 1;
-  run_extras extras;
   std::optional<bool> progress;  // unset: on when standard error is a terminal
-  std::optional<int32_t> local_search;
-  std::optional<double> polish_seconds;
   bool memetic = false;
 
   optind = 0;  // glibc: a full reset, so every call parses argv from its start
@@ -317,7 +298,7 @@ option_outcome parse_options(int argc, char** argv) {
         target = optarg;
         break;
       case 'i':
-        initial = optarg;
+        config.population.initial = optarg;
         break;
       case 'o':
         prefix = optarg;
@@ -326,37 +307,37 @@ option_outcome parse_options(int argc, char** argv) {
         measure_name = optarg;
         break;
       case 'd':
-        node_file = optarg;
+        config.networks.node_file = optarg;
         break;
       case 'a':
-        alpha = to_float(optarg);
+        config.search.alpha = to_float(optarg);
         alpha_given = true;
         break;
       case 'p':
         size = to_int32(optarg);
         break;
       case 'e':
-        fraction = to_float(optarg);
+        config.population.elite_fraction = to_float(optarg);
         break;
       case 'n':
         generations = to_int32(optarg);
         break;
       case 'f':
-        frequency = to_int32(optarg);
+        config.output.frequency = to_int32(optarg);
         break;
       case 't':
-        threads = to_int32(optarg);
+        config.search.threads = to_int32(optarg);
         break;
       case 'h':
         show_help();
         return 1;
       case code_seed:
-        extras.seed = seed_value(optarg);
-        if (!extras.seed) return refuse_value(letter, optarg);
+        config.search.seed = seed_value(optarg);
+        if (!config.search.seed) return refuse_value(letter, optarg);
         break;
       case code_time_limit:
-        extras.time_limit = seconds_value(optarg);
-        if (!extras.time_limit) return refuse_value(letter, optarg);
+        config.search.time_limit = seconds_value(optarg);
+        if (!config.search.time_limit) return refuse_value(letter, optarg);
         break;
       case code_progress:
         progress = true;
@@ -366,19 +347,19 @@ option_outcome parse_options(int argc, char** argv) {
         break;
       case code_history:
         if (*optarg == '\0') return refuse_value(letter, optarg);
-        extras.history = optarg;
+        config.output.history = optarg;
         break;
       case code_save_population:
         if (*optarg == '\0') return refuse_value(letter, optarg);
-        extras.save_population = optarg;
+        config.output.save_population = optarg;
         break;
       case code_local_search:
-        local_search = count_value(optarg);
-        if (!local_search) return refuse_value(letter, optarg);
+        config.search.local_search = count_value(optarg);
+        if (!config.search.local_search) return refuse_value(letter, optarg);
         break;
       case code_polish:
-        polish_seconds = seconds_value(optarg);
-        if (!polish_seconds) return refuse_value(letter, optarg);
+        config.search.polish = seconds_value(optarg);
+        if (!config.search.polish) return refuse_value(letter, optarg);
         break;
       case code_memetic:
         memetic = true;
@@ -403,21 +384,17 @@ option_outcome parse_options(int argc, char** argv) {
   if (prefix == nullptr) return refuse("Output file name undefined.\n");
   if (measure_name == nullptr) return refuse("Optimizing measure undefined.\n");
 
-  int32_t measure;
-  const std::string_view name = measure_name;
-  if (name == "EC") {
-    measure = 0;
-  } else if (name == "ICS") {
-    measure = 1;
-  } else if (name == "S3") {
-    measure = 2;
-  } else {
+  const std::optional<edge_measure> measure = edge_measure_parse(measure_name);
+  if (!measure) {
     std::fprintf(stderr, "Unknown measure: %s\n", measure_name);
     return 1;
   }
 
+  const float alpha = config.search.alpha;
+  const float fraction = config.population.elite_fraction;
+  const int32_t frequency = config.output.frequency;
   if (!in_unit_range(alpha)) return refuse("edge-node weight value, alpha, needs to be between 0 and 1\n");
-  if (alpha_given && node_file == nullptr)
+  if (alpha_given && !config.networks.node_file)
     return refuse("Node comparison data file needs to be specified using the -d option\n");
   if (size <= 0) return refuse("Population size must be specified as a positive integer.\n");
   if (generations < 0) return refuse("Number of generations must be specified a nonnegative integer.\n");
@@ -428,38 +405,15 @@ option_outcome parse_options(int argc, char** argv) {
         "Frequency of output must be a non-negative integer no more than the number of generations.\n");
   if (frequency != 0 && generations % frequency != 0)
     std::fputs("You probably want the frequency of output to divide the number of generations.\n", stdout);
-  if (threads <= 0) return refuse("Number of threads must be a positive integer.\n");
+  if (config.search.threads <= 0) return refuse("Number of threads must be a positive integer.\n");
 
-  run_settings s;
-  s.source = source;
-  s.target = target;
-  if (initial != nullptr) s.initial = initial;
-  s.prefix = prefix;
-  s.measure = measure;
-  if (node_file != nullptr) s.node_file = node_file;
-  s.alpha = alpha;
-  s.size = size;
-  s.elite_fraction = fraction;
-  s.elite = elite_count(size, fraction);
-  s.generations = generations;
-  s.frequency = frequency;
-  s.threads = threads;
-  s.extras = extras;
-  s.extras.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
-  if (memetic) {
-    // The preset fills what was not given; with a time limit the polish takes its share of it,
-    // so the whole run still ends near the limit.
-    if (!local_search) local_search = memetic_local_search;
-    if (!polish_seconds) {
-      if (s.extras.time_limit) {
-        polish_seconds = *s.extras.time_limit * memetic_polish_share;
-        s.extras.time_limit = *s.extras.time_limit - *polish_seconds;
-      } else {
-        polish_seconds = memetic_polish_seconds;
-      }
-    }
-  }
-  s.extras.local_search = local_search.value_or(0);
-  s.extras.polish = polish_seconds.value_or(0.0);
-  return s;
+  config.networks.source = source;
+  config.networks.target = target;
+  config.output.prefix = prefix;
+  config.search.measure = *measure;
+  config.population.size = size;
+  config.population.elite = elite_count(size, fraction);
+  config.search.generations = generations;
+  config.output.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
+  return memetic ? memetic_preset(std::move(config)) : config;
 }

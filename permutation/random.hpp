@@ -29,8 +29,5 @@ class worker_random final : public random_source {
   std::mt19937 engine_;
 };
 
-// The seconds that seed a run's generators: the calendar time in seconds (low 32 bits), or the
-// value fixed by run_seed_set. Read by the driver for srand and by every breeding worker.
-uint32_t run_seed_seconds();
-// Fixes the seconds returned by run_seed_seconds (std::nullopt: the clock again).
-void run_seed_set(std::optional<uint32_t> seconds);
+// The seed of a run: the given one, or else the calendar time in seconds (low 32 bits).
+uint32_t seed_or_clock(std::optional<uint32_t> seed);

@@ -67,14 +67,14 @@ parent_pair select_parents(const alignment_slot* alignments, int32_t size, float
 void slice_alignment_tensor(const tensor_slice_args& args) {
   population& pop = *args.pop;
   const uint32_t seed =
-      (run_seed_seconds() + static_cast<uint32_t>(args.generation)) ^ static_cast<uint32_t>(args.worker);
+      (args.seed + static_cast<uint32_t>(args.generation)) ^ static_cast<uint32_t>(args.worker);
   worker_random rng(seed);
   const int32_t end = pop.size + pop.children;
   for (int32_t q = pop.size + args.worker; q < end; q += pop.threads)
     breed(pop, q, args.score_sum, args.worker, rng);
 }
 
-void population_step_roulette(population& pop, const carrier& c, int32_t generation) {
+void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed) {
   const int32_t P = pop.size;
   const int32_t E = pop.elite;
   float score_sum = 0.0f;
@@ -91,7 +91,7 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
       zk_error("Allocation error.");
       zk_quit(1);
     }
-    for (int32_t k = 0; k < pop.threads; ++k) args[k] = tensor_slice_args{&pop, score_sum, k, generation};
+    for (int32_t k = 0; k < pop.threads; ++k) args[k] = tensor_slice_args{&pop, score_sum, k, generation, seed};
     run_workers(pop.threads, [&args](int32_t k) { slice_alignment_tensor(args[k]); });
   }
 

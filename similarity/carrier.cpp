@@ -326,7 +326,25 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
 
 }  // namespace
 
-std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, int32_t measure, float alpha,
+const char* edge_measure_name(edge_measure measure) {
+  switch (measure) {
+    case edge_measure::ec:
+      return "EC";
+    case edge_measure::ics:
+      return "ICS";
+    case edge_measure::s3:
+      break;
+  }
+  return "S3";
+}
+
+std::optional<edge_measure> edge_measure_parse(std::string_view name) {
+  for (const edge_measure m : {edge_measure::ec, edge_measure::ics, edge_measure::s3})
+    if (name == edge_measure_name(m)) return m;
+  return std::nullopt;
+}
+
+std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, edge_measure measure, float alpha,
                                         std::optional<std::string_view> file) {
   std::unique_ptr<carrier> c;
   try {

@@ -30,7 +30,7 @@ struct scoring_inputs {
   scoring_inputs() {
     std::mt19937_64 rng(7);
     for (int k = 0; k < 64; ++k) alignments.push_back(zb::random_alignment(*pair.G, *pair.H, rng));
-    settings.measure = 2;
+    settings.measure = edge_measure::s3;
   }
 };
 

@@ -32,14 +32,13 @@ const zb::network_pair& pair() {
 }
 
 const carrier& s3() {
-  static const carrier settings{2, 0, 1.0f, {}};
+  static const carrier settings{edge_measure::s3, 0, 1.0f, {}};
   return settings;
 }
 
 // A freshly ranked random population with fixed seeds, for T workers.
 std::unique_ptr<population> first_generation(int32_t threads) {
   const int32_t P = population_size();
-  run_seed_set(1700000000u);
   std::srand(1);
   return population_random(s3(), P, P / 2, *pair().G, *pair().H, threads);
 }
@@ -61,7 +60,7 @@ void BM_generation(benchmark::State& state) {
   int32_t generation = 1;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    population_step_roulette(*pop, s3(), generation++);
+    population_step_roulette(*pop, s3(), generation++, 1700000000u);
     benchmark::DoNotOptimize(pop->alignments[0]->score);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
@@ -72,7 +71,6 @@ void BM_generation(benchmark::State& state) {
   state.counters["T"] = threads;
   if (threads > 1 && single_thread_seconds > 0) state.counters["speedup"] = single_thread_seconds / seconds;
   add_sizes(state, *pop);
-  run_seed_set(std::nullopt);
 }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
@@ -121,7 +119,6 @@ void BM_generation_phases(benchmark::State& state) {
   state.counters["rank_rotate/scoring"] =
       std::chrono::duration<double>(ranking).count() / std::chrono::duration<double>(scoring).count();
   add_sizes(state, *pop);
-  run_seed_set(std::nullopt);
 }
 BENCHMARK(BM_generation_phases)->Unit(benchmark::kMillisecond);
 

@@ -47,7 +47,7 @@ std::vector<int32_t> identity_images(int32_t n) {
 
 carrier settings_for(int32_t measure) {
   carrier c;
-  c.measure = measure;
+  c.measure = static_cast<edge_measure>(measure);
   return c;
 }
 

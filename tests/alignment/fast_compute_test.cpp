@@ -35,8 +35,8 @@ TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
   auto reference_space = compute_aux_space_malloc(*G, *H);
 
   std::vector<carrier> settings(4);
-  for (int32_t m = 0; m < 3; ++m) settings[m].measure = m;
-  settings[3].measure = 2;
+  for (int32_t m = 0; m < 3; ++m) settings[m].measure = static_cast<edge_measure>(m);
+  settings[3].measure = edge_measure::s3;
   settings[3].has_node_matrix = 1;
   settings[3].alpha = 0.3f;
   for (int64_t k = 0; k < int64_t{s.g_vertices} * s.h_vertices; ++k)
@@ -116,7 +116,7 @@ TEST(ScratchWithoutIndex, ScoresThroughTheCompositeGraphWithItsStorageReservedAt
   EXPECT_EQ(bare->triplets.size(), static_cast<std::size_t>(G->edge_count + H->edge_count));
   auto indexed = compute_aux_space_malloc(*G, *H);
   carrier c;
-  c.measure = 2;
+  c.measure = edge_measure::s3;
   alignment a;
   a.domain = G.get();
   a.range = H.get();

@@ -53,7 +53,7 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
   auto H = zt::make_graph(s.h_vertices, h_edges);
   auto index = pair_index_build(*G, *H);
   carrier settings;
-  settings.measure = 2;
+  settings.measure = edge_measure::s3;
 
   pair_count_scratch marks;
   for (int round = 0; round < 20; ++round) {
@@ -109,7 +109,7 @@ TEST(MoveDeltas, TrackTheNodeSumOfTheMappedCells) {
   auto H = zt::path_graph(3);
   auto index = pair_index_build(*G, *H);
   carrier settings;
-  settings.measure = 0;
+  settings.measure = edge_measure::ec;
   settings.has_node_matrix = 1;
   settings.alpha = 0.0f;
   settings.node_matrix = {0.5f, 0.25f, 1.0f, 0.0f, 2.0f, 0.75f};

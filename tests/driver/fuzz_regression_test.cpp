@@ -121,7 +121,7 @@ TEST_P(KnownSeed, KeepsItsOutcome) {
     if (target == "gw" || target == "sif" || target == "edge_list") {
       graph_read(path.string());
     } else if (target == "triples" || target == "matrix") {
-      carrier_create(G, H, 2, 0.5f, path.string());
+      carrier_create(G, H, edge_measure::s3, 0.5f, path.string());
     } else if (target == "alignment") {
       auto a = alignment_calloc(G, H);
       alignment_read(*a, path.string());

@@ -1,4 +1,4 @@
-// Tests of the random sources and the run's seeding clock.
+// Tests of the random sources and the run's seed.
 #include "permutation/random.hpp"
 
 #include <gtest/gtest.h>
@@ -54,14 +54,12 @@ TEST(ProcessRandom, DrawsTheProcessWideRandStream) {
   EXPECT_EQ(stream(rng, 50), expected);
 }
 
-TEST(RunSeed, IsTheFixedValueWhileSetAndTheClockOtherwise) {
-  run_seed_set(77u);
-  EXPECT_EQ(run_seed_seconds(), 77u);
-  run_seed_set(0xFFFFFFFFu);
-  EXPECT_EQ(run_seed_seconds(), 0xFFFFFFFFu);
-  run_seed_set(std::nullopt);
+TEST(SeedOrClock, IsTheGivenSeedOrTheClocksSecondsWithoutOne) {
+  EXPECT_EQ(seed_or_clock(77u), 77u);
+  EXPECT_EQ(seed_or_clock(0xFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(seed_or_clock(0u), 0u);
   const auto before = static_cast<uint32_t>(std::time(nullptr));
-  const uint32_t seconds = run_seed_seconds();
+  const uint32_t seconds = seed_or_clock(std::nullopt);
   const auto after = static_cast<uint32_t>(std::time(nullptr));
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
