@@ -1,4 +1,4 @@
-// zelka-eval: the readers and the scoring of zelka applied to one given alignment.
+// zelka-eval: its options, the readers' announcements kept off standard output, the results.
 #include "cli/eval.hpp"
 
 #include <getopt.h>
@@ -8,11 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "alignment/compute.hpp"
-#include "alignment/files.hpp"
+#include "alignment/evaluate.hpp"
 #include "common/error.hpp"
-#include "network/readers.hpp"
-#include "similarity/carrier.hpp"
 
 namespace {
 
@@ -57,31 +54,12 @@ class announcements_to_stderr {
 
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
              const std::optional<std::string>& node_file) {
-  std::unique_ptr<graph> G;
-  std::unique_ptr<graph> H;
-  std::unique_ptr<carrier> settings;
-  std::unique_ptr<alignment> a;
+  alignment_measures measures;
   {
     announcements_to_stderr quiet;
-    G = graph_read(source);
-    H = graph_read(target);
-    alignment_networks_check(*G, *H);
-    settings = carrier_create(*G, *H, edge_measure::s3, 1.0f, node_file);
-    a = alignment_calloc(*G, *H);
-    alignment_read(*a, alignment_file);
+    measures = alignment_file_evaluate(source, target, alignment_file, node_file);
   }
-  auto space = compute_aux_space_malloc(*G, *H);
-  alignment_compute(*a, *settings, *space);
-  std::printf("source_edges %d\n", G->edge_count);
-  std::printf("conserved_edges %d\n", a->conserved_edges);
-  std::printf("induced_edges %d\n", a->induced_edges);
-  std::printf("union_edges %d\n", a->union_edges);
-  const edge_ratios r = alignment_edge_ratios(*a);
-  std::printf("EC %f\n", static_cast<double>(r.ec));
-  std::printf("ICS %f\n", static_cast<double>(r.ics));
-  std::printf("S3 %f\n", static_cast<double>(r.s3));
-  std::printf("node_score %f\n", a->node_score);
-  std::printf("node_correctness %f\n", alignment_node_correctness(*a));
+  std::fputs(alignment_measures_text(measures).c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);

@@ -1,4 +1,4 @@
-// The command line: usage text, option parsing and checks into a run configuration, the entry point.
+// The command line: usage text, help text, and option parsing and checks into a run configuration.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 #include <variant>
 
 #include "driver/run_config.hpp"
-
-// Summary of the last run of this process: "ZELKA++ has finished running.\n" and the three result
-// lines (run_result::summary), kept by zelka_main.
-extern std::string zk_finalstr;
 
 // Either the checked configuration to run, or the exit status to end with at once (the usage text
 // or the refusal message has then been written).
@@ -36,7 +32,3 @@ void show_full_help();
 // missing or not allowed (after getopt's own diagnostic). Unknown long options are reported by
 // getopt and skipped, as unknown short ones are.
 option_outcome parse_options(int argc, char** argv);
-
-// Parses and checks the options, runs once and returns the exit status (0 after a completed run,
-// 1 for the usage text, a refusal or any fatal error).
-int zelka_main(int argc, char** argv);
