@@ -12,6 +12,7 @@
 #include "alignment/files.hpp"
 #include "alignment/search.hpp"
 #include "common/error.hpp"
+#include "common/worker_pool.hpp"
 #include "driver/history.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
@@ -51,9 +52,11 @@ run_result driver_run(const run_config& config) {
       networks.node_file ? std::optional<std::string_view>(*networks.node_file) : std::nullopt);
   const int32_t size = members.size;
   const int32_t threads = search.threads;
+  // The run's workers: started with the first parallel phase, reused by every phase and the polish.
+  worker_pool pool(threads);
   std::unique_ptr<population> pop =
-      members.initial ? population_read(*c, size, members.elite, *G, *H, *members.initial, threads)
-                      : population_random(*c, size, members.elite, *G, *H, threads);
+      members.initial ? population_read(*c, size, members.elite, *G, *H, *members.initial, threads, &pool)
+                      : population_random(*c, size, members.elite, *G, *H, threads, &pool);
   population_local_search_enable(*pop, *c, search.local_search.value_or(0));
   const std::string measure_text = edge_measure_name(c->measure);
   const std::string& base = output.prefix;
@@ -101,7 +104,7 @@ run_result driver_run(const run_config& config) {
       std::fprintf(stderr, "polishing the best alignment for %s\n",
                    progress_duration_text(polish_seconds).c_str());
     alignment& best = *pop->alignments[0];
-    polish(best, *pop->compute_spaces[0]->pairs, *c, polish_seconds, threads, result.seed);
+    polish(best, *pop->compute_spaces[0]->pairs, *c, polish_seconds, pool, result.seed);
     best.computed = 0;
     alignment_compute(best, *c, *pop->compute_spaces[0]);
   }

@@ -35,13 +35,14 @@ void randomize_from(population& pop, int32_t first) {
 
 // The body of population_read; its own allocation failures reach population_read as std::bad_alloc.
 std::unique_ptr<population> read_population(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads) {
+                                            const graph& H, std::string_view list, int32_t threads,
+                                            worker_pool* pool) {
   const std::string path(list);
   input_file in(path);
   if (in.get() == nullptr) refuse_list(path);
   std::printf("Reading alignments from: %s\n", path.c_str());
 
-  auto pop = population_malloc(size, elite, G, H, threads);
+  auto pop = population_malloc(size, elite, G, H, threads, pool);
   const std::string directory = directory_of(path);
   // A line that does not fit in memory is a population that cannot be made; a read error ends the
   // process rather than passing for the end of the list.
@@ -66,17 +67,18 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
 }  // namespace
 
 std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                              const graph& H, int32_t threads) {
-  auto pop = population_malloc(size, elite, G, H, threads);
+                                              const graph& H, int32_t threads, worker_pool* pool) {
+  auto pop = population_malloc(size, elite, G, H, threads, pool);
   randomize_from(*pop, 0);
   population_sort(*pop, c);
   return pop;
 }
 
 std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads) {
+                                            const graph& H, std::string_view list, int32_t threads,
+                                            worker_pool* pool) {
   try {
-    return read_population(c, size, elite, G, H, list, threads);
+    return read_population(c, size, elite, G, H, list, threads, pool);
   } catch (const std::bad_alloc&) {
     // The list's own names and lines; the records report their own failures.
     zk_error("%s", population_message);

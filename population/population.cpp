@@ -9,7 +9,6 @@
 
 #include "common/error.hpp"
 #include "permutation/permutation.hpp"
-#include "population/workers.hpp"
 
 namespace {
 
@@ -22,7 +21,7 @@ int32_t compare(const alignment_slot* array, int32_t x, int32_t y, const carrier
 }  // namespace
 
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
-                                              int32_t threads) {
+                                              int32_t threads, worker_pool* pool) {
   std::unique_ptr<population> pop;
   // In 64 bits: 2P - E overflows 32 bits for populations far beyond what memory could hold.
   const int64_t slots = 2 * static_cast<int64_t>(size) - elite;
@@ -32,6 +31,10 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->alignments.resize(static_cast<std::size_t>(slots));
     pop->tensor_spaces.resize(static_cast<std::size_t>(threads));
     pop->compute_spaces.resize(static_cast<std::size_t>(threads));
+    if (pool == nullptr) {
+      pop->own_pool = std::make_unique<worker_pool>(threads);
+      pool = pop->own_pool.get();
+    }
   } catch (const std::bad_alloc&) {
     zk_error("Error allocating alignment population. Not enough memory?");
     zk_quit(1);
@@ -51,6 +54,7 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
   pop->elite = elite;
   pop->children = size - elite;
   pop->threads = threads;
+  pop->pool = pool;
   return pop;
 }
 
@@ -153,15 +157,12 @@ void population_sort(population& pop, const carrier& c) {
       if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[0]);
     }
   } else {
-    std::vector<compute_slice_args> args;
-    try {
-      args.resize(static_cast<std::size_t>(threads));
-    } catch (const std::bad_alloc&) {
-      zk_error("Allocation error.");
-      zk_quit(1);
-    }
-    for (int32_t k = 0; k < threads; ++k) args[k] = compute_slice_args{&pop, &c, k};
-    run_workers(threads, [&args](int32_t k) { slice_alignment_compute(args[k]); });
+    // Each member is claimed by the next free worker: the phase is balanced however the costs of
+    // the members differ, and a member's score does not depend on the worker.
+    pop.pool->run(pop.size, [&pop, &c](int32_t q, int32_t worker) {
+      alignment& a = *pop.alignments[q];
+      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[worker]);
+    });
   }
   sub_quick_locally_insertion(pop.alignments.data(), c, 0, pop.size);
 }

@@ -9,7 +9,6 @@
 
 #include "alignment/search.hpp"
 #include "common/error.hpp"
-#include "population/workers.hpp"
 
 namespace {
 
@@ -91,8 +90,11 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
       zk_error("Allocation error.");
       zk_quit(1);
     }
-    for (int32_t k = 0; k < pop.threads; ++k) args[k] = tensor_slice_args{&pop, score_sum, k, generation, seed};
-    run_workers(pop.threads, [&args](int32_t k) { slice_alignment_tensor(args[k]); });
+    for (int32_t k = 0; k < pop.threads; ++k)
+      args[k] = tensor_slice_args{&pop, score_sum, k, generation, seed};
+    // Slice k (its children, its generator, its scratch) is claimed whole by the next free worker,
+    // so the children do not depend on which worker breeds them.
+    pop.pool->run(pop.threads, [&args](int32_t k, int32_t) { slice_alignment_tensor(args[k]); });
   }
 
   // The children move to E .. P-1 and the members they replace to the spare slots, each block

@@ -34,8 +34,9 @@ struct tensor_slice_args {
   int32_t generation = 0;
   uint32_t seed = 0;  // the run's seed
 };
-// Body of breeding worker k: seeds its own generator with ((seed + generation) mod 2^32) XOR k and breeds the children at positions P+k, P+k+T, ... below 2P - E with crossover
-// scratch record k. A worker numbered P - E or above breeds nothing.
+// Body of breeding worker k: seeds its own generator with ((seed + generation) mod 2^32) XOR k and breeds the
+// children at positions P+k, P+k+T, ... below 2P - E with crossover scratch record k. A worker numbered P - E
+// or above breeds nothing.
 void slice_alignment_tensor(const tensor_slice_args& args);
 
 // Runs generation number `generation` (1-based) of the run seeded with `seed` (both seed the

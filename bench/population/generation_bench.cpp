@@ -3,6 +3,9 @@
 //
 // The population is small by default so that the ctest run stays quick; the full setting is
 // ZELKA_BENCH_POPULATION=1000 (E = P / 2). ZELKA_BENCH_SCALE scales the network pair (default 1).
+// ZELKA_BENCH_SOURCE and ZELKA_BENCH_TARGET name real network files to use instead of the
+// synthetic pair (yeast onto human: the figures of README.md). ZELKA_BENCH_THREADS sets the
+// threaded run's T (default: the hardware's count).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "network/readers.hpp"
 #include "population/initial.hpp"
 #include "population/step.hpp"
 #include "support/synthetic.hpp"
@@ -27,7 +31,16 @@ double env_number(const char* name, double fallback) {
 int32_t population_size() { return static_cast<int32_t>(env_number("ZELKA_BENCH_POPULATION", 40)); }
 
 const zb::network_pair& pair() {
-  static const zb::network_pair shared = zb::synthetic_pair(env_number("ZELKA_BENCH_SCALE", 1.0), 1);
+  static const zb::network_pair shared = [] {
+    const char* source = std::getenv("ZELKA_BENCH_SOURCE");
+    const char* target = std::getenv("ZELKA_BENCH_TARGET");
+    if (source == nullptr || target == nullptr)
+      return zb::synthetic_pair(env_number("ZELKA_BENCH_SCALE", 1.0), 1);
+    zb::network_pair read;
+    read.G = graph_read(source);
+    read.H = graph_read(target);
+    return read;
+  }();
   return shared;
 }
 
@@ -75,7 +88,8 @@ void BM_generation(benchmark::State& state) {
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->Arg(1);
-  const auto hardware = static_cast<int64_t>(std::thread::hardware_concurrency());
+  const auto hardware = static_cast<int64_t>(
+      env_number("ZELKA_BENCH_THREADS", static_cast<double>(std::thread::hardware_concurrency())));
   if (hardware > 1) b->Arg(hardware);
 }
 BENCHMARK(BM_generation)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
