@@ -9,6 +9,8 @@
 #include "permutation/permutation.hpp"
 #include "permutation/random.hpp"
 
+namespace zelka {
+
 // perm has degree |V(H)|; entry i < |V(G)| is the H image of G vertex i, the rest are the H
 // vertices nothing maps onto. The counts and scores belong to perm only while computed is 1.
 struct alignment {
@@ -42,3 +44,5 @@ void alignment_randomize(alignment& a);
 // one draw from rng. Only child's perm changes; the caller clears child's computed flag.
 void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
                       tensor_aux_space& space, random_source& rng);
+
+}  // namespace zelka

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace zelka {
+
 namespace {
 
 std::size_t to_size(int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
@@ -82,3 +84,5 @@ void composite_matrix_build(composite_matrix& matrix, const std::vector<composit
   outer[columns] = stored;
   matrix.resizeNonZeros(stored);
 }
+
+}  // namespace zelka

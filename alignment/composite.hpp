@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zelka {
+
 using composite_matrix = Eigen::SparseMatrix<int, 0, int>;
 using composite_triplet = Eigen::Triplet<int, int>;
 
@@ -34,3 +36,5 @@ void triplet_build_scratch_reserve(triplet_build_scratch& scratch, composite_mat
 // and matrix have been reserved for this size.
 void composite_matrix_build(composite_matrix& matrix, const std::vector<composite_triplet>& triplets,
                             triplet_build_scratch& scratch);
+
+}  // namespace zelka

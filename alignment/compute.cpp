@@ -7,6 +7,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 namespace {
 
 std::size_t to_size(int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
@@ -201,3 +203,5 @@ alignment_measures alignment_measures_of(const alignment& a) {
   m.node_correctness = alignment_node_correctness(a);
   return m;
 }
+
+}  // namespace zelka

@@ -11,6 +11,8 @@
 #include "network/graph.hpp"
 #include "similarity/carrier.hpp"
 
+namespace zelka {
+
 // One worker's scoring scratch, made once per run; its sizes depend only on the two networks.
 // adjacency: the composite graph of the alignment built last (|V(H)| x |V(H)|, entries at r <= c
 // valued by the H edges plus the mapped G edges joining r and c). triplets: |E(H)| + |E(G)|
@@ -91,3 +93,5 @@ struct alignment_measures {
   float node_correctness = 0.0f;
 };
 alignment_measures alignment_measures_of(const alignment& a);
+
+}  // namespace zelka

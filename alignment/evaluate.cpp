@@ -8,6 +8,8 @@
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
 
+namespace zelka {
+
 alignment_measures alignment_file_evaluate(const std::string& source, const std::string& target,
                                            const std::string& alignment_file,
                                            const std::optional<std::string>& node_file) {
@@ -31,3 +33,5 @@ std::string alignment_measures_text(const alignment_measures& m) {
       static_cast<double>(m.ics), static_cast<double>(m.s3), static_cast<double>(m.node_score),
       static_cast<double>(m.node_correctness));
 }
+
+}  // namespace zelka

@@ -6,6 +6,8 @@
 
 #include "alignment/compute.hpp"
 
+namespace zelka {
+
 // Reads G from source and H from target (graph_read: each announces itself on standard output),
 // refuses a G larger than H (alignment_networks_check), reads the node comparison file when one is
 // given (for the node score), reads the alignment file (alignment_read: every G vertex once, no H
@@ -19,3 +21,5 @@ alignment_measures alignment_file_evaluate(const std::string& source, const std:
 // The measures as one "key value" line each: source_edges, conserved_edges, induced_edges,
 // union_edges ("%d"), EC, ICS, S3, node_score and node_correctness ("%f").
 std::string alignment_measures_text(const alignment_measures& m);
+
+}  // namespace zelka

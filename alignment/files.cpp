@@ -14,6 +14,8 @@
 #include "network/graph.hpp"
 #include "permutation/permutation.hpp"
 
+namespace zelka {
+
 namespace {
 
 // A file opened for writing by one of the writers. Opening and every failed write or close print
@@ -200,3 +202,5 @@ void alignment_read(alignment& a, std::string_view path) {
     zk_quit(1);
   }
 }
+
+}  // namespace zelka

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace zelka {
+
 namespace {
 
 struct counts {
@@ -121,3 +123,5 @@ float move_fitness(const move_state& state) {
       static_cast<float>(state.node_sum) / static_cast<float>(state.index->source_vertices);
   return edge_score * c.alpha + (1.0f - c.alpha) * node_score;
 }
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 namespace {
 
 using pair = pair_index::pair;
@@ -197,3 +199,5 @@ void pair_index_count(const pair_index& index, const permutation& perm, pair_cou
                conserved_out, union_out);
   }
 }
+
+}  // namespace zelka

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace zelka {
+
 namespace {
 
 // Uniform integer in 0 .. bound-1 from a 31-bit draw.
@@ -164,3 +166,5 @@ void polish(alignment& a, const pair_index& index, const carrier& settings, doub
   worker_pool pool(threads);
   polish(a, index, settings, seconds, pool, seed);
 }
+
+}  // namespace zelka

@@ -12,6 +12,8 @@
 #include "permutation/random.hpp"
 #include "similarity/carrier.hpp"
 
+namespace zelka {
+
 // Picks one move (i, j) for the permutation in state: i a G position, j another position. Half
 // of the moves are guided (i moves next to the image of one of its G neighbours, onto an H
 // neighbour of that image), the rest are uniform (a swap of two images or a move outside the
@@ -45,3 +47,5 @@ void polish(alignment& a, const pair_index& index, const carrier& settings, doub
 // The same on a pool of its own of `threads` workers (threads >= 1).
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
             uint32_t seed);
+
+}  // namespace zelka

@@ -11,6 +11,8 @@
 #include "alignment/evaluate.hpp"
 #include "common/error.hpp"
 
+namespace zelka {
+
 namespace {
 
 constexpr const char* usage_text =
@@ -115,3 +117,5 @@ int zelka_eval_main(int argc, char** argv) {
     return e.status;
   }
 }
+
+}  // namespace zelka

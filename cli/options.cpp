@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace zelka {
+
 namespace {
 
 constexpr std::array<const char*, 28> usage_lines = {
@@ -417,3 +419,5 @@ option_outcome parse_options(int argc, char** argv) {
   config.output.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
   return memetic ? memetic_preset(std::move(config)) : config;
 }
+
+}  // namespace zelka

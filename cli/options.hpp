@@ -8,6 +8,8 @@
 
 #include "driver/run_config.hpp"
 
+namespace zelka {
+
 // Either the checked configuration to run, or the exit status to end with at once (the usage text
 // or the refusal message has then been written).
 using option_outcome = std::variant<run_config, int>;
@@ -32,3 +34,5 @@ void show_full_help();
 // missing or not allowed (after getopt's own diagnostic). Unknown long options are reported by
 // getopt and skipped, as unknown short ones are.
 option_outcome parse_options(int argc, char** argv);
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 #include "common/error.hpp"
 #include "driver/run.hpp"
 
+namespace zelka {
+
 std::string zk_finalstr;
 
 namespace {
@@ -37,3 +39,5 @@ int zelka_main(int argc, char** argv) {
   }
   return checked_output(0);
 }
+
+}  // namespace zelka

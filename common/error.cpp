@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace zelka {
+
 void zk_error(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -13,3 +15,5 @@ void zk_error(const char* format, ...) {
 }
 
 void zk_quit(int status) { throw zk_exit{status}; }
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 std::string_view trim_trailing_space(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && is_space(text[end - 1])) --end;
@@ -109,3 +111,5 @@ int file_exists(const char* path) {
   std::fclose(f);
   return 1;
 }
+
+}  // namespace zelka

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zelka {
+
 // The six white-space characters of the C locale: space, \t, \n, \v, \f, \r.
 constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -67,3 +69,5 @@ char* trimwhitespace(char* text);
 int is_dir(const char* path);
 // 1 when path can be opened for reading (it is closed again at once), else 0.
 int file_exists(const char* path);
+
+}  // namespace zelka

@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+namespace zelka {
+
 std::string text_format(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -42,3 +44,5 @@ write_status file_write_text(const std::string& path, std::string_view text, con
   const bool closed = out.close();
   return written && closed ? write_status::written : write_status::not_written;
 }
+
+}  // namespace zelka

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zelka {
+
 // printf into a std::string of whatever length the values need.
 [[gnu::format(printf, 1, 2)]] std::string text_format(const char* format, ...);
 
@@ -39,3 +41,5 @@ enum class write_status { written, not_opened, not_written };
 // Writes text into path in one piece ("w" afresh, "a" appended) and closes the file: a short
 // write or a failing close is not_written.
 write_status file_write_text(const std::string& path, std::string_view text, const char* mode = "w");
+
+}  // namespace zelka

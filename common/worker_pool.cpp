@@ -6,6 +6,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 worker_pool::worker_pool(int32_t threads) : size_(threads < 1 ? 1 : threads) {}
 
 worker_pool::~worker_pool() { stop(); }
@@ -122,3 +124,5 @@ void worker_pool::run_each(const std::function<void(int32_t worker)>& body) {
   const std::function<void(int32_t, int32_t)> each = [&body](int32_t, int32_t worker) { body(worker); };
   dispatch(size_, true, each);
 }
+
+}  // namespace zelka

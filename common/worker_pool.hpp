@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace zelka {
+
 class worker_pool {
  public:
   // A pool of `threads` workers (at least 1); no thread is started yet.
@@ -58,3 +60,5 @@ class worker_pool {
   std::atomic<uint64_t> claim_{0};
   std::atomic<int32_t> remaining_{0};  // tasks of the phase not finished yet
 };
+
+}  // namespace zelka

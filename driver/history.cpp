@@ -8,6 +8,8 @@
 #include "common/error.hpp"
 #include "driver/results.hpp"
 
+namespace zelka {
+
 history_file::history_file(std::string path) : path_(std::move(path)), file_(path_) {
   if (!file_.is_open()) {
     zk_error("Couldn't open history file: %s", path_.c_str());
@@ -39,3 +41,5 @@ void history_file::fail() {
   zk_error("Couldn't write history file: %s", path_.c_str());
   zk_quit(1);
 }
+
+}  // namespace zelka

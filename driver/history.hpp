@@ -7,6 +7,8 @@
 #include "common/text_output.hpp"
 #include "population/population.hpp"
 
+namespace zelka {
+
 // The history file, created afresh with its header line
 // "generation\telapsed_seconds\tbest_score\tmean_score\tbest_EC\tbest_ICS\tbest_S3\tbest_node_score\n".
 // Closed on every way out; only close() reports a failing close. "Couldn't open history file: %s"
@@ -29,3 +31,5 @@ class history_file {
   std::string path_;
   output_file file_;
 };
+
+}  // namespace zelka

@@ -8,6 +8,8 @@
 #include "common/error.hpp"
 #include "common/text_output.hpp"
 
+namespace zelka {
+
 namespace {
 
 // A text the record does not hold is written as an empty value.
@@ -75,3 +77,5 @@ int32_t write_simulation_parameters(const zelkaparams* params) {
   }
   return 1;
 }
+
+}  // namespace zelka

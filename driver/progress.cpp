@@ -8,6 +8,8 @@
 #include "common/text_output.hpp"
 #include "driver/results.hpp"
 
+namespace zelka {
+
 std::string progress_duration_text(double seconds) {
   if (!(seconds >= 0.0)) seconds = 0.0;
   if (seconds < 59.95) return text_format("%.1fs", seconds);
@@ -29,3 +31,5 @@ void print_progress(int32_t generation, int32_t generations, double elapsed, dou
                progress_duration_text(elapsed).c_str(), static_cast<double>(pop.alignments[0]->score),
                population_mean_score(pop), progress_duration_text(left).c_str());
 }
+
+}  // namespace zelka

@@ -10,6 +10,8 @@
 #include "common/error.hpp"
 #include "common/text_output.hpp"
 
+namespace zelka {
+
 std::string statistics_block(int32_t generation, const alignment& a) {
   const alignment_measures m = alignment_measures_of(a);
   return text_format(
@@ -87,3 +89,5 @@ void population_folder_write(const population& pop, const std::string& folder) {
   }
   std::fputs(("Population saved to " + list_path + "\n").c_str(), stdout);
 }
+
+}  // namespace zelka

@@ -8,6 +8,8 @@
 
 #include "population/population.hpp"
 
+namespace zelka {
+
 // The statistics block of a scored alignment for the given generation:
 // "generation %d\nscore %f\nnode_score %f\nEC_score %f\nICS_score %f\nS3_score %f\nnode_correctness %f\n\n".
 std::string statistics_block(int32_t generation, const alignment& a);
@@ -34,3 +36,5 @@ void population_folder_create(const std::string& folder);
 // "Couldn't open population list: %s" and "Couldn't write population list: %s" (zk_error) end the
 // process; the members report as alignment_write does.
 void population_folder_write(const population& pop, const std::string& folder);
+
+}  // namespace zelka

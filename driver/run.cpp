@@ -22,6 +22,8 @@
 #include "population/step.hpp"
 #include "similarity/carrier.hpp"
 
+namespace zelka {
+
 namespace {
 
 using run_clock = std::chrono::steady_clock;
@@ -140,3 +142,5 @@ run_result driver_run(const run_config& config) {
   population_delete(std::move(pop));
   return result;
 }
+
+}  // namespace zelka

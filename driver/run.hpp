@@ -8,6 +8,8 @@
 #include "alignment/compute.hpp"
 #include "driver/run_config.hpp"
 
+namespace zelka {
+
 // What a run leaves to its caller besides its files.
 struct run_result {
   // The seed the run used: the configured one, or the clock's seconds when none was configured.
@@ -35,3 +37,5 @@ struct run_result {
 // configuration, seed and thread count write the same bytes. Every failure ends the run through
 // zk_quit with its message.
 run_result driver_run(const run_config& config);
+
+}  // namespace zelka

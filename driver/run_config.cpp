@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace zelka {
+
 int32_t elite_count(int32_t size, float fraction) {
   const float product = static_cast<float>(size) * fraction;
   const double truncated = std::trunc(static_cast<double>(product));
@@ -23,3 +25,5 @@ run_config memetic_preset(run_config config) {
   }
   return config;
 }
+
+}  // namespace zelka

@@ -8,6 +8,8 @@
 
 #include "similarity/carrier.hpp"  // edge_measure, the measure of the run's fitness
 
+namespace zelka {
+
 // The input files.
 struct network_config {
   std::string source;                    // -G: source network G
@@ -72,3 +74,5 @@ run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 0.75;
+
+}  // namespace zelka

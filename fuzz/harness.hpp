@@ -20,6 +20,8 @@
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
 
+using namespace zelka;
+
 namespace fuzz {
 
 // A private folder for this fuzzing process, made once and removed when the process exits

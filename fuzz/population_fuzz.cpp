@@ -2,6 +2,8 @@
 #include "harness.hpp"
 #include "population/initial.hpp"
 
+using namespace zelka;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Names are opened relative to the list's folder; keep the fuzzer inside it.
   for (size_t i = 0; i + 1 < size; ++i) {

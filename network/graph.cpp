@@ -7,6 +7,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 namespace {
 
 [[noreturn]] void fail(const char* message) {
@@ -213,3 +215,5 @@ void graph_print_vertices(const graph& g) {
     if (g.vertex_by_name[i] != nullptr) vertex_print(*g.vertex_by_name[i]);
   }
 }
+
+}  // namespace zelka

@@ -1,7 +1,6 @@
 // Readers of the three network formats (.gw, SIF, edge list).
 #include "network/readers.hpp"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +14,8 @@
 
 #include "common/error.hpp"
 #include "common/text_input.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -319,3 +320,5 @@ void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
   }
   finish_named(g, file, path);
 }
+
+}  // namespace zelka

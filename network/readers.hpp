@@ -9,6 +9,8 @@
 
 #include "network/graph.hpp"
 
+namespace zelka {
+
 // Opens path, reads it by its ending (".gw", else ".sif", else an edge list; byte-wise and
 // case-sensitive), prints "Graph %s read. %d vertices, %d edges.\n" and returns the finished,
 // sorted network. Every failure ends the process: "Couldn't open network file: %s",
@@ -36,3 +38,5 @@ void graph_sif_read(graph& g, std::FILE* file, std::string_view path);
 // and blank lines skipped; self-loops dropped; a line of one token is "Error reading network
 // file: %s"; both sorts.
 void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path);
+
+}  // namespace zelka

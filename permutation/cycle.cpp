@@ -10,6 +10,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 namespace {
 
 [[noreturn]] void allocation_failed(const char* message) {
@@ -169,3 +171,5 @@ void tensor(permutation& child, const permutation& f, const permutation& s, tens
   // mismatch of the child or the first parent is still reported by the product itself.
   if (!failed || half.degree != f.degree || half.degree != child.degree) product(child, half, f);
 }
+
+}  // namespace zelka

@@ -8,6 +8,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 std::unique_ptr<permutation> permutation_calloc(int32_t n) {
   try {
     auto p = std::make_unique<permutation>();
@@ -85,3 +87,5 @@ void permutation_print(const permutation& p) {
   for (int32_t i = 0; i < p.degree; ++i) std::printf("%d ", p.values[i]);
   std::printf("\n");
 }
+
+}  // namespace zelka

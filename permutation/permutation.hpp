@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace zelka {
+
 // Entry i of values is the image of i; values holds each of 0 .. degree-1 exactly once.
 struct permutation {
   std::vector<int32_t> values;
@@ -49,3 +51,5 @@ int product(permutation& r, const permutation& a, const permutation& b);
 
 // "%d " per entry, then a newline, on standard output.
 void permutation_print(const permutation& p);
+
+}  // namespace zelka

@@ -5,6 +5,8 @@
 #include <optional>
 #include <random>
 
+namespace zelka {
+
 // A source of non-negative integer draws below 2^31.
 class random_source {
  public:
@@ -31,3 +33,5 @@ class worker_random final : public random_source {
 
 // The seed of a run: the given one, or else the calendar time in seconds (low 32 bits).
 uint32_t seed_or_clock(std::optional<uint32_t> seed);
+
+}  // namespace zelka

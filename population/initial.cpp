@@ -13,6 +13,8 @@
 #include "common/error.hpp"
 #include "common/text_input.hpp"
 
+namespace zelka {
+
 namespace {
 
 constexpr const char* population_message = "Error allocating alignment population. Not enough memory?";
@@ -85,3 +87,5 @@ std::unique_ptr<population> population_read(const carrier& c, int32_t size, int3
     zk_quit(1);
   }
 }
+
+}  // namespace zelka

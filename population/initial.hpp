@@ -7,6 +7,8 @@
 
 #include "population/population.hpp"
 
+namespace zelka {
+
 // P random members, scored and ranked (pool as for population_malloc).
 std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
                                               const graph& H, int32_t threads, worker_pool* pool = nullptr);
@@ -15,3 +17,5 @@ std::unique_ptr<population> population_random(const carrier& c, int32_t size, in
 std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
                                             const graph& H, std::string_view list, int32_t threads,
                                             worker_pool* pool = nullptr);
+
+}  // namespace zelka

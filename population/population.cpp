@@ -10,6 +10,8 @@
 #include "common/error.hpp"
 #include "permutation/permutation.hpp"
 
+namespace zelka {
+
 namespace {
 
 void exchange(alignment_slot* array, int32_t x, int32_t y) { std::swap(array[x], array[y]); }
@@ -166,3 +168,5 @@ void population_sort(population& pop, const carrier& c) {
   }
   sub_quick_locally_insertion(pop.alignments.data(), c, 0, pop.size);
 }
+
+}  // namespace zelka

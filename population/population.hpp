@@ -12,6 +12,8 @@
 #include "permutation/cycle.hpp"
 #include "similarity/carrier.hpp"
 
+namespace zelka {
+
 using alignment_slot = std::unique_ptr<alignment>;
 
 // alignments: 2P - E slots; positions 0 .. P-1 ranked best first once sorted, then P - E spare
@@ -69,10 +71,12 @@ void population_sort(population& pop, const carrier& c);
 // Argument of scoring worker `worker` (0 .. T-1).
 struct compute_slice_args {
   population* pop = nullptr;
-  const ::carrier* carrier = nullptr;
+  const zelka::carrier* carrier = nullptr;
   int32_t worker = 0;
 };
 // Scoring by a fixed share, the plain twin of the balanced scoring of population_sort: scores the
 // unscored members at positions k, k+T, k+2T, ... below P with scoring scratch record k. A worker
 // numbered P or above does nothing.
 void slice_alignment_compute(const compute_slice_args& args);
+
+}  // namespace zelka

@@ -10,6 +10,8 @@
 #include "alignment/search.hpp"
 #include "common/error.hpp"
 
+namespace zelka {
+
 namespace {
 
 // Breeds the child in slot q from two selected parents with worker k's scratch; draws: selection
@@ -103,3 +105,5 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
 
   population_sort(pop, c);
 }
+
+}  // namespace zelka

@@ -6,6 +6,8 @@
 #include "permutation/random.hpp"
 #include "population/population.hpp"
 
+namespace zelka {
+
 // Fitness-proportional selection over positions 0 .. P-1 with weights score + 1 and score sum S,
 // all in single precision: one draw r, x = (r * 2^-31) * (P + S), the first position whose running
 // total of weights exceeds x, or P - 1 when none does.
@@ -47,3 +49,5 @@ void slice_alignment_tensor(const tensor_slice_args& args);
 // "Allocation error." or "Error creating thread %d. Too many threads?" end the process, after the
 // started workers are joined.
 void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed);
+
+}  // namespace zelka

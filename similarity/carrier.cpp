@@ -6,6 +6,8 @@
 #include "common/error.hpp"
 #include "similarity/matrix.hpp"
 
+namespace zelka {
+
 const char* edge_measure_name(edge_measure measure) {
   switch (measure) {
     case edge_measure::ec:
@@ -45,3 +47,5 @@ std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, edge_mea
 }
 
 void carrier_delete(std::unique_ptr<carrier> c) { c.reset(); }
+
+}  // namespace zelka

@@ -10,6 +10,8 @@
 #include "network/graph.hpp"
 #include "similarity/matrix.hpp"
 
+namespace zelka {
+
 // The edge measure a run optimises: the conserved edges over the edges of G (EC), over the H edges
 // induced on the image (ICS), or over the union of both on the image (S3). The values are the
 // measure codes 0, 1, 2 of the parameter file.
@@ -40,3 +42,5 @@ std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, edge_mea
                                         std::optional<std::string_view> file);
 // Frees the matrix and the carrier; null is allowed.
 void carrier_delete(std::unique_ptr<carrier> c);
+
+}  // namespace zelka

@@ -7,6 +7,8 @@
 
 #include "network/graph.hpp"
 
+namespace zelka {
+
 // Triples file: one cell per line, a G name, an H name and a value. Names end at a blank, tab,
 // double quote or comma (not at a line break: a line ending right after its second name carries
 // the break in that name); the value also ends at a carriage return or line feed; separators
@@ -38,3 +40,5 @@ std::vector<float> matrix_read_csv(std::string_view file, const graph& G, const 
 //   "Disallowed negative number in matrix file: %s"
 //   "Need %d = %d*%d elements in matrix file: %s" (one value too few or too many)
 std::vector<float> matrix_read(std::string_view file, int32_t rows, int32_t columns);
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 #include "similarity/matrix_input.hpp"
 #include "similarity/number.hpp"
 
+namespace zelka {
+
 namespace {
 
 class number_stream {
@@ -119,3 +121,5 @@ std::vector<float> matrix_read(std::string_view file, int32_t rows, int32_t colu
     allocation_failed();
   }
 }
+
+}  // namespace zelka

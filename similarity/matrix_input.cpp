@@ -5,6 +5,8 @@
 
 #include "common/error.hpp"
 
+namespace zelka {
+
 // Refuses a matrix file that could not be opened (a folder counts as such a file).
 void check_opened(const input_file& f, const std::string& name) {
   if (f.get() == nullptr) {
@@ -32,3 +34,5 @@ void read_failed(const std::string& name) {
   zk_error("Error reading matrix file: %s", name.c_str());
   zk_quit(1);
 }
+
+}  // namespace zelka

@@ -12,6 +12,8 @@
 
 #include "common/text_input.hpp"
 
+namespace zelka {
+
 // "Error opening matrix file: %s" (zk_error, zk_quit(1)) when f could not be opened (a folder
 // counts as such a file).
 void check_opened(const input_file& f, const std::string& name);
@@ -85,3 +87,5 @@ class piece_reader {
   bool at_end_ = false;
   bool failed_ = false;
 };
+
+}  // namespace zelka

@@ -10,6 +10,8 @@
 #include "similarity/matrix_input.hpp"
 #include "similarity/number.hpp"
 
+namespace zelka {
+
 namespace {
 
 class name_index {
@@ -136,3 +138,5 @@ std::vector<float> matrix_read_csv(std::string_view file, const graph& G, const 
     allocation_failed();
   }
 }
+
+}  // namespace zelka

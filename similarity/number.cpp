@@ -10,6 +10,8 @@
 
 #include "common/text_input.hpp"
 
+namespace zelka {
+
 namespace {
 
 // Character classes of the C locale, as strtof sees them.
@@ -106,3 +108,5 @@ std::size_t parse_float_prefix(std::string_view text, float& value) {
   value = sign * v;
   return end;
 }
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 #include "alignment/compute.hpp"
 #include "support/synthetic.hpp"
 
+using namespace zelka;
+
 namespace {
 
 // Allocations through the global operator new (the scoring's own and the sparse library's).
@@ -72,7 +74,9 @@ void BM_alignment_compute(benchmark::State& state) { score_loop(state, alignment
 BENCHMARK(BM_alignment_compute)->Unit(benchmark::kMicrosecond);
 
 // The reference: counts read off the composite graph built for every scoring.
-void BM_alignment_compute_composite(benchmark::State& state) { score_loop(state, alignment_compute_composite); }
+void BM_alignment_compute_composite(benchmark::State& state) {
+  score_loop(state, alignment_compute_composite);
+}
 BENCHMARK(BM_alignment_compute_composite)->Unit(benchmark::kMicrosecond);
 
 // For comparison: the same composite graph built by Eigen's setFromTriplets, then counted.

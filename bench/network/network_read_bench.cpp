@@ -18,6 +18,8 @@
 #include "common/error.hpp"
 #include "network/readers.hpp"
 
+using namespace zelka;
+
 namespace {
 
 double scale() {

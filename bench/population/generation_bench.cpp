@@ -19,6 +19,8 @@
 #include "population/step.hpp"
 #include "support/synthetic.hpp"
 
+using namespace zelka;
+
 namespace {
 
 double env_number(const char* name, double fallback) {

@@ -10,9 +10,11 @@
 #include <random>
 #include <vector>
 
-#include "support/checks.hpp"
 #include "support/alloc_failure.hpp"
+#include "support/checks.hpp"
 #include "support/support.hpp"
+
+using namespace zelka;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "support/alloc_failure.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using edge_list = std::vector<std::pair<int32_t, int32_t>>;

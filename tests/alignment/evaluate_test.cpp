@@ -9,6 +9,8 @@
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 struct evaluated {

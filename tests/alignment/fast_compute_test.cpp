@@ -10,6 +10,8 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using zt::same_bits;

@@ -12,11 +12,12 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 // The composite graph written out directly: every H edge and every mapped G edge adds 1 to its
 // unordered pair; pairs between two images count in the union, those of value >= 2 as conserved.

@@ -10,11 +10,12 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 bool is_permutation_of_range(const std::vector<int32_t>& values) {
   std::vector<int32_t> sorted(values);

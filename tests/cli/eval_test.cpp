@@ -10,6 +10,8 @@
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 int eval(std::vector<std::string> args) {

@@ -11,6 +11,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 const std::string usage =

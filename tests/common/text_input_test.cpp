@@ -11,6 +11,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 using namespace std::string_literals;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "support/support.hpp"
 #include "support/thread_limit.hpp"
 
+using namespace zelka;
+
 namespace {
 
 TEST(WorkerPool, RunsEveryTaskExactlyOnceOnAWorkerOfThePool) {

@@ -19,6 +19,8 @@
 // Each target's entry point under a name of its own, so that all of them fit in this one program.
 #define LLVMFuzzerTestOneInput fuzz_gw_input
 #include "gw_fuzz.cpp"
+
+using namespace zelka;
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_sif_input
 #include "sif_fuzz.cpp"

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+using namespace zelka;
+
 namespace {
 
 TEST(EliteCount, TruncatesTheSinglePrecisionProductAndNeverPassesP) {

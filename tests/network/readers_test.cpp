@@ -18,6 +18,8 @@
 #include "support/alloc_failure.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 using namespace std::string_literals;
 
 namespace {

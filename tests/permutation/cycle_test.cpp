@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "support/checks.hpp"
 #include "support/alloc_failure.hpp"
+#include "support/checks.hpp"
 #include "support/support.hpp"
+
+using namespace zelka;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <vector>
 
+using namespace zelka;
+
 namespace {
 
 std::vector<int32_t> stream(random_source& rng, int count) {

@@ -16,6 +16,8 @@
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using values_t = std::vector<int32_t>;

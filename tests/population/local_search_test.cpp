@@ -11,13 +11,14 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using zt::same_bits;
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 struct fixture {
   std::unique_ptr<graph> G;
@@ -32,7 +33,8 @@ struct fixture {
 };
 
 // Runs `generations` steps from a seeded random start and returns the ranked permutations.
-std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts, int32_t generations) {
+std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts,
+                                      int32_t generations) {
   std::srand(4242);
   auto pop = population_random(f.settings, 12, 4, *f.G, *f.H, threads);
   population_local_search_enable(*pop, f.settings, attempts);

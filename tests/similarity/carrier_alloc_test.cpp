@@ -8,6 +8,8 @@
 #include "support/alloc_failure.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 struct failing_case {

@@ -11,6 +11,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using cells_t = std::vector<float>;
@@ -51,7 +53,8 @@ std::string without_last_break(std::string text) {
 
 TEST_F(carrier_files, CreatingWithoutAFileRecordsTheSettingsAndNoMatrix) {
   std::unique_ptr<carrier> c;
-  const zt::captured r = zt::capture([&] { c = carrier_create(*G, *H, edge_measure::ics, 0.25f, std::nullopt); });
+  const zt::captured r =
+      zt::capture([&] { c = carrier_create(*G, *H, edge_measure::ics, 0.25f, std::nullopt); });
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(c->measure, edge_measure::ics);

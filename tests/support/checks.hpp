@@ -8,6 +8,8 @@
 
 #include "permutation/permutation.hpp"
 
+using namespace zelka;
+
 namespace zt {
 
 // True when values holds each of 0 .. n-1 exactly once.

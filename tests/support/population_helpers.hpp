@@ -12,6 +12,8 @@
 #include "permutation/random.hpp"
 #include "support/checks.hpp"
 
+using namespace zelka;
+
 namespace zt {
 
 // Returns the given draws in order and counts them; running out is a test failure.
