@@ -101,12 +101,12 @@ run_result driver_run(const run_config& config) {
   }
   if (history) history->close();
   const double polish_seconds = search.polish.value_or(0.0);
-  if (polish_seconds > 0.0 && pop->compute_spaces[0]->pairs != nullptr) {
+  if (polish_seconds > 0.0 && pop->pairs != nullptr) {
     if (output.progress)
       std::fprintf(stderr, "polishing the best alignment for %s\n",
                    progress_duration_text(polish_seconds).c_str());
     alignment& best = *pop->alignments[0];
-    polish(best, *pop->compute_spaces[0]->pairs, *c, polish_seconds, pool, result.seed);
+    polish(best, *pop->pairs, *c, polish_seconds, pool, result.seed);
     best.computed = 0;
     alignment_compute(best, *c, *pop->compute_spaces[0]);
   }

@@ -47,10 +47,10 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     if (pop->alignments[i] == nullptr) zk_quit(1);
   }
   // One read-only pair index serves every worker's scoring.
-  const std::shared_ptr<const pair_index> pairs = pair_index_build(G, H);
+  pop->pairs = pair_index_build(G, H);
   for (int32_t k = 0; k < threads; ++k) {
     pop->tensor_spaces[k] = tensor_aux_space_malloc(H.vertex_count);
-    pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pairs);
+    pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pop->pairs);
   }
   pop->size = size;
   pop->elite = elite;
@@ -61,7 +61,7 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
 }
 
 void population_local_search_enable(population& pop, const carrier& settings, int32_t attempts) {
-  if (attempts <= 0 || pop.compute_spaces.empty() || pop.compute_spaces[0]->pairs == nullptr) return;
+  if (attempts <= 0 || pop.pairs == nullptr) return;
   try {
     pop.search_spaces.resize(static_cast<std::size_t>(pop.threads));
     for (auto& space : pop.search_spaces) space = std::make_unique<move_state>();

@@ -31,6 +31,9 @@ struct population {
   int32_t local_search = 0;
   const carrier* search_settings = nullptr;
   std::vector<std::unique_ptr<move_state>> search_spaces;
+  // The read-only pair index of G and H shared by every worker's scoring and moves (null for
+  // networks too large for it).
+  std::shared_ptr<const pair_index> pairs;
   // The workers of the scoring and breeding phases: the run's pool (not owned), or, for a
   // population made without one, a pool of its own.
   worker_pool* pool = nullptr;
