@@ -43,7 +43,8 @@ run_result driver_run(const run_config& config) {
 
   run_result result;
   result.seed = seed_or_clock(search.seed);
-  std::srand(result.seed);
+  // The run's own main generator: the values srand(seed) would give rand(), shared with no other run.
+  const run_random_scope random(result.seed);
 
   std::unique_ptr<graph> G = graph_read(networks.source);
   std::unique_ptr<graph> H = graph_read(networks.target);

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "common/error.hpp"
+#include "permutation/random.hpp"
 
 namespace zelka {
 
@@ -43,12 +44,12 @@ int32_t mod(int32_t a, int32_t b) {
   return b < 0 ? r - b : r + b;  // r - b, not r + (-b): -b overflows for the smallest b
 }
 
-int32_t random_range(int32_t k) { return std::rand() % k; }
+int32_t random_range(int32_t k) { return main_draw() % k; }
 
 void knuth_shuffle(permutation& p) {
   int32_t* values = p.values.data();
   for (int32_t i = p.degree - 1; i > 0; --i) {
-    const int32_t j = std::rand() % (i + 1);
+    const int32_t j = main_draw() % (i + 1);
     swap(&values[i], &values[j]);
   }
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/progress.hpp"
@@ -297,6 +298,43 @@ TEST(DriverRun, RefusesASourceNetworkLargerThanTheTarget) {
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err,
             "The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2\n");
+}
+
+TEST(DriverRun, RunsSideBySideOnTwoThreadsAsItRunsAlone) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string net = (dir / "net.sif").string();
+  const std::string big = (dir / "big.sif").string();
+  run_config configs[3];
+  for (int k = 0; k < 3; ++k) {
+    configs[k] = config_of(net, big, std::nullopt, (dir / ("out" + std::to_string(k))).string(),
+                           edge_measure::s3, 12, 4, 20, 0, k == 0 ? 1 : 2);
+    configs[k].search.seed = 2024u;
+  }
+  configs[2].output.prefix = (dir / "alone").string();
+  run_result side_by_side[2];
+  const zt::captured c = zt::capture([&] {
+    std::thread first([&] { side_by_side[0] = driver_run(configs[0]); });
+    std::thread second([&] { side_by_side[1] = driver_run(configs[1]); });
+    first.join();
+    second.join();
+  });
+  ASSERT_EQ(c.status, -1) << c.err;
+  run_result alone[2];
+  configs[0].output.prefix = (dir / "alone0").string();
+  const zt::captured a = zt::capture([&] {
+    alone[0] = driver_run(configs[0]);
+    alone[1] = driver_run(configs[2]);
+  });
+  ASSERT_EQ(a.status, -1) << a.err;
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(side_by_side[k].best_permutation, alone[k].best_permutation) << k;
+    EXPECT_EQ(side_by_side[k].best.score, alone[k].best.score) << k;
+  }
+  EXPECT_EQ(zt::read_file(dir / "out0_final_alignment.txt"),
+            zt::read_file(dir / "alone0_final_alignment.txt"));
+  EXPECT_EQ(zt::read_file(dir / "out1_final_alignment.txt"),
+            zt::read_file(dir / "alone_final_alignment.txt"));
 }
 
 }  // namespace
