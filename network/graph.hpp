@@ -80,8 +80,7 @@ int32_t graph_make_simple(graph& g);
 int32_t graph_find_vertex_number(const graph& g, std::string_view name);
 // Linear scan of vertex_by_name from its first entry: the first vertex with exactly this name, or -1.
 int32_t graph_find_vertex_number_unsorted(const graph& g, std::string_view name);
-// The name of vertex number, the network's own storage; an empty name for a number outside 0 ..
-// vertex_count-1.
+// The name of vertex number, the network's own storage; an empty name for a number outside 0 .. vertex_count-1.
 const std::string& graph_find_vertex_name(const graph& g, int32_t number);
 // Binary search of edges for an edge equal to key in key's orientation: its index, or -1.
 int32_t graph_find_edge(const graph& g, const edge& key);
@@ -89,7 +88,7 @@ int32_t graph_find_edge(const graph& g, const edge& key);
 int graph_is_edge(const graph& g, int32_t a, int32_t b, edge& scratch);
 
 // Diagnostic printing on standard output.
-void edge_print(const edge& e);             // "(%d, %d)\n"
-void graph_print_edges(const graph& g);     // every edge in edges order
-void vertex_print(const vertex& v);         // "%s, %d\n"
-void graph_print_vertices(const graph& g);  // every vertex in vertex_by_name order
+void edge_print(const edge& e);            // "(%d, %d)\n"
+void graph_print_edges(const graph& g);    // every edge in edges order
+void vertex_print(const vertex& v);        // "%s, %d\n"
+void graph_print_vertices(const graph& g); // every vertex in vertex_by_name order
