@@ -291,15 +291,18 @@ TEST(Run, CountsEachInteractionOnceAndNotesTheRepeatsOfEachFileOnStandardErrorOn
   EXPECT_EQ(zt::read_file(dir / "out_final_visualize.sif"), "p=c i r=a\nq=e i r=a\np=c i s=d\n");
 }
 
-// A search on the messy pair optimises the interactions themselves: EC stays a share, and the
-// conserved subgraph holds each conserved interaction once, as many as zelka-eval counts.
+// A search on the messy pair optimises the interactions themselves: EC stays a share in every
+// history row, and the conserved subgraph holds each conserved interaction once, as many as
+// zelka-eval counts.
 TEST(Run, SearchesTheInteractionSetsOfNetworksWithRepeats) {
   zt::temp_dir dir;
   zt::write_messy_pair(dir.path());
-  const zt::process_result r = zt::run_zelka(
-      {"-G", "messy_g.gw", "-H", "messy_h.sif",    "-o", "out",      "-m",  "EC", "-p", "8", "-n", "20", "-f",
-       "0",  "--seed",     "5",  "--local-search", "10", "--polish", "0.05"},
-      dir.path());
+  // clang-format off
+  const std::vector<std::string> args = {"-G", "messy_g.gw", "-H", "messy_h.sif", "-o", "out", "-m", "EC",
+                                         "-p", "8", "-n", "20", "-f", "0", "--seed", "5",
+                                         "--local-search", "10", "--polish", "0.05", "--history", "h.tsv"};
+  // clang-format on
+  const zt::process_result r = zt::run_zelka(args, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, zt::messy_g_note("gw") + zt::messy_h_note);
   const zt::process_result eval =
@@ -321,6 +324,23 @@ TEST(Run, SearchesTheInteractionSetsOfNetworksWithRepeats) {
   char ec[32];
   std::snprintf(ec, sizeof ec, "EC_score %f\n", static_cast<double>(static_cast<float>(conserved) / 6.0f));
   EXPECT_NE(zt::read_file(dir / "out_final_stats.txt").find(ec), std::string::npos);
+  // generation, elapsed, best, mean, best_EC, best_ICS, best_S3, node: the scores are shares.
+  std::istringstream rows(zt::read_file(dir / "h.tsv"));
+  std::string row;
+  std::getline(rows, row);  // header
+  int generations = 0;
+  for (; std::getline(rows, row); ++generations) {
+    std::istringstream fields(row);
+    int generation = -1;
+    double elapsed = 0, best = 0, mean = 0, best_ec = 0, best_ics = 0, best_s3 = 0;
+    ASSERT_TRUE(fields >> generation >> elapsed >> best >> mean >> best_ec >> best_ics >> best_s3) << row;
+    EXPECT_EQ(generation, generations);
+    for (double x : {best, mean, best_ec, best_ics, best_s3}) {
+      EXPECT_GE(x, 0.0) << row;
+      EXPECT_LE(x, 1.0) << row;
+    }
+  }
+  EXPECT_EQ(generations, 21);
 }
 
 TEST(Run, KeepsLongPrefixesAndPercentSignsInFileNamesAndResultLinesWhole) {
