@@ -33,9 +33,10 @@ struct run_result {
 // "<prefix>_stats.txt" (none for frequency 0), keeps the history, the progress lines and the time
 // limit, polishes the best alignment when asked; then writes "<prefix>_final_stats.txt",
 // "<prefix>_final_alignment.txt" and "<prefix>_final_visualize.sif", printing a line naming each,
-// and the saved population. Reads no process-wide state of its own: two runs with the same
-// configuration, seed and thread count write the same bytes. Every failure ends the run through
-// zk_quit with its message.
+// and the saved population. Reads no process-wide state: its main-thread draws come from a
+// generator of its own (run_random_scope), so two runs with the same configuration, seed and
+// thread count write the same bytes, also side by side on two threads of one process. Every
+// failure ends the run through zk_quit with its message: the caller catches zk_exit{status}.
 run_result driver_run(const run_config& config);
 
 }  // namespace zelka
