@@ -1,0 +1,210 @@
+// The sparse similarity table: read from a file of scored pairs, kept row by row, looked up by pair.
+#include "similarity/sparse_similarity.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+#include "cli/error.hpp"
+#include "common/input_stream.hpp"
+
+namespace zelka {
+
+namespace {
+
+[[noreturn]] void allocation_failed() {
+  zk_error("Error allocating similarity table. Not enough memory?");
+  zk_quit(1);
+}
+
+// Name to vertex number for one network; a hit is the vertex graph_find_vertex_number finds.
+class name_index {
+ public:
+  explicit name_index(const graph& g) {
+    numbers_.reserve(static_cast<std::size_t>(g.vertex_count));
+    for (int32_t k = 0; k < g.vertex_count; ++k) {
+      const std::string_view name = g.vertex_by_name[static_cast<std::size_t>(k)]->name;
+      if (numbers_.find(name) == numbers_.end()) numbers_.emplace(name, graph_find_vertex_number(g, name));
+    }
+  }
+
+  int32_t find(std::string_view name) const {
+    const auto it = numbers_.find(name);
+    return it != numbers_.end() ? it->second : -1;
+  }
+
+ private:
+  std::unordered_map<std::string_view, int32_t> numbers_;
+};
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The next field of text at pos (separators before it skipped); empty when there is none.
+std::string_view next_field(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && is_separator(text[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < text.size() && !is_separator(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+// The whole field as a decimal number (strtod's syntax, C locale), or false.
+bool parse_score(std::string_view field, std::string& scratch, double& score) {
+  scratch.assign(field);
+  if (scratch.empty() || is_space(scratch.front())) return false;
+  char* end = nullptr;
+  score = std::strtod(scratch.c_str(), &end);
+  return end == scratch.c_str() + scratch.size();
+}
+
+// One pair as read, before repeated pairs are merged.
+struct scored_pair {
+  int32_t g;
+  int32_t h;
+  double score;
+};
+
+class similarity_reader {
+ public:
+  similarity_reader(const std::string& path, const graph& G, const graph& H,
+                    const similarity_read_options& options)
+      : path_(path), in_(path), options_(options), g_names_(G), h_names_(H) {
+    if (!in_.is_open()) {
+      zk_error("Couldn't open similarity file: %s", path_.c_str());
+      zk_quit(1);
+    }
+  }
+
+  // Every line of the file into pairs_; the counts of unknown names on the way.
+  void read() {
+    while (next_line()) {
+      ++line_number_;
+      if (line_number_ == 1 && options_.skip_header) continue;
+      std::string_view text(line_);
+      text = text.substr(0, text.find('\0'));
+      while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+      std::size_t pos = 0;
+      const std::string_view g_name = next_field(text, pos);
+      if (g_name.empty() || g_name.front() == '#') continue;
+      const std::string_view h_name = next_field(text, pos);
+      const std::string_view score_text = next_field(text, pos);
+      double score = 0.0;
+      if (score_text.empty() || !parse_score(score_text, scratch_, score))
+        refuse_line("Error in similarity file (line = %lld): %s");
+      if (!std::isfinite(score) || score < 0)
+        refuse_line("Disallowed score in similarity file (line = %lld): %s");
+      if (options_.scale == similarity_scale::none && score > 1)
+        refuse_line("Score above 1 in similarity file (line = %lld): %s");
+      const int32_t g = g_names_.find(g_name);
+      const int32_t h = h_names_.find(h_name);
+      if (g < 0 || h < 0) {
+        ++unknown_;
+        continue;
+      }
+      pairs_.push_back({g, h, score == 0 ? 0.0 : score});
+    }
+    if (in_.failed()) read_failed();
+  }
+
+  long long unknown() const { return unknown_; }
+  std::vector<scored_pair>& pairs() { return pairs_; }
+
+ private:
+  // The next physical line into line_, its line feed included; false at the end of the input and
+  // when it failed (a line cut short by a failure is never handed out).
+  bool next_line() {
+    line_.clear();
+    int c;
+    while ((c = in_.get()) != EOF) {
+      line_.push_back(static_cast<char>(c));
+      if (c == '\n') return true;
+    }
+    return !line_.empty() && !in_.failed();
+  }
+
+  // A line that cannot be used; in damaged compressed data the damage is the fault reported.
+  [[noreturn]] void refuse_line(const char* format) {
+    if (!in_.intact()) read_failed();
+    zk_error(format, line_number_, path_.c_str());
+    zk_quit(1);
+  }
+
+  [[noreturn]] void read_failed() {
+    zk_error("Error reading similarity file: %s", path_.c_str());
+    zk_quit(1);
+  }
+
+  const std::string& path_;
+  input_stream in_;
+  const similarity_read_options& options_;
+  name_index g_names_;
+  name_index h_names_;
+  std::string line_;
+  std::string scratch_;
+  long long line_number_ = 0;
+  long long unknown_ = 0;
+  std::vector<scored_pair> pairs_;
+};
+
+// The table of the pairs read: sorted by (g, h), a repeated pair merged into its largest score,
+// scores scaled.
+sparse_similarity build_table(std::vector<scored_pair>& pairs, const graph& G, const graph& H,
+                              similarity_scale scale) {
+  std::sort(pairs.begin(), pairs.end(), [](const scored_pair& a, const scored_pair& b) {
+    return a.g != b.g ? a.g < b.g : a.h != b.h ? a.h < b.h : a.score > b.score;
+  });
+  // The first of each run of equal pairs holds its largest score.
+  const auto last = std::unique(pairs.begin(), pairs.end(), [](const scored_pair& a, const scored_pair& b) {
+    return a.g == b.g && a.h == b.h;
+  });
+  pairs.erase(last, pairs.end());
+
+  double largest = 0.0;
+  for (const scored_pair& p : pairs) largest = std::max(largest, p.score);
+  const double divisor = scale == similarity_scale::max && largest > 0 ? largest : 1.0;
+
+  sparse_similarity table;
+  table.rows = G.vertex_count;
+  table.columns = H.vertex_count;
+  table.row_start.assign(static_cast<std::size_t>(G.vertex_count) + 1, 0);
+  table.column.reserve(pairs.size());
+  table.value.reserve(pairs.size());
+  for (const scored_pair& p : pairs) {
+    ++table.row_start[static_cast<std::size_t>(p.g) + 1];
+    table.column.push_back(p.h);
+    table.value.push_back(static_cast<float>(p.score / divisor));
+  }
+  for (std::size_t g = 1; g < table.row_start.size(); ++g) table.row_start[g] += table.row_start[g - 1];
+  return table;
+}
+
+}  // namespace
+
+sparse_similarity sparse_similarity_read(const std::string& path, const graph& G, const graph& H,
+                                         const similarity_read_options& options) {
+  try {
+    similarity_reader reader(path, G, H, options);
+    reader.read();
+    sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);
+    if (reader.unknown() == 1) {
+      std::fprintf(stderr,
+                   "%s: 1 pair names proteins missing from G (first column) or H (second column); it is "
+                   "ignored.\n",
+                   path.c_str());
+    } else if (reader.unknown() > 1) {
+      std::fprintf(stderr,
+                   "%s: %lld pairs name proteins missing from G (first column) or H (second column); they "
+                   "are ignored.\n",
+                   path.c_str(), reader.unknown());
+    }
+    std::printf("Similarity table %s read. %zu pairs.\n", path.c_str(), table.column.size());
+    return table;
+  } catch (const std::bad_alloc&) {
+    allocation_failed();
+  }
+}
+
+}  // namespace zelka
