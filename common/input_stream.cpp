@@ -34,13 +34,9 @@ std::string_view input_format_name(std::string_view path) {
 
 input_stream::input_stream(const std::string& path) {
   file_ = std::fopen(path.c_str(), "rb");
-  struct stat status {};
-  // A folder opens on some systems but holds no data: it is refused like a file that is missing.
-  if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
   if (file_ == nullptr) return;
+  struct stat status {};
+  folder_ = fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode);
   try {
     buffer_.resize(buffer_size);
     if (input_is_compressed(path)) {

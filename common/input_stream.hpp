@@ -31,13 +31,16 @@ std::string_view input_format_name(std::string_view path);
 // Not thread-safe; one reader at a time. Allocation failure throws std::bad_alloc.
 class input_stream {
  public:
-  // Opens path; is_open() is false when the file cannot be opened or names a folder.
+  // Opens path; is_open() is false when the file cannot be opened. A folder may open (as fopen
+  // opens it) and then fails at its first read; readers that refuse folders up front ask
+  // is_folder().
   explicit input_stream(const std::string& path);
   ~input_stream();
   input_stream(const input_stream&) = delete;
   input_stream& operator=(const input_stream&) = delete;
 
   bool is_open() const { return file_ != nullptr; }
+  bool is_folder() const { return folder_; }
   bool compressed() const { return inflater_ != nullptr; }
 
   // The next byte (0 .. 255), or EOF at the end of the data and once the stream has failed.
@@ -74,6 +77,7 @@ class input_stream {
   std::size_t end_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
+  bool folder_ = false;
 };
 
 }  // namespace zelka

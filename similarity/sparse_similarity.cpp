@@ -72,7 +72,7 @@ class similarity_reader {
   similarity_reader(const std::string& path, const graph& G, const graph& H,
                     const similarity_read_options& options)
       : path_(path), in_(path), options_(options), g_names_(G), h_names_(H) {
-    if (!in_.is_open()) {
+    if (!in_.is_open() || in_.is_folder()) {
       zk_error("Couldn't open similarity file: %s", path_.c_str());
       zk_quit(1);
     }

@@ -104,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         scored{"no induced edge",
                {"-G", "ab.txt", "-H", "apart.txt", "-A", "idab.txt"},
                results(1, 0, 0, 1, "0.000000", zt::zero_over_zero_text(), "0.000000", "0.000000", "1.000000"),
-               "Graph ab.txt read. 2 vertices, 1 edges.\nGraph apart.txt read. 4 vertices, 2 edges.\n"
+               // Both first lines name proteins that no other line names.
+               "ab.txt: the first line (a b) looks like a header; use --skip-header to skip it.\n"
+               "Graph ab.txt read. 2 vertices, 1 edges.\n"
+               "apart.txt: the first line (a c) looks like a header; use --skip-header to skip it.\n"
+               "Graph apart.txt read. 4 vertices, 2 edges.\n"
                "Alignment idab.txt read.\n"}),
     [](const testing::TestParamInfo<scored>& info) { return "case" + std::to_string(info.index); });
 

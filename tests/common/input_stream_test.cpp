@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,21 @@ TEST(InputFormatName, DropsOneFinalGzEndingOnly) {
   }
 }
 
-TEST(InputStream, AMissingFileAndAFolderAreNotOpen) {
+TEST(InputStream, AMissingFileIsNotOpenAndAFolderFailsAtItsFirstRead) {
   zt::temp_dir dir;
   EXPECT_FALSE(zelka::input_stream((dir / "missing.txt").string()).is_open());
   EXPECT_FALSE(zelka::input_stream((dir / "missing.txt.gz").string()).is_open());
-  EXPECT_FALSE(zelka::input_stream(dir.path().string()).is_open());
+  zt::write_file(dir / "file.txt", "x");
+  EXPECT_FALSE(zelka::input_stream((dir / "file.txt").string()).is_folder());
+  std::filesystem::create_directory(dir / "folder.gz");
+  for (const char* name : {"", "folder.gz"}) {
+    zelka::input_stream in((dir / name).string());
+    if (!in.is_open()) continue;  // systems that refuse to open a folder at all
+    EXPECT_TRUE(in.is_folder());
+    EXPECT_EQ(in.get(), EOF);
+    EXPECT_TRUE(in.failed());
+    EXPECT_FALSE(in.intact());
+  }
 }
 
 // The same text as a plain file and as a gzip file, of several sizes around the buffer size.

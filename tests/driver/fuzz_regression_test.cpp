@@ -140,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
     Seeds, KnownSeed,
     testing::Values(known_seed{"gw", "huge_count.gw", 1, "File format error in network file: %s\n"},
                     known_seed{"gw", "huge_edges.gw", 1, "File format error in network file: %s\n"},
-                    known_seed{"gw", "crlf.gw", -1, ""}, known_seed{"sif", "comment_crlf.sif", -1, ""},
+                    known_seed{"gw", "crlf.gw", -1, ""},
+                    // Line 1 names a and b, which no other line names.
+                    known_seed{
+                        "sif", "comment_crlf.sif", -1,
+                        "%s: the first line (a b) looks like a header; use --skip-header to skip it.\n"},
                     // The NUL byte ends line 2 after its first name.
                     known_seed{"edge_list", "nul.txt", 1, "Error reading network file: %s\n"},
                     known_seed{"triples", "crlf_nan.csv", 1, "Error in matrix file (line = 4): %s\n"},
