@@ -3,7 +3,6 @@
 #include "population/initial.hpp"
 
 #include <libgen.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <new>
@@ -12,32 +11,10 @@
 
 #include "alignment/files.hpp"
 #include "cli/error.hpp"
+#include "common/input_stream.hpp"
 #include "network/readers.hpp"
 
 namespace {
-
-// The list file, closed on every way out.
-class list_file {
- public:
-  explicit list_file(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "r");
-    struct stat status {};
-    // A folder opens on some systems but has no lines; it is refused like a missing file.
-    if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
-      std::fclose(file_);
-      file_ = nullptr;
-    }
-  }
-  list_file(const list_file&) = delete;
-  list_file& operator=(const list_file&) = delete;
-  ~list_file() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  std::FILE* get() const { return file_; }
-
- private:
-  std::FILE* file_ = nullptr;
-};
 
 [[noreturn]] void refuse_list(const std::string& path) {
   zk_error("Error reading population file: %s", path.c_str());
@@ -45,19 +22,20 @@ class list_file {
 }
 
 // The next line of the list, of any length and without its line feed, into line; false at the end
-// of the file. A read error ends the process rather than passing for the end of the list.
-bool next_line(std::FILE* in, std::string& line, const std::string& path) {
+// of the file. A read error or damaged gzip data ends the process rather than passing for the end
+// of the list.
+bool next_line(zelka::input_stream& in, std::string& line, const std::string& path) {
   line.clear();
-  int ch = std::getc(in);
+  int ch = in.get();
   if (ch == EOF) {
-    if (std::ferror(in)) refuse_list(path);
+    if (in.failed()) refuse_list(path);
     return false;
   }
   while (ch != EOF && ch != '\n') {
     line.push_back(static_cast<char>(ch));
-    ch = std::getc(in);
+    ch = in.get();
   }
-  if (ch == EOF && std::ferror(in)) refuse_list(path);
+  if (ch == EOF && in.failed()) refuse_list(path);
   return true;
 }
 
@@ -76,15 +54,16 @@ void randomize_from(population& pop, int32_t first) {
 std::unique_ptr<population> read_population(const carrier& c, int32_t size, int32_t elite, const graph& G,
                                             const graph& H, std::string_view list, int32_t threads) {
   const std::string path(list);
-  list_file in(path);
-  if (in.get() == nullptr) refuse_list(path);
+  // Gunzipped when the name ends in ".gz"; a folder is refused like a missing file.
+  zelka::input_stream in(path);
+  if (!in.is_open() || in.is_folder()) refuse_list(path);
   std::printf("Reading alignments from: %s\n", path.c_str());
 
   auto pop = population_malloc(size, elite, G, H, threads);
   const std::string directory = directory_of(path);
   std::string line;
   for (int32_t i = 0; i < size; ++i) {
-    if (!next_line(in.get(), line, path)) {
+    if (!next_line(in, line, path)) {
       randomize_from(*pop, i);
       break;
     }
@@ -94,6 +73,8 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
     name += trimwhitespace(line.data());
     alignment_read(*pop->alignments[i], name);
   }
+  // Lines after the P-th are not used, but gzip data is only known to be sound at its end.
+  if (!in.intact()) refuse_list(path);
   population_sort(*pop, c);
   return pop;
 }

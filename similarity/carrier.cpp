@@ -1,8 +1,6 @@
 // The run-wide scoring settings and the two readers of the node comparison matrix.
 #include "similarity/carrier.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,24 +11,20 @@
 #include <unordered_map>
 
 #include "cli/error.hpp"
+#include "common/input_stream.hpp"
 #include "similarity/number.hpp"
 
 namespace {
 
-struct file_closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
-
-// Opens a matrix file for reading; a folder counts as a file that cannot be opened.
-file_handle open_matrix_file(const std::string& name) {
-  file_handle f(std::fopen(name.c_str(), "rb"));
-  struct stat status {};
-  if (f == nullptr || (fstat(fileno(f.get()), &status) == 0 && S_ISDIR(status.st_mode))) {
+// Opens a matrix file for reading (gunzipped when its name ends in ".gz"); a folder counts as a
+// file that cannot be opened.
+std::unique_ptr<zelka::input_stream> open_matrix_file(const std::string& name) {
+  auto in = std::make_unique<zelka::input_stream>(name);
+  if (!in->is_open() || in->is_folder()) {
     zk_error("Error opening matrix file: %s", name.c_str());
     zk_quit(1);
   }
-  return f;
+  return in;
 }
 
 [[noreturn]] void allocation_failed() {
@@ -55,7 +49,7 @@ int32_t checked_cell_count(int32_t rows, int32_t columns, const std::string& nam
 // when one piece is longer than it, so lines and values of any length are read whole.
 class piece_reader {
  public:
-  explicit piece_reader(std::FILE* file) : file_(file), buffer_(std::size_t{1} << 20) {}
+  explicit piece_reader(zelka::input_stream& in) : in_(in), buffer_(std::size_t{1} << 20) {}
 
   // The unread bytes up to and including the first byte for which is_end holds, or up to the end
   // of the input when none does; empty only at the end of the input. Valid until the next call.
@@ -82,6 +76,9 @@ class piece_reader {
 
   // True once reading the file failed (as opposed to reaching its end).
   bool failed() const { return failed_; }
+  // True when the whole input is sound: damaged gzip data shows at its end, so a reader that
+  // meets a fault in the text asks this first and reports the damage rather than the fault.
+  bool intact() { return in_.intact(); }
 
  private:
   // Moves the unread bytes to the front, grows the buffer when they fill it and reads more;
@@ -94,17 +91,17 @@ class piece_reader {
       begin_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const std::size_t n = in_.read(buffer_.data() + end_, buffer_.size() - end_);
     end_ += n;
     if (n == 0) {
       at_end_ = true;
-      failed_ = std::ferror(file_) != 0;
+      failed_ = in_.failed();
       return false;
     }
     return true;
   }
 
-  std::FILE* file_;
+  zelka::input_stream& in_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -179,7 +176,7 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The dimensioned format as one stream of text between white space, read a number at a time.
 class number_stream {
  public:
-  explicit number_stream(std::FILE* file) : input_(file) {}
+  explicit number_stream(zelka::input_stream& in) : input_(in) {}
 
   // Skips white space; false at the end of the input. Afterwards rest() starts with the next
   // non-blank character.
@@ -197,6 +194,7 @@ class number_stream {
   std::string_view rest() const { return rest_; }
   void consume(std::size_t n) { rest_.remove_prefix(n); }
   bool failed() const { return input_.failed(); }
+  bool intact() { return input_.intact(); }
 
  private:
   piece_reader input_;
@@ -233,11 +231,11 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
   const int32_t cells = checked_cell_count(rows, columns, name);
   // -1 marks a cell no line has given yet.
   std::vector<float> matrix(static_cast<std::size_t>(cells), -1.0f);
-  const file_handle f = open_matrix_file(name);
+  const std::unique_ptr<zelka::input_stream> f = open_matrix_file(name);
 
   const name_index g_names(G);
   const name_index h_names(H);
-  piece_reader input(f.get());
+  piece_reader input(*f);
   // Counted in 64 bits: a file may repeat pairs over more lines than a 32-bit count holds.
   long long line_number = 1;
   for (;;) {
@@ -251,12 +249,14 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
     std::string_view g_name;
     std::string_view h_name;
     if (!tokens.next(is_name_separator, g_name) || !tokens.next(is_name_separator, h_name)) {
+      if (!input.intact()) read_failed(name);
       zk_error("Error in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     const int32_t g = g_names.find(g_name);
     const int32_t h = h_names.find(h_name);
     if (g == -1 || h == -1) {
+      if (!input.intact()) read_failed(name);
       zk_error("Unknown vertex name in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
@@ -265,10 +265,12 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
     // A similarity must be a finite number: one nan or inf would spoil every node score.
     if (!tokens.next(is_value_separator, value_text) || parse_float_prefix(value_text, value) == 0 ||
         !std::isfinite(value)) {
+      if (!input.intact()) read_failed(name);
       zk_error("Error in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     if (value < 0) {
+      if (!input.intact()) read_failed(name);
       zk_error("Disallowed negative number in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
@@ -278,6 +280,7 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
   }
 
   if (std::any_of(matrix.begin(), matrix.end(), [](float v) { return v < 0; })) {
+    if (!input.intact()) read_failed(name);
     zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
     zk_quit(1);
   }
@@ -288,9 +291,9 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
   const std::string name(file);
   const int32_t cells = checked_cell_count(rows, columns, name);
   std::vector<float> matrix(static_cast<std::size_t>(cells));
-  const file_handle f = open_matrix_file(name);
+  const std::unique_ptr<zelka::input_stream> f = open_matrix_file(name);
 
-  number_stream in(f.get());
+  number_stream in(*f);
   int32_t found[2] = {0, 0};
   for (int32_t& number : found) {
     std::size_t used = 0;
@@ -299,6 +302,7 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
     in.consume(used);
   }
   if (found[0] != rows || found[1] != columns) {
+    if (!in.intact()) read_failed(name);
     zk_error("Need %d = %dx%d, not %dx%d, elements in matrix file: %s", cells, rows, columns, found[0],
              found[1], name.c_str());
     zk_quit(1);
@@ -310,15 +314,18 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
     const std::size_t used = parse_float_prefix(in.rest(), value);
     // A similarity must be a finite number: one nan or inf would spoil every node score.
     if (used == 0 || !std::isfinite(value)) {
+      if (!in.intact()) read_failed(name);
       zk_error("Error (i = %d) reading matrix file: %s", i, name.c_str());
       zk_quit(1);
     }
     in.consume(used);
     if (value < 0) {
+      if (!in.intact()) read_failed(name);
       zk_error("Disallowed negative number in matrix file: %s", name.c_str());
       zk_quit(1);
     }
     if (i >= cells) {
+      if (!in.intact()) read_failed(name);
       zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
       zk_quit(1);
     }
@@ -327,6 +334,7 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
   }
   if (in.failed()) read_failed(name);
   if (i != cells) {
+    if (!in.intact()) read_failed(name);
     zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
     zk_quit(1);
   }
@@ -348,7 +356,9 @@ std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, int32_t 
   c->alpha = alpha;
   c->has_node_matrix = file.has_value() ? 1 : 0;
   if (file.has_value()) {
-    const bool triples = file->size() >= 4 && file->substr(file->size() - 4) == ".csv";
+    // The format is chosen by the name without a final ".gz".
+    const std::string_view format = zelka::input_format_name(*file);
+    const bool triples = format.size() >= 4 && format.substr(format.size() - 4) == ".csv";
     c->node_matrix =
         triples ? matrix_read_csv(*file, G, H) : matrix_read(*file, G.vertex_count, H.vertex_count);
   }
