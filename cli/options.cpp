@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/error.hpp"
+#include "driver/params.hpp"
 #include "driver/run.hpp"
 
 namespace {
@@ -28,7 +29,8 @@ int zelka_main(int argc, char** argv) {
   try {
     option_outcome outcome = parse_options(argc, argv);
     if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;
-    const run_settings& s = std::get<run_settings>(outcome);
+    run_settings& s = std::get<run_settings>(outcome);
+    s.extras.command_line = shell_command_line(argc, argv);
     run_simulation(s.source.c_str(), s.target.c_str(), s.initial ? s.initial->c_str() : nullptr,
                    s.prefix.c_str(), s.measure, s.size, s.elite, s.generations, s.frequency, s.alpha,
                    s.node_file ? s.node_file->c_str() : nullptr, s.threads, s.extras);

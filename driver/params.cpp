@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "cli/error.hpp"
 
@@ -51,7 +52,10 @@ std::string parameter_lines(const zelkaparams& p) {
       append(text, "edge_optimizing_measure = %d\n", p.edge_optimizing_measure);
       break;
   }
-  if (p.node_optimizing_measure == 1) {
+  if (p.node_similarity_file != nullptr) {
+    text += "node_optimizing_measure = S\n";
+    append(text, "node_similarity_file = %s\n", p.node_similarity_file);
+  } else if (p.node_optimizing_measure == 1) {
     text += "node_optimizing_measure = M\n";
     append(text, "node_matrix_comparison_file = %s\n", text_or_empty(p.node_matrix_comparison_file));
   } else {
@@ -66,19 +70,8 @@ std::string parameter_lines(const zelkaparams& p) {
   return text;
 }
 
-}  // namespace
-
-int32_t write_simulation_parameters(const zelkaparams* params) {
-  std::string name;
-  std::string text;
-  try {
-    name = std::string(text_or_empty(params->output_file_prefix)) + "_params.txt";
-    text = parameter_lines(*params);
-  } catch (const std::bad_alloc&) {
-    zk_error("Error allocating space for parameter file name. Not enough memory?");
-    zk_quit(1);
-  }
-
+// Writes text into the file name, created afresh: 1, or 0 after the creation or write message.
+int32_t write_parameter_text(const std::string& name, const std::string& text) {
   std::FILE* file = std::fopen(name.c_str(), "w");
   if (file == nullptr) {
     zk_error("Error creating parameter file: %s", name.c_str());
@@ -92,4 +85,59 @@ int32_t write_simulation_parameters(const zelkaparams* params) {
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t write_simulation_parameters(const zelkaparams* params) {
+  std::string name;
+  std::string text;
+  try {
+    name = std::string(text_or_empty(params->output_file_prefix)) + "_params.txt";
+    text = parameter_lines(*params);
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating space for parameter file name. Not enough memory?");
+    zk_quit(1);
+  }
+  return write_parameter_text(name, text);
+}
+
+int32_t write_run_parameters(const zelkaparams& params, const run_record& record, const std::string& path) {
+  std::string text;
+  try {
+    text = parameter_lines(params);
+    for (const auto& [key, value] : record.settings) text += key + " = " + value + "\n";
+    text += "version = " + record.version + "\n";
+    text += "seed = " + std::to_string(record.seed) + "\n";
+    text += "command_line = " + record.command_line + "\n";
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating space for parameter file name. Not enough memory?");
+    zk_quit(1);
+  }
+  return write_parameter_text(path, text);
+}
+
+std::string shell_command_line(int argc, const char* const* argv) {
+  std::string line;
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (k > 0) line += ' ';
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_./=:,+-@%") == std::string_view::npos;
+    if (plain) {
+      line += word;
+      continue;
+    }
+    line += '\'';
+    for (char c : word) {
+      if (c == '\'') {
+        line += "'\\''";
+      } else {
+        line += c;
+      }
+    }
+    line += '\'';
+  }
+  return line;
 }

@@ -15,8 +15,10 @@
 
 #include "alignment/compute.hpp"
 #include "alignment/files.hpp"
+#include "alignment/measures.hpp"
 #include "alignment/search.hpp"
 #include "cli/error.hpp"
+#include "driver/params.hpp"
 #include "network/readers.hpp"
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
@@ -89,22 +91,75 @@ double seconds_since(run_clock::time_point start) {
   return std::chrono::duration<double>(run_clock::now() - start).count();
 }
 
-// Fixes the seed of the run's generators while the run lasts; the clock seeds them again after it,
-// also when the run ends through zk_quit.
+// Fixes the seed of the run's generators while the run lasts; what seeded them before (the clock,
+// as a rule) seeds them again after it, also when the run ends through zk_quit.
 class seed_scope {
  public:
-  explicit seed_scope(std::optional<uint32_t> seed) : fixed_(seed.has_value()) {
-    if (fixed_) run_seed_set(seed);
-  }
-  ~seed_scope() {
-    if (fixed_) run_seed_set(std::nullopt);
-  }
+  explicit seed_scope(uint32_t seed) : previous_(run_seed_fixed()) { run_seed_set(seed); }
+  ~seed_scope() { run_seed_set(previous_); }
   seed_scope(const seed_scope&) = delete;
   seed_scope& operator=(const seed_scope&) = delete;
 
  private:
-  bool fixed_;
+  std::optional<uint32_t> previous_;
 };
+
+// printf "%g" of a number of seconds.
+std::string seconds_text(double seconds) { return format("%g", seconds); }
+
+// The parameter file of --params: the settings, the further settings that change the run, and
+// the record that repeats it.
+void write_run_record(const char* source, const char* target, const char* initial, const char* prefix,
+                      int32_t measure, int32_t size, int32_t generations, int32_t frequency, float alpha,
+                      const char* node_file, int32_t threads, const run_extras& extras, uint32_t seed) {
+  zelkaparams p;
+  p.source_graph_file = source;
+  p.target_graph_file = target;
+  p.output_file_prefix = prefix;
+  p.population_size = size;
+  p.number_of_generations = generations;
+  p.number_of_threads = threads;
+  p.initial_population_file = initial;
+  p.fraction_elite = extras.elite_fraction;
+  p.output_frequency = frequency;
+  p.edge_node_weight = alpha;
+  p.node_optimizing_measure = node_file != nullptr ? 1 : 0;
+  p.node_matrix_comparison_file = node_file;
+  p.node_similarity_file = extras.similarity ? extras.similarity->c_str() : nullptr;
+  p.edge_optimizing_measure = measure;
+
+  run_record record;
+  if (extras.similarity)
+    record.settings.emplace_back("similarity_scale",
+                                 extras.similarity_scale == zelka::similarity_scale::max ? "max" : "none");
+  record.settings.emplace_back("skip_header", extras.skip_header ? "yes" : "no");
+  record.settings.emplace_back("time_limit", extras.time_limit ? seconds_text(*extras.time_limit) : "none");
+  record.settings.emplace_back("local_search", std::to_string(extras.local_search));
+  record.settings.emplace_back("polish", seconds_text(extras.polish));
+  if (extras.history) record.settings.emplace_back("history", *extras.history);
+  if (extras.save_population) record.settings.emplace_back("save_population", *extras.save_population);
+  if (extras.summary_json) record.settings.emplace_back("summary_json", *extras.summary_json);
+  record.version = extras.version;
+  record.seed = seed;
+  record.command_line = extras.command_line;
+  if (write_run_parameters(p, record, *extras.params) == 0) zk_quit(1);
+}
+
+// The final measures of the best alignment as one JSON object, in the file of --summary-json.
+void write_summary(const alignment& best, const std::string& path) {
+  const std::string text = zelka::alignment_measures_json(zelka::alignment_measures_of(best));
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    zk_error("Couldn't open summary file: %s", path.c_str());
+    zk_quit(1);
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    zk_error("Couldn't write summary file: %s", path.c_str());
+    zk_quit(1);
+  }
+}
 
 // Mean score of the P ranked members, summed in double precision (nan when one of them is nan).
 double mean_score(const population& pop) {
@@ -269,19 +324,32 @@ void run_simulation(const char* source, const char* target, const char* initial,
                     int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
                     float alpha, const char* node_file, int32_t threads, const run_extras& extras) {
   const run_clock::time_point start = run_clock::now();
-  const seed_scope seeding(extras.seed);
+  // The clock is read once, and every generator of the run takes that seed: a good run seeded by
+  // the clock is repeated with --seed and the number printed here.
+  const std::optional<uint32_t> fixed = extras.seed ? extras.seed : run_seed_fixed();
+  const uint32_t seed = fixed ? *fixed : run_seed_seconds();
+  if (!fixed) std::fprintf(stderr, "Seed: %u\n", seed);
+  const seed_scope seeding(seed);
   std::srand(run_seed_seconds());
+  if (extras.params)
+    write_run_record(source, target, initial, prefix, measure, size, generations, frequency, alpha, node_file,
+                     threads, extras, seed);
 
-  std::unique_ptr<graph> G = graph_read(source);
-  std::unique_ptr<graph> H = graph_read(target);
+  graph_read_options reading;
+  reading.skip_header = extras.skip_header;
+  std::unique_ptr<graph> G = graph_read(source, reading);
+  std::unique_ptr<graph> H = graph_read(target, reading);
   if (G->vertex_count > H->vertex_count) {
     zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
     zk_quit(1);
   }
 
-  std::unique_ptr<carrier> c =
-      carrier_create(*G, *H, measure, alpha,
-                     node_file != nullptr ? std::optional<std::string_view>(node_file) : std::nullopt);
+  node_data_source node_data;
+  if (node_file != nullptr) node_data.matrix_file = node_file;
+  node_data.similarity_file = extras.similarity;
+  node_data.similarity.scale = extras.similarity_scale;
+  node_data.similarity.skip_header = extras.skip_header;
+  std::unique_ptr<carrier> c = carrier_create(*G, *H, measure, alpha, node_data);
   std::unique_ptr<population> pop = initial != nullptr
                                         ? population_read(*c, size, elite, *G, *H, initial, threads)
                                         : population_random(*c, size, elite, *G, *H, threads);
@@ -347,6 +415,8 @@ void run_simulation(const char* source, const char* target, const char* initial,
   const std::string subgraph_name = base + "_final_visualize.sif";
   alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *pop->compute_spaces[0]);
   report("Common conserved subgraph saved to " + subgraph_name + "\n");
+
+  if (extras.summary_json) write_summary(*pop->alignments[0], *extras.summary_json);
 
   if (extras.save_population) population_folder_write(*pop, *extras.save_population);
 

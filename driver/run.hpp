@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "population/population.hpp"
+#include "similarity/sparse_similarity.hpp"
 
 // Summary of the last run: "ZELKA++ has finished running.\n" and the three result lines.
 extern std::string zk_finalstr;
@@ -17,7 +18,9 @@ extern std::string zk_finalstr;
 // a block to "<prefix>_stats.txt" (no periodic output for frequency 0); then writes
 // "<prefix>_final_stats.txt", "<prefix>_final_alignment.txt" and "<prefix>_final_visualize.sif",
 // prints a line naming each and keeps the lines in zk_finalstr. Seeds rand() with
-// run_seed_seconds(). Every failure ends the process through zk_quit.
+// run_seed_seconds(), read once at the start: a run seeded by the clock (no seed given, none
+// fixed by run_seed_set) prints "Seed: %u\n" on standard error before anything else and keeps that
+// seed for all its generators, so that --seed with the same value repeats it. Every failure ends the process through zk_quit.
 void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
                     int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
                     float alpha, const char* node_file, int32_t threads);
@@ -56,6 +59,29 @@ struct run_extras {
   // Seconds of simulated annealing on the best alignment after the last generation, on all T
   // threads (0: none); the final files then describe the polished alignment, scored afresh.
   double polish = 0.0;
+  // SIF and edge-list networks, and the similarity table: the first line of each is skipped
+  // unread (graph_read_options::skip_header).
+  bool skip_header = false;
+  // A sparse similarity table (zelka::sparse_similarity_read) as the node data, in place of a node
+  // comparison file: the caller never gives both. Its scores feed the node score exactly as the
+  // cells of a node comparison file do.
+  std::optional<std::string> similarity;
+  zelka::similarity_scale similarity_scale = zelka::similarity_scale::max;
+  // The run's parameter file, written afresh before the networks are read: the settings in the
+  // parameter-file format, the further settings of the run, the version, the seed actually used and
+  // the command line (write_run_parameters). A file that cannot be written ends the run (status 1)
+  // after "Error creating parameter file: %s" or "Error writing parameter file: %s".
+  std::optional<std::string> params;
+  // Written after the final files: the final measures of the best alignment as one JSON object
+  // (zelka::alignment_measures_json, the values zelka-eval --json gives for the final alignment).
+  // "Couldn't open summary file: %s" or "Couldn't write summary file: %s" (zk_error) end the run
+  // with status 1.
+  std::optional<std::string> summary_json;
+  // For the parameter file: the elite fraction (-e), the version, and the command line as typed
+  // (shell-quoted).
+  float elite_fraction = 0.5f;
+  std::string version;
+  std::string command_line;
 };
 
 // A duration as the progress line shows it: "12.3s" below a minute, "4m05s" below an hour,

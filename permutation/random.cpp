@@ -22,3 +22,8 @@ void run_seed_set(std::optional<uint32_t> seconds) {
   fixed_seconds.store(seconds.value_or(0), std::memory_order_relaxed);
   seed_fixed.store(seconds.has_value(), std::memory_order_relaxed);
 }
+
+std::optional<uint32_t> run_seed_fixed() {
+  if (!seed_fixed.load(std::memory_order_relaxed)) return std::nullopt;
+  return fixed_seconds.load(std::memory_order_relaxed);
+}

@@ -34,3 +34,5 @@ class worker_random final : public random_source {
 uint32_t run_seed_seconds();
 // Fixes the seconds returned by run_seed_seconds (std::nullopt: the clock again).
 void run_seed_set(std::optional<uint32_t> seconds);
+// The seconds fixed by run_seed_set, or std::nullopt while the clock is read.
+std::optional<uint32_t> run_seed_fixed();

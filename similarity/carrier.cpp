@@ -344,6 +344,20 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
 }  // namespace
 
 std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, int32_t measure, float alpha,
+                                        const node_data_source& source) {
+  if (!source.similarity_file) {
+    return carrier_create(
+        G, H, measure, alpha,
+        source.matrix_file ? std::optional<std::string_view>(*source.matrix_file) : std::nullopt);
+  }
+  std::unique_ptr<carrier> c = carrier_create(G, H, measure, alpha, std::nullopt);
+  c->has_node_matrix = 1;
+  c->sparse_node_data = true;
+  c->node_table = zelka::sparse_similarity_read(*source.similarity_file, G, H, source.similarity);
+  return c;
+}
+
+std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, int32_t measure, float alpha,
                                         std::optional<std::string_view> file) {
   std::unique_ptr<carrier> c;
   try {

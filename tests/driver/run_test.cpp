@@ -234,6 +234,8 @@ TEST(RunSimulation, WithDefaultExtrasWritesExactlyWhatThePlainRunWrites) {
   const std::string net = (dir / "net.sif").string();
   const std::string list = (dir / "list.txt").string();
   const std::string prefix = (dir / "out").string();
+  // Seeded alike and not by the clock, so neither prints a seed.
+  run_seed_set(77u);
   const zt::captured plain = zt::capture([&] {
     run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 2, 1.0f, nullptr, 1);
   });
@@ -241,8 +243,10 @@ TEST(RunSimulation, WithDefaultExtrasWritesExactlyWhatThePlainRunWrites) {
     run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 2, 1.0f, nullptr, 1,
                    run_extras{});
   });
+  run_seed_set(std::nullopt);
   EXPECT_EQ(extended.status, plain.status);
   EXPECT_EQ(extended.out, plain.out);
+  EXPECT_EQ(plain.err, "");
   EXPECT_EQ(extended.err, "");
   EXPECT_EQ(zt::read_file(dir / "out_stats.txt"),
             zt::identity_block(1) + zt::identity_block(2) + zt::identity_block(1) + zt::identity_block(2));
