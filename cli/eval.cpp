@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "alignment/compute.hpp"
 #include "alignment/files.hpp"
+#include "alignment/measures.hpp"
 #include "cli/error.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX]\n"
+    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
     "into the target network with the measures of zelka, and prints one \"key value\" per line:\n"
@@ -29,8 +31,14 @@ constexpr const char* usage_text =
     "  -H FILE   target network\n"
     "  -A FILE   alignment file\n"
     "  -d FILE   node comparison data file (triples for .csv, dimensioned matrix otherwise)\n"
+    "  --similarity FILE        node data from a sparse \"G-name H-name score\" table instead of -d\n"
+    "  --similarity-scale MODE  max (default: scores divided by the largest) or none\n"
+    "  --skip-header  skip the first line of SIF and edge-list networks and of the table\n"
+    "  --json         print the results as one JSON object (null for nan and inf)\n"
     "  -h, --help     show this text\n"
-    "  --version      print the version\n";
+    "  --version      print the version\n"
+    "\n"
+    "Every file whose name ends in .gz is read gunzipped.\n";
 
 // While the readers run, their announcements ("Graph ... read.") go to standard error, so that
 // standard output holds only the results.
@@ -55,39 +63,39 @@ class announcements_to_stderr {
   int saved_ = -1;
 };
 
-float ratio(int32_t numerator, int32_t denominator) {
-  return static_cast<float>(numerator) / static_cast<float>(denominator);
-}
+// What the command line asks for beyond the three files.
+struct eval_options {
+  node_data_source node_data;
+  bool skip_header = false;
+  bool json = false;
+};
 
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
-             const std::optional<std::string>& node_file) {
+             const eval_options& options) {
   std::unique_ptr<graph> G;
   std::unique_ptr<graph> H;
   std::unique_ptr<carrier> settings;
   std::unique_ptr<alignment> a;
   {
     announcements_to_stderr quiet;
-    G = graph_read(source);
-    H = graph_read(target);
+    graph_read_options reading;
+    reading.skip_header = options.skip_header;
+    G = graph_read(source, reading);
+    H = graph_read(target, reading);
     if (G->vertex_count > H->vertex_count) {
       zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
       zk_quit(1);
     }
-    settings = carrier_create(*G, *H, 2, 1.0f, node_file);
+    settings = carrier_create(*G, *H, 2, 1.0f, options.node_data);
     a = alignment_calloc(*G, *H);
     alignment_read(*a, alignment_file);
   }
   auto space = compute_aux_space_malloc(*G, *H);
   alignment_compute(*a, *settings, *space);
-  std::printf("source_edges %d\n", G->edge_count);
-  std::printf("conserved_edges %d\n", a->conserved_edges);
-  std::printf("induced_edges %d\n", a->induced_edges);
-  std::printf("union_edges %d\n", a->union_edges);
-  std::printf("EC %f\n", ratio(a->conserved_edges, G->edge_count));
-  std::printf("ICS %f\n", ratio(a->conserved_edges, a->induced_edges));
-  std::printf("S3 %f\n", ratio(a->conserved_edges, a->union_edges));
-  std::printf("node_score %f\n", a->node_score);
-  std::printf("node_correctness %f\n", alignment_node_correctness(*a));
+  const zelka::alignment_measures measures = zelka::alignment_measures_of(*a);
+  const std::string text =
+      options.json ? zelka::alignment_measures_json(measures) : zelka::alignment_measures_text(measures);
+  std::fputs(text.c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
@@ -99,12 +107,21 @@ int evaluate(const std::string& source, const std::string& target, const std::st
 }  // namespace
 
 int zelka_eval_main(int argc, char** argv) {
+  enum : int { code_similarity = 256, code_similarity_scale, code_skip_header, code_json };
   static const option long_options[] = {
-      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"similarity", required_argument, nullptr, code_similarity},
+      {"similarity-scale", required_argument, nullptr, code_similarity_scale},
+      {"skip-header", no_argument, nullptr, code_skip_header},
+      {"json", no_argument, nullptr, code_json},
+      {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::optional<std::string> source, target, alignment_file, node_file;
+  std::optional<std::string> source, target, alignment_file;
+  eval_options options;
+  bool scale_given = false;
   optind = 0;
   int c;
   while ((c = getopt_long(argc, argv, "+G:H:A:d:h", long_options, nullptr)) != -1) {
@@ -119,7 +136,27 @@ int zelka_eval_main(int argc, char** argv) {
         alignment_file = optarg;
         break;
       case 'd':
-        node_file = optarg;
+        options.node_data.matrix_file = optarg;
+        break;
+      case code_similarity:
+        options.node_data.similarity_file = optarg;
+        break;
+      case code_similarity_scale:
+        if (std::string_view(optarg) == "max") {
+          options.node_data.similarity.scale = zelka::similarity_scale::max;
+        } else if (std::string_view(optarg) == "none") {
+          options.node_data.similarity.scale = zelka::similarity_scale::none;
+        } else {
+          std::fprintf(stderr, "Invalid value for --similarity-scale: %s\n", optarg);
+          return 1;
+        }
+        scale_given = true;
+        break;
+      case code_skip_header:
+        options.skip_header = true;
+        break;
+      case code_json:
+        options.json = true;
         break;
       case 'h':
         std::fputs(usage_text, stdout);
@@ -137,8 +174,18 @@ int zelka_eval_main(int argc, char** argv) {
     std::fputs(usage_text, stderr);
     return 1;
   }
+  if (options.node_data.matrix_file && options.node_data.similarity_file) {
+    std::fputs("zelka-eval: -d and --similarity are alternatives: give one node data file, not both.\n",
+               stderr);
+    return 1;
+  }
+  if (scale_given && !options.node_data.similarity_file) {
+    std::fputs("zelka-eval: --similarity-scale needs --similarity FILE.\n", stderr);
+    return 1;
+  }
+  options.node_data.similarity.skip_header = options.skip_header;
   try {
-    return evaluate(*source, *target, *alignment_file, node_file);
+    return evaluate(*source, *target, *alignment_file, options);
   } catch (const zk_exit& e) {
     return e.status;
   }

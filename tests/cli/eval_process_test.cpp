@@ -179,7 +179,8 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
   for (const char* flag : {"-h", "--help"}) {
     const zt::process_result r = run_eval({flag}, dir.path());
     EXPECT_EQ(r.status, 0) << flag;
-    EXPECT_TRUE(r.out.starts_with("Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX]\n"))
+    EXPECT_TRUE(r.out.starts_with(
+        "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
   }
