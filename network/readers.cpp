@@ -170,10 +170,12 @@ class vertex_builder {
   std::unordered_map<std::string_view, int32_t> index_;
 };
 
-// Empties the edge array (count 0) and gives it room for n edges.
+// Empties the edge array (count 0, nothing dropped yet) and gives it room for n edges.
 void edges_start(graph& g, std::size_t n) {
   g.edges.clear();
   g.edge_count = 0;
+  g.repeated_edges_dropped = 0;
+  g.self_loops_dropped = 0;
   try {
     g.edges.reserve(n);
   } catch (const std::bad_alloc&) {
@@ -181,7 +183,8 @@ void edges_start(graph& g, std::size_t n) {
   }
 }
 
-// Appends the undirected edge {a, b} with the smaller number first.
+// Appends the undirected edge {a, b} with the smaller number first (a self-loop too: it is
+// counted and dropped with the repeats when the network is made simple).
 void add_sorted_edge(graph& g, int32_t a, int32_t b) {
   if (g.edge_count == std::numeric_limits<int32_t>::max()) fail(edge_set_message);
   try {
@@ -193,9 +196,11 @@ void add_sorted_edge(graph& g, int32_t a, int32_t b) {
 }
 
 // The end of the SIF and edge-list readers: a failed input (a read error, damaged gzip data) is
-// fatal, then the arrays are cut back to their exact sizes and both views are sorted.
+// fatal, then the network is made simple, the arrays are cut back to their exact sizes and both
+// views are sorted.
 void finish_named(graph& g, zelka::input_stream& in, std::string_view path) {
   if (in.failed()) fail_for(reading_message, path);
+  graph_make_simple(g);
   try {
     g.vertex_by_number.shrink_to_fit();
     g.vertex_by_name.shrink_to_fit();
@@ -296,6 +301,10 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
   }
   in.reset();
   std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
+  if (g->repeated_edges_dropped != 0 || g->self_loops_dropped != 0) {
+    std::fprintf(stderr, "%s: %d repeated interactions and %d self-interactions ignored.\n", name.c_str(),
+                 g->repeated_edges_dropped, g->self_loops_dropped);
+  }
   return g;
 }
 
@@ -338,6 +347,7 @@ void graph_read_edges(graph& g, zelka::input_stream& in, std::string_view path) 
     }
     g.edge_count = k + 1;
   }
+  graph_make_simple(g);
   graph_sort_edges(g);
 }
 
@@ -385,7 +395,7 @@ void graph_sif_read(graph& g, zelka::input_stream& in, std::string_view path,
          target = next_token(line, pos, separator)) {
       const int32_t t = vertices.find_or_add(target);
       check.named(t);
-      if (t != s) add_sorted_edge(g, s, t);
+      add_sorted_edge(g, s, t);
       ++targets;
       last = t;
     }
@@ -426,7 +436,7 @@ void graph_edge_list_read(graph& g, zelka::input_stream& in, std::string_view pa
       first[1] = y;
       check.first_line(x, y);
     }
-    if (x != y) add_sorted_edge(g, x, y);
+    add_sorted_edge(g, x, y);
   }
   finish_named(g, in, path);
   warn_about_header(g, check, first[0], first[1], path);

@@ -24,7 +24,7 @@ struct carrier {
   float alpha = 1.0f;
   std::vector<float> node_matrix;
   bool sparse_node_data = false;
-  zelka::sparse_similarity node_table;
+  zelka::sparse_similarity node_table{};
 };
 
 namespace zelka {
