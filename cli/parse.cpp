@@ -194,7 +194,7 @@ constexpr const char* full_help_head =
     "  -d FILE        node comparison file: triples for a .csv name, a dimensioned\n"
     "                 matrix otherwise (default: none)\n"
     "  -a ALPHA       weight of the edge measure against the node score: 0 to 1\n"
-    "                 (default 1.0); needs -d\n"
+    "                 (default 1.0); needs -d or --similarity\n"
     "  -h             print the short usage text and stop (exit status 1)\n"
     "\n"
     "Every input file whose name ends in .gz is read gunzipped; the rest of the\n"
