@@ -10,6 +10,7 @@
 
 #include "cli/error.hpp"
 #include "common/input_stream.hpp"
+#include "network/header_check.hpp"
 
 namespace zelka {
 
@@ -92,8 +93,17 @@ class similarity_reader {
       const std::string_view h_name = next_field(text, pos);
       const std::string_view score_text = next_field(text, pos);
       double score = 0.0;
-      if (score_text.empty() || !parse_score(score_text, scratch_, score))
+      if (score_text.empty() || !parse_score(score_text, scratch_, score)) {
+        // A first line of three fields whose third is no number, naming no pair of proteins, is
+        // most likely a header.
+        const bool proteins = g_names_.find(g_name) >= 0 && h_names_.find(h_name) >= 0;
+        if (line_number_ == 1 && !score_text.empty() && !proteins && in_.intact()) {
+          zk_error("Error in similarity file (line = %lld): %s", line_number_, path_.c_str());
+          std::fputs(header_warning(path_, g_name, h_name).c_str(), stderr);
+          zk_quit(1);
+        }
         refuse_line("Error in similarity file (line = %lld): %s");
+      }
       if (!std::isfinite(score) || score < 0)
         refuse_line("Disallowed score in similarity file (line = %lld): %s");
       if (options_.scale == similarity_scale::none && score > 1)

@@ -58,7 +58,8 @@ struct similarity_read_options {
 // Every failure ends the process (zk_error, zk_quit(1)); line numbers count every line, from 1:
 //   "Couldn't open similarity file: %s" (also for a folder)
 //   "Error in similarity file (line = %lld): %s" (fewer than three fields, or a score that is
-//     not a number)
+//     not a number; on line 1, with three fields whose names are not a G and an H protein,
+//     followed by the header warning of the network readers, zelka::header_warning)
 //   "Disallowed score in similarity file (line = %lld): %s" (negative, nan or inf)
 //   "Score above 1 in similarity file (line = %lld): %s" (only with similarity_scale::none)
 //   "Error reading similarity file: %s" (the file could not be read, or its gzip data is corrupt

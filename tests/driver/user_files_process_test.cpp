@@ -387,6 +387,7 @@ TEST_P(RefusedSimilarity, EndsWithItsMessageAndStatusOne) {
   zt::write_file(dir / "nan.tsv", "a a nan\n");
   zt::write_file(dir / "word.tsv", "a a high\n");
   zt::write_file(dir / "above.tsv", "a a 1\nb b 0.5\nc c 2\n");
+  zt::write_file(dir / "head.tsv", "qseqid,sseqid,bitscore\na,a,1\n");
   const zt::process_result r = zt::run_zelka(k.args, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, k.out);
@@ -411,6 +412,11 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"a score above 1 taken as it is",
                      with_net({"--similarity", "above.tsv", "--similarity-scale", "none"}),
                      net_read + net_read, "Score above 1 in similarity file (line = 3): above.tsv\n"},
+        refused_case{
+            "a header line without --skip-header", with_net({"--similarity", "head.tsv"}),
+            net_read + net_read,
+            "Error in similarity file (line = 1): head.tsv\nhead.tsv: the first line (qseqid sseqid) looks "
+            "like a header; use --skip-header to skip it.\n"},
         refused_case{"a missing table", with_net({"--similarity", "none.tsv"}), net_read + net_read,
                      "Couldn't open similarity file: none.tsv\n"},
         refused_case{"both -d and --similarity", with_net({"-d", "node.txt", "--similarity", "hits.tsv"}), "",

@@ -114,7 +114,10 @@ TEST_F(sparse_files, SkipHeaderSkipsTheFirstLineUnread) {
   EXPECT_EQ(zelka::sparse_similarity_at(skipped.table, 0, 0), 1.0f);
   const outcome plain = read(write("h.txt", content));
   EXPECT_EQ(plain.c.status, 1);
-  EXPECT_EQ(plain.c.err, "Error in similarity file (line = 1): " + (dir / "h.txt").string() + "\n");
+  const std::string path = (dir / "h.txt").string();
+  EXPECT_EQ(plain.c.err,
+            "Error in similarity file (line = 1): " + path + "\n" + path +
+                ": the first line (query target) looks like a header; use --skip-header to skip it.\n");
   // The skipped line still counts: a fault on the next line is line 2.
   const outcome later = read(write("h2.txt", "a b c\ng0 h0 -1\n"), {zelka::similarity_scale::max, true});
   EXPECT_EQ(later.c.err,
