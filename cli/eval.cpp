@@ -1,4 +1,4 @@
-// zelka-eval: the readers and the scoring of zelka applied to one given alignment.
+// zelka-eval: its options, the readers' announcements kept off standard output, the results.
 #include "cli/eval.hpp"
 
 #include <getopt.h>
@@ -9,12 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "alignment/compute.hpp"
-#include "alignment/files.hpp"
-#include "alignment/measures.hpp"
-#include "cli/error.hpp"
-#include "network/readers.hpp"
-#include "similarity/carrier.hpp"
+#include "alignment/evaluate.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -65,36 +63,18 @@ class announcements_to_stderr {
 
 // What the command line asks for beyond the three files.
 struct eval_options {
-  node_data_source node_data;
-  bool skip_header = false;
+  evaluate_inputs inputs;
   bool json = false;
 };
 
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
              const eval_options& options) {
-  std::unique_ptr<graph> G;
-  std::unique_ptr<graph> H;
-  std::unique_ptr<carrier> settings;
-  std::unique_ptr<alignment> a;
+  alignment_measures measures;
   {
     announcements_to_stderr quiet;
-    graph_read_options reading;
-    reading.skip_header = options.skip_header;
-    G = graph_read(source, reading);
-    H = graph_read(target, reading);
-    if (G->vertex_count > H->vertex_count) {
-      zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
-      zk_quit(1);
-    }
-    settings = carrier_create(*G, *H, 2, 1.0f, options.node_data);
-    a = alignment_calloc(*G, *H);
-    alignment_read(*a, alignment_file);
+    measures = alignment_file_evaluate(source, target, alignment_file, options.inputs);
   }
-  auto space = compute_aux_space_malloc(*G, *H);
-  alignment_compute(*a, *settings, *space);
-  const zelka::alignment_measures measures = zelka::alignment_measures_of(*a);
-  const std::string text =
-      options.json ? zelka::alignment_measures_json(measures) : zelka::alignment_measures_text(measures);
+  const std::string text = options.json ? alignment_measures_json(measures) : alignment_measures_text(measures);
   std::fputs(text.c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -136,16 +116,16 @@ int zelka_eval_main(int argc, char** argv) {
         alignment_file = optarg;
         break;
       case 'd':
-        options.node_data.matrix_file = optarg;
+        options.inputs.node_data.matrix_file = optarg;
         break;
       case code_similarity:
-        options.node_data.similarity_file = optarg;
+        options.inputs.node_data.similarity_file = optarg;
         break;
       case code_similarity_scale:
         if (std::string_view(optarg) == "max") {
-          options.node_data.similarity.scale = zelka::similarity_scale::max;
+          options.inputs.node_data.similarity.scale = similarity_scale::max;
         } else if (std::string_view(optarg) == "none") {
-          options.node_data.similarity.scale = zelka::similarity_scale::none;
+          options.inputs.node_data.similarity.scale = similarity_scale::none;
         } else {
           std::fprintf(stderr, "Invalid value for --similarity-scale: %s\n", optarg);
           return 1;
@@ -153,7 +133,7 @@ int zelka_eval_main(int argc, char** argv) {
         scale_given = true;
         break;
       case code_skip_header:
-        options.skip_header = true;
+        options.inputs.skip_header = true;
         break;
       case code_json:
         options.json = true;
@@ -174,19 +154,21 @@ int zelka_eval_main(int argc, char** argv) {
     std::fputs(usage_text, stderr);
     return 1;
   }
-  if (options.node_data.matrix_file && options.node_data.similarity_file) {
+  if (options.inputs.node_data.matrix_file && options.inputs.node_data.similarity_file) {
     std::fputs("zelka-eval: -d and --similarity are alternatives: give one node data file, not both.\n",
                stderr);
     return 1;
   }
-  if (scale_given && !options.node_data.similarity_file) {
+  if (scale_given && !options.inputs.node_data.similarity_file) {
     std::fputs("zelka-eval: --similarity-scale needs --similarity FILE.\n", stderr);
     return 1;
   }
-  options.node_data.similarity.skip_header = options.skip_header;
+  options.inputs.node_data.similarity.skip_header = options.inputs.skip_header;
   try {
     return evaluate(*source, *target, *alignment_file, options);
   } catch (const zk_exit& e) {
     return e.status;
   }
 }
+
+}  // namespace zelka

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace zelka {
+
 struct zelkaparams {
   const char* source_graph_file = nullptr;
   const char* target_graph_file = nullptr;
@@ -53,3 +55,4 @@ int32_t write_run_parameters(const zelkaparams& params, const run_record& record
 // The words of a command line joined by blanks, each quoted for a POSIX shell where it needs it
 // ('...' with every ' written '\''), so that the line can be pasted to repeat the run.
 std::string shell_command_line(int argc, const char* const* argv);
+}  // namespace zelka

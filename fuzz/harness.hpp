@@ -16,10 +16,12 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
+
+using namespace zelka;
 
 namespace fuzz {
 
@@ -145,7 +147,7 @@ inline void node_matrix_input(const uint8_t* data, size_t size, const std::strin
   const graph& H = fixed_H();
   const std::string path = write_input(data, size, file_name);
   guarded([&] {
-    auto c = carrier_create(G, H, 2, 0.5f, path);
+    auto c = carrier_create(G, H, edge_measure::s3, 0.5f, path);
     require(c->has_node_matrix == 1);
     require(c->node_matrix.size() == static_cast<size_t>(G.vertex_count) * H.vertex_count);
     for (float v : c->node_matrix) require(std::isfinite(v) && v >= 0);
@@ -162,7 +164,7 @@ inline void similarity_input(const uint8_t* data, size_t size) {
     node_data_source source;
     source.similarity_file = path;
     source.similarity.skip_header = size > 0 && data[0] >= 'A' && data[0] <= 'Z';  // a header-like first line
-    auto c = carrier_create(G, H, 2, 0.5f, source);
+    auto c = carrier_create(G, H, edge_measure::s3, 0.5f, source);
     const zelka::sparse_similarity& t = c->node_table;
     require(c->has_node_matrix == 1 && c->sparse_node_data && c->node_matrix.empty());
     require(t.rows == G.vertex_count && t.columns == H.vertex_count);

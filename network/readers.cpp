@@ -1,7 +1,5 @@
-// Readers of the three network formats (.gw, SIF, edge list) and the line utilities they share.
+// Readers of the three network formats (.gw, SIF, edge list).
 #include "network/readers.hpp"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/error.hpp"
-#include "common/input_stream.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
 #include "network/header_check.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -58,53 +58,6 @@ vertex* append_vertex(graph& g, std::string_view name, int32_t number) {
   return raw;
 }
 
-// The six white-space characters of the C locale.
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Physical lines of an open input, read whole into one reused buffer (no allocation per line once
-// the buffer has grown to the longest line). A line keeps its line feed when it has one. A line
-// ends for every reader at its first NUL byte, as it would for the C string functions: the rest
-// of the physical line is consumed but neither looked at nor kept, so binary garbage without line
-// feeds costs no memory beyond the text in front of its first NUL. A line cut short by a failing
-// input (a read error, damaged gzip data) is not handed out.
-class line_source {
- public:
-  explicit line_source(zelka::input_stream& in) : in_(in) {
-    try {
-      line_.reserve(256);
-    } catch (const std::bad_alloc&) {
-      fail(line_message);
-    }
-  }
-
-  // Reads the next physical line; false at the end of input, and once the input has failed.
-  bool next() {
-    line_.clear();
-    bool any = false;
-    bool cut = false;  // a NUL byte has ended the line's text
-    try {
-      int c;
-      while ((c = in_.get()) != EOF) {
-        any = true;
-        if (c == '\0') cut = true;
-        if (!cut) line_.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-      }
-    } catch (const std::bad_alloc&) {
-      fail(line_message);
-    } catch (const std::length_error&) {
-      fail(line_message);
-    }
-    return any && !in_.failed();
-  }
-
-  std::string_view line() const { return line_; }
-
- private:
-  zelka::input_stream& in_;
-  std::string line_;
-};
-
 // The next token of text at pos: skips the characters for which sep holds, returns the run up to
 // the next one and leaves pos behind it; empty when the text holds no further token.
 template <typename Sep>
@@ -113,13 +66,6 @@ std::string_view next_token(std::string_view text, std::size_t& pos, Sep sep) {
   const std::size_t start = pos;
   while (pos < text.size() && !sep(text[pos])) ++pos;
   return text.substr(start, pos - start);
-}
-
-// The text without its trailing white space.
-std::string_view trim_trailing(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && is_space(text[end - 1])) --end;
-  return text.substr(0, end);
 }
 
 // Empties both vertex views (count 0) and gives them room for n vertices.
@@ -198,7 +144,7 @@ void add_sorted_edge(graph& g, int32_t a, int32_t b) {
 // The end of the SIF and edge-list readers: a failed input (a read error, damaged gzip data) is
 // fatal, then the network is made simple, the arrays are cut back to their exact sizes and both
 // views are sorted.
-void finish_named(graph& g, zelka::input_stream& in, std::string_view path) {
+void finish_named(graph& g, input_stream& in, std::string_view path) {
   if (in.failed()) fail_for(reading_message, path);
   graph_make_simple(g);
   try {
@@ -219,7 +165,7 @@ void finish_named(graph& g, zelka::input_stream& in, std::string_view path) {
 // A .gw count: white space (blank lines included) is skipped, then an optionally signed decimal
 // number is read, then every white-space character after it. A missing number, a value outside
 // 0 .. 2^31-1 or a failed input is a format error.
-int32_t read_gw_count(zelka::input_stream& in, std::string_view path) {
+int32_t read_gw_count(input_stream& in, std::string_view path) {
   int c = in.get();
   while (c != EOF && is_space(static_cast<char>(c))) c = in.get();
   bool negative = false;
@@ -278,7 +224,7 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
   } catch (const std::bad_alloc&) {
     fail("Error allocating graph. Not enough memory?");
   }
-  std::optional<zelka::input_stream> in;
+  std::optional<input_stream> in;
   try {
     in.emplace(name);
   } catch (const std::bad_alloc&) {
@@ -288,7 +234,7 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
 
   std::unique_ptr<graph> g = graph_malloc();
   // The format is chosen by the name without a final ".gz".
-  const std::string_view format = zelka::input_format_name(path);
+  const std::string_view format = input_format_name(path);
   if (format.ends_with(".gw")) {
     graph_read_vertices(*g, *in, path);
     graph_read_edges(*g, *in, path);
@@ -308,8 +254,8 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
   return g;
 }
 
-void graph_read_vertices(graph& g, zelka::input_stream& in, std::string_view path) {
-  line_source lines(in);
+void graph_read_vertices(graph& g, input_stream& in, std::string_view path) {
+  line_source lines(in, line_message);
   // Four header lines, whatever they hold; a shorter file fails at the count below.
   for (int i = 0; i < 4; ++i) lines.next();
   const int32_t n = read_gw_count(in, path);
@@ -327,9 +273,9 @@ void graph_read_vertices(graph& g, zelka::input_stream& in, std::string_view pat
   graph_sort_vertices(g);
 }
 
-void graph_read_edges(graph& g, zelka::input_stream& in, std::string_view path) {
+void graph_read_edges(graph& g, input_stream& in, std::string_view path) {
   const int32_t m = read_gw_count(in, path);
-  line_source lines(in);
+  line_source lines(in, line_message);
   edges_start(g, std::min<std::size_t>(static_cast<std::size_t>(m), gw_reservation_cap));
   for (int32_t k = 0; k < m; ++k) {
     if (!lines.next()) fail_for(format_message, path);
@@ -354,23 +300,23 @@ void graph_read_edges(graph& g, zelka::input_stream& in, std::string_view path) 
 namespace {
 
 // The header warning of a SIF or edge-list network, once its names are all known.
-void warn_about_header(const graph& g, const zelka::header_check& check, int32_t a, int32_t b,
+void warn_about_header(const graph& g, const header_check& check, int32_t a, int32_t b,
                        std::string_view path) {
   if (!check.looks_like_header()) return;
   const std::string text =
-      zelka::header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b));
+      header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b));
   std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace
 
-void graph_sif_read(graph& g, zelka::input_stream& in, std::string_view path,
+void graph_sif_read(graph& g, input_stream& in, std::string_view path,
                     const graph_read_options& options) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
-  line_source lines(in);
+  line_source lines(in, line_message);
   if (options.skip_header) lines.next();
-  zelka::header_check check;
+  header_check check;
   int32_t first[2] = {-1, -1};
   bool first_line = !options.skip_header;
   const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
@@ -378,7 +324,7 @@ void graph_sif_read(graph& g, zelka::input_stream& in, std::string_view path,
     const bool line_one = first_line;
     first_line = false;
     // Trailing white space goes first (all six characters), then the line splits on " \r\t\n".
-    const std::string_view line = trim_trailing(lines.line());
+    const std::string_view line = trim_trailing_space(lines.line());
     std::size_t pos = 0;
     const std::string_view source = next_token(line, pos, separator);
     if (source.empty() || source.front() == '#') continue;
@@ -410,13 +356,13 @@ void graph_sif_read(graph& g, zelka::input_stream& in, std::string_view path,
   warn_about_header(g, check, first[0], first[1], path);
 }
 
-void graph_edge_list_read(graph& g, zelka::input_stream& in, std::string_view path,
+void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
                           const graph_read_options& options) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
-  line_source lines(in);
+  line_source lines(in, line_message);
   if (options.skip_header) lines.next();
-  zelka::header_check check;
+  header_check check;
   int32_t first[2] = {-1, -1};
   bool first_line = !options.skip_header;
   while (lines.next()) {
@@ -442,56 +388,4 @@ void graph_edge_list_read(graph& g, zelka::input_stream& in, std::string_view pa
   warn_about_header(g, check, first[0], first[1], path);
 }
 
-std::optional<std::string> read_line(std::FILE* file) {
-  if (std::feof(file)) return std::nullopt;
-  // One physical line straight from the file (nothing read ahead, so the file can be read on by
-  // others), its text ending at the first NUL.
-  std::string line;
-  bool any = false;
-  try {
-    bool cut = false;
-    int c;
-    while ((c = getc_unlocked(file)) != EOF) {
-      any = true;
-      if (c == '\0') cut = true;
-      if (!cut) line.push_back(static_cast<char>(c));
-      if (c == '\n') break;
-    }
-  } catch (const std::bad_alloc&) {
-    fail(line_message);
-  } catch (const std::length_error&) {
-    fail(line_message);
-  }
-  if (!any) return std::nullopt;
-  const std::string_view text = trim_trailing(line);
-  std::size_t first = 0;
-  while (first < text.size() && is_space(text[first])) ++first;
-  if (first == text.size()) return std::nullopt;
-  try {
-    return std::string(text);
-  } catch (const std::bad_alloc&) {
-    fail(line_message);
-  }
-}
-
-char* trimwhitespace(char* text) {
-  while (is_space(*text)) ++text;
-  if (*text == '\0') return text;
-  char* end = text + std::strlen(text) - 1;
-  while (end > text && is_space(*end)) --end;
-  end[1] = '\0';
-  return text;
-}
-
-int is_dir(const char* path) {
-  struct stat status;
-  if (stat(path, &status) != 0) return -1;
-  return S_ISDIR(status.st_mode) ? 1 : 0;
-}
-
-int file_exists(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return 0;
-  std::fclose(f);
-  return 1;
-}
+}  // namespace zelka

@@ -1,4 +1,4 @@
-// Readers of the three network formats (.gw, SIF, edge list) and their line utilities.
+// Readers of the three network formats (.gw, SIF, edge list).
 #pragma once
 
 #include <cstdio>
@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/input_stream.hpp"
+#include "common/text_input.hpp"
 #include "network/graph.hpp"
+
+namespace zelka {
 
 // How graph_read reads a network beyond what its format says.
 struct graph_read_options {
@@ -42,35 +44,23 @@ std::unique_ptr<graph> graph_read(std::string_view path);
 // delimiter keeps the line feed). A count that is missing, negative or beyond 2^31-1, fewer
 // vertex lines than announced, and a line naming nothing are format errors. A huge count costs
 // memory only as lines are actually read. path is used only in messages.
-void graph_read_vertices(graph& g, zelka::input_stream& in, std::string_view path);
+void graph_read_vertices(graph& g, input_stream& in, std::string_view path);
 // .gw reader, second half: the edge count and the 1-based edge lines, split on spaces; ends are
 // stored in file order and tokens after the second are ignored; makes the network simple (the
 // first line of each pair gives its orientation) and sorts the edges. Fewer edge lines
 // than announced, a line with fewer than two ends, and an end that is not a number in 1..n are
 // format errors.
-void graph_read_edges(graph& g, zelka::input_stream& in, std::string_view path);
+void graph_read_edges(graph& g, input_stream& in, std::string_view path);
 // SIF reader: source, interaction type, targets (split on " \r\t\n"); '#' comments and blank
 // lines skipped; made simple (repeats across target lists included, smaller number first); a line
 // of fewer than three tokens is "Error reading network file: %s"; both sorts; the header check and
 // options.skip_header as in graph_read.
-void graph_sif_read(graph& g, zelka::input_stream& in, std::string_view path,
+void graph_sif_read(graph& g, input_stream& in, std::string_view path,
                     const graph_read_options& options = {});
 // Edge-list reader: two names per line split on white space, later tokens ignored; '#' comments
 // and blank lines skipped; made simple (smaller number first); a line of one token is "Error
 // reading network file: %s"; both sorts; the header check and options.skip_header as in graph_read.
-void graph_edge_list_read(graph& g, zelka::input_stream& in, std::string_view path,
+void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
                           const graph_read_options& options = {});
 
-// The next line of any length with trailing white space cut (leading white space kept), or none
-// at end of input and for a line of nothing but white space. The line ends at its first NUL byte.
-// "Error allocating line buffer. Not enough memory?" when the line does not fit in memory.
-std::optional<std::string> read_line(std::FILE* file);
-
-// Cuts trailing white space in place and returns a pointer past the leading white space, inside
-// the same buffer. White space: space, \t, \n, \v, \f, \r.
-char* trimwhitespace(char* text);
-
-// 1 when path names a directory, 0 for anything else, -1 when it cannot be examined.
-int is_dir(const char* path);
-// 1 when path can be opened for reading (it is closed again at once), else 0.
-int file_exists(const char* path);
+}  // namespace zelka

@@ -6,43 +6,24 @@
 #include <cstdlib>
 #include <new>
 #include <string_view>
-#include <unordered_map>
 
-#include "cli/error.hpp"
-#include "common/input_stream.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
 #include "network/header_check.hpp"
+#include "similarity/matrix_input.hpp"
 
 namespace zelka {
 
 namespace {
 
-[[noreturn]] void allocation_failed() {
-  zk_error("Error allocating similarity table. Not enough memory?");
+constexpr const char* allocation_message = "Error allocating similarity table. Not enough memory?";
+
+[[noreturn]] void table_allocation_failed() {
+  zk_error("%s", allocation_message);
   zk_quit(1);
 }
 
-// Name to vertex number for one network; a hit is the vertex graph_find_vertex_number finds.
-class name_index {
- public:
-  explicit name_index(const graph& g) {
-    numbers_.reserve(static_cast<std::size_t>(g.vertex_count));
-    for (int32_t k = 0; k < g.vertex_count; ++k) {
-      const std::string_view name = g.vertex_by_name[static_cast<std::size_t>(k)]->name;
-      if (numbers_.find(name) == numbers_.end()) numbers_.emplace(name, graph_find_vertex_number(g, name));
-    }
-  }
-
-  int32_t find(std::string_view name) const {
-    const auto it = numbers_.find(name);
-    return it != numbers_.end() ? it->second : -1;
-  }
-
- private:
-  std::unordered_map<std::string_view, int32_t> numbers_;
-};
-
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The next field of text at pos (separators before it skipped); empty when there is none.
 std::string_view next_field(std::string_view text, std::size_t& pos) {
@@ -72,7 +53,7 @@ class similarity_reader {
  public:
   similarity_reader(const std::string& path, const graph& G, const graph& H,
                     const similarity_read_options& options)
-      : path_(path), in_(path), options_(options), g_names_(G), h_names_(H) {
+      : path_(path), in_(path), lines_(in_, allocation_message), options_(options), g_names_(G), h_names_(H) {
     if (!in_.is_open() || in_.is_folder()) {
       zk_error("Couldn't open similarity file: %s", path_.c_str());
       zk_quit(1);
@@ -81,12 +62,10 @@ class similarity_reader {
 
   // Every line of the file into pairs_; the counts of unknown names on the way.
   void read() {
-    while (next_line()) {
+    while (lines_.next()) {
       ++line_number_;
       if (line_number_ == 1 && options_.skip_header) continue;
-      std::string_view text(line_);
-      text = text.substr(0, text.find('\0'));
-      while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+      const std::string_view text = trim_trailing_space(lines_.line());
       std::size_t pos = 0;
       const std::string_view g_name = next_field(text, pos);
       if (g_name.empty() || g_name.front() == '#') continue;
@@ -123,18 +102,6 @@ class similarity_reader {
   std::vector<scored_pair>& pairs() { return pairs_; }
 
  private:
-  // The next physical line into line_, its line feed included; false at the end of the input and
-  // when it failed (a line cut short by a failure is never handed out).
-  bool next_line() {
-    line_.clear();
-    int c;
-    while ((c = in_.get()) != EOF) {
-      line_.push_back(static_cast<char>(c));
-      if (c == '\n') return true;
-    }
-    return !line_.empty() && !in_.failed();
-  }
-
   // A line that cannot be used; in damaged compressed data the damage is the fault reported.
   [[noreturn]] void refuse_line(const char* format) {
     if (!in_.intact()) read_failed();
@@ -149,10 +116,10 @@ class similarity_reader {
 
   const std::string& path_;
   input_stream in_;
+  line_source lines_;
   const similarity_read_options& options_;
   name_index g_names_;
   name_index h_names_;
-  std::string line_;
   std::string scratch_;
   long long line_number_ = 0;
   long long unknown_ = 0;
@@ -213,7 +180,7 @@ sparse_similarity sparse_similarity_read(const std::string& path, const graph& G
     std::printf("Similarity table %s read. %zu pairs.\n", path.c_str(), table.column.size());
     return table;
   } catch (const std::bad_alloc&) {
-    allocation_failed();
+    table_allocation_failed();
   }
 }
 

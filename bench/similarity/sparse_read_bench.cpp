@@ -23,6 +23,8 @@
 
 #include "similarity/sparse_similarity.hpp"
 
+using namespace zelka;
+
 namespace {
 
 int32_t full_rows = 6000;

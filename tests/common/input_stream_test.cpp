@@ -1,5 +1,5 @@
-// Tests of input_stream: plain and gzip files give the same bytes; damaged gzip data fails.
-#include "common/input_stream.hpp"
+// Tests of the input stream: plain and gzip files give the same bytes; damaged gzip data fails.
+#include "common/text_input.hpp"
 
 #include <gtest/gtest.h>
 

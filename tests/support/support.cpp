@@ -12,7 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+
+using namespace zelka;
 
 namespace zt {
 

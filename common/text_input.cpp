@@ -1,14 +1,79 @@
-// Input files read through one buffer; ".gz" names are inflated with zlib as they are read.
-#include "common/input_stream.hpp"
+// Text input: the input stream (gzip names inflated with zlib as they are read), the line source
+// over it, line utilities.
+#include "common/text_input.hpp"
 
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
+
 #include <cstring>
 #include <new>
+#include <stdexcept>
+
+#include "common/error.hpp"
 
 namespace zelka {
+
+std::string_view trim_trailing_space(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && is_space(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+std::string_view trim_space(std::string_view text) {
+  text = trim_trailing_space(text);
+  std::size_t first = 0;
+  while (first < text.size() && is_space(text[first])) ++first;
+  return text.substr(first);
+}
+
+namespace {
+
+// Appends the next physical line of get's bytes to line (its text cut at the first NUL, the line
+// feed kept); false when get gave no byte at all. Allocation failure throws.
+template <typename Get>
+bool append_physical_line(Get get, std::string& line) {
+  bool any = false;
+  bool cut = false;  // a NUL byte has ended the line's text
+  int c;
+  while ((c = get()) != EOF) {
+    any = true;
+    if (c == '\0') cut = true;
+    if (!cut) line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return any;
+}
+
+[[noreturn]] void out_of_memory(const char* message) {
+  zk_error("%s", message);
+  zk_quit(1);
+}
+
+}  // namespace
+
+line_source::line_source(input_stream& in, const char* allocation_message)
+    : in_(in), allocation_message_(allocation_message) {
+  try {
+    line_.reserve(256);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(allocation_message_);
+  }
+}
+
+bool line_source::next() {
+  line_.clear();
+  bool any = false;
+  try {
+    any = append_physical_line([this] { return in_.get(); }, line_);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(allocation_message_);
+  } catch (const std::length_error&) {
+    out_of_memory(allocation_message_);
+  }
+  return any && !in_.failed();
+}
 
 namespace {
 
@@ -132,6 +197,54 @@ bool input_stream::refill_compressed() {
   }
   end_ = buffer_.size() - z.stream.avail_out;
   return true;
+}
+
+namespace {
+constexpr const char* line_message = "Error allocating line buffer. Not enough memory?";
+}  // namespace
+
+std::optional<std::string> read_line(std::FILE* file) {
+  if (std::feof(file)) return std::nullopt;
+  // One physical line straight from the file: nothing is read ahead, so others can read on.
+  std::string line;
+  bool any = false;
+  try {
+    any = append_physical_line([file] { return getc_unlocked(file); }, line);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(line_message);
+  } catch (const std::length_error&) {
+    out_of_memory(line_message);
+  }
+  if (!any) return std::nullopt;
+  const std::string_view text = trim_trailing_space(line);
+  if (trim_space(text).empty()) return std::nullopt;
+  try {
+    return std::string(text);
+  } catch (const std::bad_alloc&) {
+    out_of_memory(line_message);
+  }
+}
+
+char* trimwhitespace(char* text) {
+  while (is_space(*text)) ++text;
+  if (*text == '\0') return text;
+  char* end = text + std::strlen(text) - 1;
+  while (end > text && is_space(*end)) --end;
+  end[1] = '\0';
+  return text;
+}
+
+int is_dir(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) return -1;
+  return S_ISDIR(status.st_mode) ? 1 : 0;
+}
+
+int file_exists(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return 0;
+  std::fclose(f);
+  return 1;
 }
 
 }  // namespace zelka

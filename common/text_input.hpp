@@ -1,14 +1,25 @@
-// Input files read byte by byte through one buffer, plain or gzip-compressed alike.
+// Text input shared by every reader: the white-space class, the input stream (plain or
+// gzip-compressed files alike), a line source over it, and the line utilities read_line and
+// trimwhitespace.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zelka {
+
+// The six white-space characters of the C locale: space, \t, \n, \v, \f, \r.
+constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text without its leading and trailing white space.
+std::string_view trim_space(std::string_view text);
+// The text without its trailing white space.
+std::string_view trim_trailing_space(std::string_view text);
 
 // True when path ends in ".gz" (byte for byte, case-sensitive): such a file is gunzipped as it is
 // read.
@@ -79,5 +90,43 @@ class input_stream {
   bool failed_ = false;
   bool folder_ = false;
 };
+
+// Physical lines of an open input, read whole into one reused buffer (no allocation per line once
+// the buffer has grown to the longest line). A line keeps its line feed when it has one. A line
+// ends at its first NUL byte, as it would for the C string functions: the rest of the physical
+// line is consumed but neither looked at nor kept, so binary garbage without line feeds costs no
+// memory beyond the text in front of its first NUL. A line cut short by a failing input (a read
+// error, damaged gzip data) is not handed out. When a line does not fit in memory,
+// allocation_message is reported through zk_error and the process ends (zk_quit(1)).
+class line_source {
+ public:
+  line_source(input_stream& in, const char* allocation_message);
+
+  // Reads the next physical line; false at the end of input and once the input has failed.
+  bool next();
+  // The line read last, valid until the next call of next().
+  std::string_view line() const { return line_; }
+  // True once reading the input failed (as opposed to reaching its end).
+  bool failed() const { return in_.failed(); }
+
+ private:
+  input_stream& in_;
+  const char* allocation_message_;
+  std::string line_;
+};
+
+// The next line of any length with trailing white space cut (leading white space kept), or none
+// at end of input and for a line of nothing but white space. The line ends at its first NUL byte.
+// "Error allocating line buffer. Not enough memory?" when the line does not fit in memory.
+std::optional<std::string> read_line(std::FILE* file);
+
+// Cuts trailing white space in place and returns a pointer past the leading white space, inside
+// the same buffer. White space: space, \t, \n, \v, \f, \r.
+char* trimwhitespace(char* text);
+
+// 1 when path names a directory, 0 for anything else, -1 when it cannot be examined.
+int is_dir(const char* path);
+// 1 when path can be opened for reading (it is closed again at once), else 0.
+int file_exists(const char* path);
 
 }  // namespace zelka
