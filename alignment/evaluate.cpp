@@ -52,7 +52,8 @@ std::string alignment_measures_json(const alignment_measures& m) {
       "{\"source_edges\": %d, \"conserved_edges\": %d, \"induced_edges\": %d, \"union_edges\": %d, "
       "\"EC\": %s, \"ICS\": %s, \"S3\": %s, \"node_score\": %s, \"node_correctness\": %s}\n",
       m.source_edges, m.conserved_edges, m.induced_edges, m.union_edges, ratio(m.ec).c_str(),
-      ratio(m.ics).c_str(), ratio(m.s3).c_str(), ratio(m.node_score).c_str(), ratio(m.node_correctness).c_str());
+      ratio(m.ics).c_str(), ratio(m.s3).c_str(), ratio(m.node_score).c_str(),
+      ratio(m.node_correctness).c_str());
 }
 
 }  // namespace zelka

@@ -74,7 +74,8 @@ int evaluate(const std::string& source, const std::string& target, const std::st
     announcements_to_stderr quiet;
     measures = alignment_file_evaluate(source, target, alignment_file, options.inputs);
   }
-  const std::string text = options.json ? alignment_measures_json(measures) : alignment_measures_text(measures);
+  const std::string text =
+      options.json ? alignment_measures_json(measures) : alignment_measures_text(measures);
   std::fputs(text.c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -453,7 +453,8 @@ option_outcome parse_options(int argc, char** argv) {
     return refuse("-d and --similarity are alternatives: give one node data file, not both.\n");
   if (alpha_given && !config.networks.node_file && !config.networks.similarity)
     return refuse("Node comparison data file needs to be specified using the -d option\n");
-  if (scale_given && !config.networks.similarity) return refuse("--similarity-scale needs --similarity FILE.\n");
+  if (scale_given && !config.networks.similarity)
+    return refuse("--similarity-scale needs --similarity FILE.\n");
   if (size <= 0) return refuse("Population size must be specified as a positive integer.\n");
   if (generations < 0) return refuse("Number of generations must be specified a nonnegative integer.\n");
   if (!in_unit_range(fraction))

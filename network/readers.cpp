@@ -303,15 +303,13 @@ namespace {
 void warn_about_header(const graph& g, const header_check& check, int32_t a, int32_t b,
                        std::string_view path) {
   if (!check.looks_like_header()) return;
-  const std::string text =
-      header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b));
+  const std::string text = header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b));
   std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace
 
-void graph_sif_read(graph& g, input_stream& in, std::string_view path,
-                    const graph_read_options& options) {
+void graph_sif_read(graph& g, input_stream& in, std::string_view path, const graph_read_options& options) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
   line_source lines(in, line_message);

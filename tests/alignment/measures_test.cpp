@@ -1,12 +1,11 @@
 // Tests of the final measures of an alignment and of their text and JSON forms.
-#include "alignment/evaluate.hpp"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
 #include "alignment/compute.hpp"
+#include "alignment/evaluate.hpp"
 #include "support/support.hpp"
 
 using namespace zelka;

@@ -1,12 +1,11 @@
 // Tests of the input stream: plain and gzip files give the same bytes; damaged gzip data fails.
-#include "common/text_input.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/text_input.hpp"
 #include "support/gzip.hpp"
 #include "support/support.hpp"
 

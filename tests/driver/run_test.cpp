@@ -295,7 +295,8 @@ TEST(DriverRun, RefusesASourceNetworkLargerThanTheTarget) {
   zt::write_run_fixture(dir.path());
   const std::string net = (dir / "net.sif").string();
   const std::string big = (dir / "big.sif").string();
-  run_config config = config_of(big, net, std::nullopt, (dir / "out").string(), edge_measure::ec, 6, 3, 3, 0, 1);
+  run_config config =
+      config_of(big, net, std::nullopt, (dir / "out").string(), edge_measure::ec, 6, 3, 3, 0, 1);
   config.search.seed = 1u;  // no "Seed: N" line in front of the message
   const zt::captured c = zt::capture([&] { driver_run(config); });
   EXPECT_EQ(c.status, 1);
