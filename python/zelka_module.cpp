@@ -1,0 +1,735 @@
+// The zelka Python module: networks, scoring and the search of ZELKA++ behind a small pybind11 API.
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "alignment/compute.hpp"
+#include "alignment/search.hpp"
+#include "cli/error.hpp"
+#include "network/graph.hpp"
+#include "network/readers.hpp"
+#include "permutation/random.hpp"
+#include "population/initial.hpp"
+#include "population/step.hpp"
+#include "similarity/carrier.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+// zelka.FormatError, a ValueError raised with the reader's message for a file it cannot read.
+PyObject* format_error_type = nullptr;
+// zelka.HistoryRow, the named tuple of one history row.
+PyObject* history_row_type = nullptr;
+
+// --- Names ---------------------------------------------------------------------------------------
+
+// Names are byte strings; in Python they are str, UTF-8 with the bytes that are not UTF-8 kept as
+// surrogate escapes, so that every name of a file survives the trip through Python unchanged.
+py::str name_to_python(std::string_view name) {
+  PyObject* text = PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "surrogateescape");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+std::string name_from_python(py::handle name, const char* what) {
+  if (!PyUnicode_Check(name.ptr()))
+    throw py::type_error(std::string(what) + " must be a str, not " +
+                         std::string(py::str(name.get_type().attr("__name__"))));
+  PyObject* bytes = PyUnicode_AsEncodedString(name.ptr(), "utf-8", "surrogateescape");
+  if (bytes == nullptr) throw py::error_already_set();
+  const py::bytes owned = py::reinterpret_steal<py::bytes>(bytes);
+  return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
+}
+
+// A file name as the operating system takes it: str, bytes or any os.PathLike.
+std::string path_from_python(py::handle path) {
+  const py::bytes encoded = py::module_::import("os").attr("fsencode")(path);
+  return std::string(encoded);
+}
+
+// --- Errors --------------------------------------------------------------------------------------
+
+// Raises the Python form of the failure that zk_error reported inside the current capture scope:
+// OSError (with its errno, so a missing file is a FileNotFoundError) for a file that cannot be
+// opened or read, MemoryError for an allocation failure, ValueError for G larger than H,
+// RuntimeError for a thread that cannot be started, and FormatError for everything a reader
+// refuses. The exception's message is the system's own text.
+[[noreturn]] void raise_reported_failure() {
+  const zk_message& reported = zk_last_error();
+  const std::string_view text = reported.text;
+  const py::str message = name_to_python(text);
+  auto starts = [&text](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
+  if (text.empty()) {
+    PyErr_SetString(PyExc_RuntimeError, "zelka: the run ended without a message");
+  } else if (starts("Couldn't open") || starts("Error opening") ||
+             (starts("Error reading") && reported.error_number != 0)) {
+    if (reported.error_number != 0) {
+      PyErr_SetObject(PyExc_OSError, py::make_tuple(reported.error_number, message).ptr());
+    } else {
+      PyErr_SetObject(PyExc_OSError, message.ptr());
+    }
+  } else if (text.find("Not enough memory?") != std::string_view::npos || text == "Allocation error.") {
+    PyErr_SetObject(PyExc_MemoryError, message.ptr());
+  } else if (starts("The number of nodes in Network 1")) {
+    PyErr_SetObject(PyExc_ValueError, message.ptr());
+  } else if (starts("Error creating thread")) {
+    PyErr_SetObject(PyExc_RuntimeError, message.ptr());
+  } else {
+    PyErr_SetObject(format_error_type, message.ptr());
+  }
+  throw py::error_already_set();
+}
+
+// Runs body with the fatal channel captured: a zk_quit inside it becomes the Python exception of
+// its message instead of ending the interpreter. errno is cleared first, so that the errno kept
+// with a message belongs to the failure. Body may release the GIL; it is held again here.
+template <typename Body>
+auto guarded(Body&& body) -> decltype(body()) {
+  const zk_error_capture capture;
+  errno = 0;
+  try {
+    return body();
+  } catch (const zk_exit&) {
+    raise_reported_failure();
+  }
+}
+
+[[noreturn]] void refuse(const std::string& message) { throw py::value_error(message); }
+
+// An integer argument (anything with __index__; TypeError otherwise), checked to lie in lo .. hi.
+int64_t integer_argument(py::handle value, const char* name, int64_t lo, int64_t hi, const char* range) {
+  PyObject* index = PyNumber_Index(value.ptr());
+  if (index == nullptr) throw py::error_already_set();
+  int overflow = 0;
+  const long long x = PyLong_AsLongLongAndOverflow(index, &overflow);
+  Py_DECREF(index);
+  if (x == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0 || x < lo || x > hi) refuse(std::string(name) + " must be " + range);
+  return x;
+}
+
+// A real number argument (TypeError for anything float() would not take).
+double real_argument(py::handle value) {
+  const double x = PyFloat_AsDouble(value.ptr());
+  if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return x;
+}
+
+// --- Networks ------------------------------------------------------------------------------------
+
+// zelka.Network: an immutable network shared by every object that uses it.
+struct network {
+  std::shared_ptr<const graph> g;
+};
+
+// Builds a finished network from names and edges by vertex number, as the readers leave one:
+// vertex numbers as given, both views and the edges sorted.
+std::shared_ptr<const graph> finished_graph(const std::vector<std::string>& names,
+                                            const std::vector<edge>& edges) {
+  std::unique_ptr<graph> g = graph_malloc();
+  graph_vertex_malloc(*g, static_cast<int32_t>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    g->vertex_by_number[i] = vertex_malloc(names[i], static_cast<int32_t>(i));
+    g->vertex_by_name[i] = g->vertex_by_number[i].get();
+  }
+  graph_edge_malloc(*g, static_cast<int32_t>(edges.size()));
+  std::copy(edges.begin(), edges.end(), g->edges.begin());
+  graph_sort_vertices(*g);
+  graph_sort_edges(*g);
+  return std::shared_ptr<const graph>(std::move(g));
+}
+
+// Collects a simple network: vertices numbered by first appearance (as the edge-list reader
+// numbers them), each edge stored once as (smaller, larger), self-loops and repeats dropped.
+class network_builder {
+ public:
+  int32_t vertex(std::string name) {
+    const auto [it, added] = numbers_.try_emplace(name, static_cast<int32_t>(names_.size()));
+    if (added) {
+      if (names_.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        refuse("network has too many vertices");
+      names_.push_back(std::move(name));
+    }
+    return it->second;
+  }
+  void edge_between(int32_t a, int32_t b) {
+    if (a == b) return;
+    const int32_t u = std::min(a, b);
+    const int32_t v = std::max(a, b);
+    const uint64_t key = (static_cast<uint64_t>(u) << 32) | static_cast<uint32_t>(v);
+    if (seen_.insert(key).second) edges_.push_back(::edge{u, v});
+  }
+  network finish() const { return network{finished_graph(names_, edges_)}; }
+
+ private:
+  std::unordered_map<std::string, int32_t> numbers_;
+  std::vector<std::string> names_;
+  std::vector<::edge> edges_;
+  std::unordered_set<uint64_t> seen_;
+};
+
+std::pair<py::object, py::object> pair_of(py::handle item, const char* what) {
+  if (PyUnicode_Check(item.ptr()) || PyBytes_Check(item.ptr()) || !py::isinstance<py::sequence>(item))
+    throw py::type_error(std::string(what) + " must be pairs of names");
+  const py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+  if (pair.size() != 2)
+    refuse(std::string(what) + " must be pairs of names; got one of " + std::to_string(pair.size()) +
+           " items");
+  return {pair[0], pair[1]};
+}
+
+network network_from_pairs(py::iterable pairs) {
+  network_builder builder;
+  for (py::handle item : pairs) {
+    const auto [a, b] = pair_of(item, "network edges");
+    const int32_t u = builder.vertex(name_from_python(a, "a vertex name"));
+    const int32_t v = builder.vertex(name_from_python(b, "a vertex name"));
+    builder.edge_between(u, v);
+  }
+  return builder.finish();
+}
+
+network network_from_networkx(py::handle g) {
+  if (!py::hasattr(g, "nodes") || !py::hasattr(g, "edges"))
+    throw py::type_error("from_networkx takes a networkx graph (an object with .nodes and .edges)");
+  network_builder builder;
+  for (py::handle node : g.attr("nodes")) builder.vertex(name_from_python(node, "a node of the graph"));
+  for (py::handle item : g.attr("edges")()) {  // (u, v) pairs, also of a multigraph
+    const auto [a, b] = pair_of(item, "graph edges");
+    builder.edge_between(builder.vertex(name_from_python(a, "a node of the graph")),
+                         builder.vertex(name_from_python(b, "a node of the graph")));
+  }
+  return builder.finish();
+}
+
+// The readers of the command line, without its announcement line. With skip_header the first
+// line of an edge list or SIF file is passed over (a column header such as "Node1<TAB>Node2").
+network read_network(py::handle path_object, bool skip_header) {
+  const std::string path = path_from_python(path_object);
+  const bool gw = std::string_view(path).ends_with(".gw");
+  if (skip_header && gw) refuse("skip_header is for edge lists and SIF files; a .gw file has its own header");
+  return guarded([&] {
+    std::unique_ptr<graph> g;
+    {
+      py::gil_scoped_release release;
+      struct file_closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+      };
+      std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "r"));
+      if (!file) {
+        zk_error("Couldn't open network file: %s", path.c_str());
+        zk_quit(1);
+      }
+      g = graph_malloc();
+      if (gw) {
+        graph_read_vertices(*g, file.get(), path);
+        graph_read_edges(*g, file.get(), path);
+      } else {
+        if (skip_header) read_line(file.get());
+        if (std::string_view(path).ends_with(".sif")) {
+          graph_sif_read(*g, file.get(), path);
+        } else {
+          graph_edge_list_read(*g, file.get(), path);
+        }
+      }
+    }
+    return network{std::shared_ptr<const graph>(std::move(g))};
+  });
+}
+
+py::list network_names(const network& n) {
+  py::list names;
+  for (const auto& v : n.g->vertex_by_number) names.append(name_to_python(v->name));
+  return names;
+}
+
+// Edges in increasing (u, v) order of the stored orientation.
+py::list network_edges(const network& n) {
+  py::list edges;
+  const graph& g = *n.g;
+  for (auto it = g.edges.rbegin(); it != g.edges.rend(); ++it)
+    edges.append(py::make_tuple(name_to_python(graph_find_vertex_name(g, it->u)),
+                                name_to_python(graph_find_vertex_name(g, it->v))));
+  return edges;
+}
+
+py::object network_to_networkx(const network& n) {
+  py::module_ nx;
+  try {
+    nx = py::module_::import("networkx");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_ImportError)) throw;
+    throw py::import_error("to_networkx needs networkx (Debian: apt-get install python3-networkx)");
+  }
+  py::object g = nx.attr("Graph")();
+  g.attr("add_nodes_from")(network_names(n));
+  g.attr("add_edges_from")(network_edges(n));
+  return g;
+}
+
+// --- Settings shared by align and evaluate -------------------------------------------------------
+
+int32_t measure_code(const std::string& measure) {
+  if (measure == "EC") return 0;
+  if (measure == "ICS") return 1;
+  if (measure == "S3") return 2;
+  refuse("Unknown measure: " + measure + " (EC, ICS or S3)");
+}
+
+void check_sizes(const graph& G, const graph& H) {
+  if (G.vertex_count > H.vertex_count)
+    refuse("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
+}
+
+// The node similarity of a run: none, a file read by the node comparison readers when the carrier
+// is made, or the cells of a dict {(g, h): value} (pairs not named are 0).
+struct similarity_source {
+  std::optional<std::string> file;
+  std::optional<std::vector<float>> cells;
+};
+
+similarity_source similarity_from_python(py::handle similarity, const graph& G, const graph& H) {
+  similarity_source source;
+  if (similarity.is_none()) return source;
+  if (!py::isinstance<py::dict>(similarity)) {
+    source.file = path_from_python(similarity);
+    return source;
+  }
+  const auto cell_count = static_cast<uint64_t>(G.vertex_count) * static_cast<uint64_t>(H.vertex_count);
+  if (cell_count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+    refuse("similarity of " + std::to_string(G.vertex_count) + " x " + std::to_string(H.vertex_count) +
+           " cells is too large");
+  std::vector<float> cells(cell_count, 0.0f);
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(similarity)) {
+    const auto [a, b] = pair_of(key, "similarity keys");
+    const std::string g_name = name_from_python(a, "a similarity key's source name");
+    const std::string h_name = name_from_python(b, "a similarity key's target name");
+    const int32_t g = graph_find_vertex_number(G, g_name);
+    if (g < 0) refuse("Unknown source network vertex in similarity: " + g_name);
+    const int32_t h = graph_find_vertex_number(H, h_name);
+    if (h < 0) refuse("Unknown target network vertex in similarity: " + h_name);
+    const double x = real_argument(value);
+    if (!std::isfinite(x) || x < 0.0 || x > std::numeric_limits<float>::max())
+      refuse("similarity values must be finite and not negative: " + g_name + " " + h_name);
+    cells[static_cast<std::size_t>(g) * static_cast<std::size_t>(H.vertex_count) +
+          static_cast<std::size_t>(h)] = static_cast<float>(x);
+  }
+  source.cells = std::move(cells);
+  return source;
+}
+
+// The carrier of a run or a scoring; the file, if any, is read here (its failures reach zk_quit).
+std::unique_ptr<carrier> make_carrier(const graph& G, const graph& H, int32_t measure, float alpha,
+                                      similarity_source& similarity) {
+  std::unique_ptr<carrier> c =
+      carrier_create(G, H, measure, alpha,
+                     similarity.file ? std::optional<std::string_view>(*similarity.file)
+                                     : std::optional<std::string_view>());
+  if (similarity.cells) {
+    c->has_node_matrix = 1;
+    c->node_matrix = std::move(*similarity.cells);
+  }
+  return c;
+}
+
+float ratio(int32_t numerator, int32_t denominator) {
+  return static_cast<float>(numerator) / static_cast<float>(denominator);
+}
+
+// --- evaluate ------------------------------------------------------------------------------------
+
+// The permutation of a mapping {G name: H name}: the images of G's vertices, then the H vertices
+// nothing maps onto, in increasing order.
+std::vector<int32_t> mapping_values(py::handle mapping, const graph& G, const graph& H) {
+  py::object items =
+      py::hasattr(mapping, "items") ? mapping.attr("items")() : py::reinterpret_borrow<py::object>(mapping);
+  std::vector<int32_t> image(static_cast<std::size_t>(G.vertex_count), -1);
+  std::vector<char> taken(static_cast<std::size_t>(H.vertex_count), 0);
+  for (py::handle item : items) {
+    const auto [a, b] = pair_of(item, "mapping items");
+    const std::string g_name = name_from_python(a, "a mapping's source name");
+    const std::string h_name = name_from_python(b, "a mapping's target name");
+    const int32_t g = graph_find_vertex_number(G, g_name);
+    if (g < 0) refuse("Unknown source network vertex in mapping: " + g_name);
+    const int32_t h = graph_find_vertex_number(H, h_name);
+    if (h < 0) refuse("Unknown target network vertex in mapping: " + h_name);
+    if (image[g] >= 0) refuse("Source network vertex named twice in mapping: " + g_name);
+    if (taken[h] != 0) refuse("Target network vertex named twice in mapping: " + h_name);
+    image[g] = h;
+    taken[h] = 1;
+  }
+  for (int32_t g = 0; g < G.vertex_count; ++g)
+    if (image[g] < 0)
+      refuse("Source network vertex without an image in mapping: " + graph_find_vertex_name(G, g));
+  std::vector<int32_t> values = std::move(image);
+  for (int32_t h = 0; h < H.vertex_count; ++h)
+    if (taken[h] == 0) values.push_back(h);
+  return values;
+}
+
+py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mapping, py::handle similarity) {
+  const graph& G = *Gn.g;
+  const graph& H = *Hn.g;
+  check_sizes(G, H);
+  std::vector<int32_t> values = mapping_values(mapping, G, H);
+  similarity_source source = similarity_from_python(similarity, G, H);
+  return guarded([&] {
+    std::unique_ptr<alignment> a;
+    {
+      py::gil_scoped_release release;
+      std::unique_ptr<carrier> settings = make_carrier(G, H, 2, 1.0f, source);
+      a = alignment_calloc(G, H);
+      a->perm->values = std::move(values);
+      std::unique_ptr<compute_aux_space> space = compute_aux_space_malloc(G, H);
+      alignment_compute(*a, *settings, *space);
+    }
+    py::dict result;
+    result["source_edges"] = G.edge_count;
+    result["conserved_edges"] = a->conserved_edges;
+    result["induced_edges"] = a->induced_edges;
+    result["union_edges"] = a->union_edges;
+    result["EC"] = ratio(a->conserved_edges, G.edge_count);
+    result["ICS"] = ratio(a->conserved_edges, a->induced_edges);
+    result["S3"] = ratio(a->conserved_edges, a->union_edges);
+    result["node_score"] = a->node_score;
+    result["node_correctness"] = alignment_node_correctness(*a);
+    return result;
+  });
+}
+
+// --- align ---------------------------------------------------------------------------------------
+
+// One row of the history: the values of the history file's columns.
+struct history_row {
+  int32_t generation;
+  double elapsed_seconds;
+  float best_score;
+  double mean_score;
+  float best_ec;
+  float best_ics;
+  float best_s3;
+  float best_node_score;
+};
+
+py::object row_to_python(const history_row& r) {
+  return py::reinterpret_borrow<py::object>(history_row_type)(r.generation, r.elapsed_seconds, r.best_score,
+                                                              r.mean_score, r.best_ec, r.best_ics, r.best_s3,
+                                                              r.best_node_score);
+}
+
+history_row row_of(int32_t generation, double elapsed, const population& pop) {
+  const alignment& best = *pop.alignments[0];
+  double sum = 0.0;
+  for (int32_t k = 0; k < pop.size; ++k) sum += static_cast<double>(pop.alignments[k]->score);
+  const float conserved = static_cast<float>(best.conserved_edges);
+  return {generation,
+          elapsed,
+          best.score,
+          sum / static_cast<double>(pop.size),
+          conserved / static_cast<float>(best.domain->edge_count),
+          conserved / static_cast<float>(best.induced_edges),
+          conserved / static_cast<float>(best.union_edges),
+          best.node_score};
+}
+
+// The settings of one search, checked.
+struct search_settings {
+  int32_t measure = 2;
+  double seconds = 60.0;
+  int32_t threads = 1;
+  uint32_t seed = 0;
+  int32_t size = 50;
+  int32_t elite = 25;
+  int32_t generations = std::numeric_limits<int32_t>::max();
+  double time_limit = 60.0;  // of the generations
+  int32_t local_search = 0;
+  double polish = 0.0;
+  float alpha = 1.0f;
+};
+
+// Watches a search from its own thread: at most every 50 ms it takes the GIL for a moment to let
+// Python handle signals (Ctrl-C), and at most every 250 ms it hands the latest row to on_progress.
+// An exception from either stops the search and is raised when the search has ended.
+class python_watch {
+ public:
+  explicit python_watch(py::object on_progress) : on_progress_(std::move(on_progress)) {}
+
+  // True when the search is to stop.
+  bool poll(const history_row& row) {
+    const auto now = std::chrono::steady_clock::now();
+    if (stopped_) return true;
+    if (now - last_check_ < std::chrono::milliseconds(50)) return false;
+    last_check_ = now;
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) return stop();
+    if (!on_progress_.is_none() && now - last_progress_ >= std::chrono::milliseconds(250)) {
+      last_progress_ = now;
+      try {
+        on_progress_(row_to_python(row));
+      } catch (py::error_already_set& e) {
+        e.restore();
+        return stop();
+      }
+    }
+    return false;
+  }
+
+  // Raises the exception that stopped the search, if one did (GIL held).
+  void raise_if_stopped() {
+    if (!stopped_) return;
+    error_.restore();
+    throw py::error_already_set();
+  }
+
+ private:
+  bool stop() {
+    error_ = fetched_error();
+    stopped_ = true;
+    return true;
+  }
+  struct error_state {
+    py::object type, value, trace;
+    void restore() { PyErr_Restore(type.release().ptr(), value.release().ptr(), trace.release().ptr()); }
+  };
+  static error_state fetched_error() {
+    PyObject *type, *value, *trace;
+    PyErr_Fetch(&type, &value, &trace);
+    return {py::reinterpret_steal<py::object>(type), py::reinterpret_steal<py::object>(value),
+            py::reinterpret_steal<py::object>(trace)};
+  }
+
+  py::object on_progress_;
+  std::chrono::steady_clock::time_point last_check_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_progress_ = last_check_;
+  bool stopped_ = false;
+  error_state error_;
+};
+
+// The outcome of a search, in C++ terms until the GIL is held again.
+struct search_outcome {
+  std::vector<std::pair<int32_t, int32_t>> mapping;  // G number, H number
+  float score = 0, ec = 0, ics = 0, s3 = 0, node_score = 0, node_correctness = 0;
+  int32_t generations = 0;
+  std::vector<history_row> history;
+};
+
+// The run generators are process-wide, so searches take turns.
+std::mutex search_mutex;
+
+// The search of the command line's run driver, without its files and output: the seeded random
+// first generation, the generations until the bound or the time limit, then the polish.
+search_outcome search(const graph& G, const graph& H, const search_settings& s, similarity_source& similarity,
+                      python_watch& watch) {
+  const std::lock_guard lock(search_mutex);
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  struct seed_scope {
+    explicit seed_scope(uint32_t seed) { run_seed_set(seed); }
+    ~seed_scope() { run_seed_set(std::nullopt); }
+  } seeding(s.seed);
+  std::srand(run_seed_seconds());
+
+  std::unique_ptr<carrier> c = make_carrier(G, H, s.measure, s.alpha, similarity);
+  std::unique_ptr<population> pop = population_random(*c, s.size, s.elite, G, H, s.threads);
+  population_local_search_enable(*pop, *c, s.local_search);
+
+  search_outcome out;
+  out.history.push_back(row_of(0, elapsed(), *pop));
+  bool stopped = watch.poll(out.history.back());
+  for (int32_t i = 1; i <= s.generations && !stopped; ++i) {
+    population_step_roulette(*pop, *c, i);
+    out.generations = i;
+    out.history.push_back(row_of(i, elapsed(), *pop));
+    stopped = watch.poll(out.history.back());
+    if (out.history.back().elapsed_seconds > s.time_limit) break;
+  }
+  alignment& best = *pop->alignments[0];
+  if (!stopped && s.polish > 0.0 && pop->compute_spaces[0]->pairs != nullptr) {
+    polish(best, *pop->compute_spaces[0]->pairs, *c, s.polish, s.threads, run_seed_seconds());
+    best.computed = 0;
+    alignment_compute(best, *c, *pop->compute_spaces[0]);
+  }
+  for (int32_t g = 0; g < G.vertex_count; ++g) out.mapping.emplace_back(g, evaluate(*best.perm, g));
+  out.score = best.score;
+  out.ec = ratio(best.conserved_edges, G.edge_count);
+  out.ics = ratio(best.conserved_edges, best.induced_edges);
+  out.s3 = ratio(best.conserved_edges, best.union_edges);
+  out.node_score = best.node_score;
+  out.node_correctness = alignment_node_correctness(best);
+  return out;
+}
+
+// zelka.Result
+struct align_result {
+  py::dict mapping;
+  float score = 0, ec = 0, ics = 0, s3 = 0, node_score = 0, node_correctness = 0;
+  uint32_t seed = 0;
+  int32_t generations = 0;
+  std::vector<history_row> rows;
+  py::object history_list;  // built on first use
+
+  py::object history() {
+    if (!history_list) {
+      py::list rows_list;
+      for (const history_row& r : rows) rows_list.append(row_to_python(r));
+      history_list = std::move(rows_list);
+    }
+    return history_list;
+  }
+};
+
+// Preset defaults: the population sizes that measured best with each (README.md).
+constexpr int32_t memetic_population = 50;
+constexpr int32_t ga_population = 2000;
+constexpr int32_t memetic_local_search = 20;
+constexpr double memetic_polish_share = 0.75;
+
+align_result align(const network& Gn, const network& Hn, const std::string& measure, double seconds,
+                   py::object threads, py::object seed, const std::string& preset, py::object similarity,
+                   double alpha, py::object on_progress, py::object population_size, py::object generations) {
+  const graph& G = *Gn.g;
+  const graph& H = *Hn.g;
+  search_settings s;
+  s.measure = measure_code(measure);
+  if (!std::isfinite(seconds) || !(seconds > 0.0)) refuse("seconds must be a finite number above 0");
+  s.seconds = seconds;
+  const int64_t thread_count =
+      integer_argument(threads, "threads", 0, 4096, "0 (all cores) or a count up to 4096");
+  s.threads = thread_count == 0 ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))
+                                : static_cast<int32_t>(thread_count);
+  s.seed = seed.is_none()
+               ? std::random_device{}()
+               : static_cast<uint32_t>(integer_argument(seed, "seed", 0, UINT32_MAX, "0 to 4294967295"));
+  if (!(alpha >= 0.0 && alpha <= 1.0)) refuse("alpha must be between 0 and 1");
+  if (alpha != 1.0 && similarity.is_none()) refuse("alpha other than 1 needs a similarity");
+  s.alpha = static_cast<float>(alpha);
+  if (preset == "memetic") {
+    s.size = memetic_population;
+    s.local_search = memetic_local_search;
+    s.polish = seconds * memetic_polish_share;
+    s.time_limit = seconds - s.polish;
+  } else if (preset == "ga") {
+    s.size = ga_population;
+    s.time_limit = seconds;
+  } else {
+    refuse("Unknown preset: " + preset + " (memetic or ga)");
+  }
+  if (!population_size.is_none())
+    s.size =
+        static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
+  s.elite = s.size / 2;
+  if (!generations.is_none())
+    s.generations = static_cast<int32_t>(
+        integer_argument(generations, "generations", 0, std::numeric_limits<int32_t>::max(), "0 or more"));
+  check_sizes(G, H);
+  similarity_source source = similarity_from_python(similarity, G, H);
+
+  python_watch watch(std::move(on_progress));
+  search_outcome out = guarded([&] {
+    py::gil_scoped_release release;
+    return search(G, H, s, source, watch);
+  });
+  watch.raise_if_stopped();
+
+  align_result result;
+  for (const auto& [g, h] : out.mapping)
+    result.mapping[name_to_python(graph_find_vertex_name(G, g))] =
+        name_to_python(graph_find_vertex_name(H, h));
+  result.score = out.score;
+  result.ec = out.ec;
+  result.ics = out.ics;
+  result.s3 = out.s3;
+  result.node_score = out.node_score;
+  result.node_correctness = out.node_correctness;
+  result.seed = s.seed;
+  result.generations = out.generations;
+  result.rows = std::move(out.history);
+  return result;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(zelka, m) {
+  m.doc() = "ZELKA++: align two protein-interaction networks with a genetic algorithm over permutations.";
+  m.attr("__version__") = ZELKA_VERSION;
+
+  format_error_type = PyErr_NewExceptionWithDoc(
+      "zelka.FormatError",
+      "A network, similarity or alignment file that its reader refuses; the message is the reader's.",
+      PyExc_ValueError, nullptr);
+  m.attr("FormatError") = py::reinterpret_borrow<py::object>(format_error_type);
+
+  const py::tuple columns = py::make_tuple("generation", "elapsed_seconds", "best_score", "mean_score",
+                                           "best_EC", "best_ICS", "best_S3", "best_node_score");
+  m.attr("HISTORY_COLUMNS") = columns;
+  py::object row_type = py::module_::import("collections").attr("namedtuple")("HistoryRow", columns);
+  row_type.attr("__module__") = "zelka";
+  row_type.inc_ref();
+  history_row_type = row_type.ptr();
+  m.attr("HistoryRow") = row_type;
+
+  py::class_<network>(m, "Network", "A network: named vertices and undirected edges, a simple graph.")
+      .def(py::init(&network_from_pairs), py::arg("pairs"),
+           "A network from an iterable of (name, name) pairs: vertices numbered by first appearance, "
+           "self-loops and repeated pairs dropped.")
+      .def_static("from_networkx", &network_from_networkx, py::arg("graph"),
+                  "A network from a networkx graph whose nodes are str (isolated nodes included).")
+      .def("to_networkx", &network_to_networkx, "The network as a networkx.Graph.")
+      .def("__len__", [](const network& n) { return n.g->vertex_count; })
+      .def_property_readonly("names", &network_names, "Vertex names in vertex-number order.")
+      .def_property_readonly("edges", &network_edges, "Edges as (name, name) pairs.")
+      .def("__repr__", [](const network& n) {
+        return "<zelka.Network: " + std::to_string(n.g->vertex_count) + " vertices, " +
+               std::to_string(n.g->edge_count) + " edges>";
+      });
+
+  m.def("read_network", &read_network, py::arg("path"), py::arg("skip_header") = false,
+        "Reads a network file with zelka's readers: .gw, .sif, or an edge list for any other name.");
+
+  m.def("evaluate", &evaluate_mapping, py::arg("G"), py::arg("H"), py::arg("mapping"),
+        py::arg("similarity") = py::none(), "Scores a mapping {G name: H name} as zelka-eval does.");
+
+  py::class_<align_result>(m, "Result", "The best alignment a search found.")
+      .def_readonly("mapping", &align_result::mapping)
+      .def_readonly("score", &align_result::score)
+      .def_readonly("ec", &align_result::ec)
+      .def_readonly("ics", &align_result::ics)
+      .def_readonly("s3", &align_result::s3)
+      .def_readonly("node_score", &align_result::node_score)
+      .def_readonly("node_correctness", &align_result::node_correctness)
+      .def_readonly("seed", &align_result::seed)
+      .def_readonly("generations", &align_result::generations)
+      .def_property_readonly("history", &align_result::history)
+      .def("__repr__", [](const align_result& r) {
+        return "<zelka.Result: S3 " + std::to_string(r.s3) + ", EC " + std::to_string(r.ec) + ", ICS " +
+               std::to_string(r.ics) + ", " + std::to_string(r.generations) + " generations, seed " +
+               std::to_string(r.seed) + ">";
+      });
+
+  m.def("align", &align, py::arg("G"), py::arg("H"), py::arg("measure") = "S3", py::arg("seconds") = 60.0,
+        py::arg("threads") = 0, py::arg("seed") = py::none(), py::arg("preset") = "memetic",
+        py::arg("similarity") = py::none(), py::arg("alpha") = 1.0, py::arg("on_progress") = py::none(),
+        py::arg("population") = py::none(), py::arg("generations") = py::none(),
+        "Aligns G onto H; see README.md.");
+}
