@@ -75,7 +75,8 @@ void local_search(alignment& a, const pair_index& index, const carrier& settings
 }
 
 anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
-                     std::chrono::steady_clock::time_point deadline, random_source& rng) {
+                     std::chrono::steady_clock::time_point deadline, random_source& rng,
+                     std::atomic<bool>* stop, const anneal_poll& poll) {
   using clock = std::chrono::steady_clock;
   anneal_result result;
   move_state state;
@@ -104,7 +105,7 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
   result.start_temperature = t0;
 
   std::vector<int32_t> best(perm.values);
-  float best_fitness = current;
+  anneal_best best_seen{current, state.conserved, state.union_edges, state.node_sum};
   const clock::time_point start = clock::now();
   const double span = std::chrono::duration<double>(deadline - start).count();
   double temperature = t0;
@@ -112,6 +113,11 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
     if ((step & 1023) == 0) {
       const clock::time_point now = clock::now();
       if (now >= deadline || span <= 0) break;
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
+      if (poll && poll(best_seen)) {
+        if (stop != nullptr) stop->store(true, std::memory_order_relaxed);
+        break;
+      }
       const double progress = std::chrono::duration<double>(now - start).count() / span;
       temperature = t0 * std::pow(t_end / t0, progress);
     }
@@ -123,8 +129,8 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
     ++result.moves;
     if (next >= current || fraction(rng) < std::exp((next - current) / temperature)) {
       current = next;
-      if (current > best_fitness) {
-        best_fitness = current;
+      if (current > best_seen.fitness) {
+        best_seen = {current, state.conserved, state.union_edges, state.node_sum};
         best = perm.values;
       }
     } else {
@@ -132,12 +138,12 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
     }
   }
   perm.values = best;
-  result.fitness = best_fitness;
+  result.fitness = best_seen.fitness;
   return result;
 }
 
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
-            uint32_t seed) {
+            uint32_t seed, const anneal_poll& poll) {
   if (seconds <= 0 || threads < 1) return;
   const auto deadline =
       std::chrono::steady_clock::now() +
@@ -145,18 +151,19 @@ void polish(alignment& a, const pair_index& index, const carrier& settings, doub
   std::vector<permutation> perms(static_cast<std::size_t>(threads), *a.perm);
   std::vector<anneal_result> results(static_cast<std::size_t>(threads));
   std::vector<std::thread> workers;
+  std::atomic<bool> stop{false};
   for (int32_t k = 1; k < threads; ++k) {
     try {
       workers.emplace_back([&, k] {
         worker_random rng(seed ^ static_cast<uint32_t>(k));
-        results[k] = anneal(perms[k], index, settings, deadline, rng);
+        results[k] = anneal(perms[k], index, settings, deadline, rng, &stop);
       });
     } catch (const std::system_error&) {
       break;  // fewer annealers; the ones that started still finish by the deadline
     }
   }
   worker_random rng(seed);
-  results[0] = anneal(perms[0], index, settings, deadline, rng);
+  results[0] = anneal(perms[0], index, settings, deadline, rng, &stop, poll);
   for (auto& w : workers) w.join();
   std::size_t best = 0;
   for (std::size_t k = 1; k < results.size(); ++k) {

@@ -2,8 +2,10 @@
 // both built on the exact move deltas.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "alignment/alignment.hpp"
 #include "alignment/moves.hpp"
@@ -30,14 +32,31 @@ struct anneal_result {
   double start_temperature = 0.0;
 };
 
+// The best permutation an annealer has seen so far: its fitness and counts (induced edges are
+// conserved + union - |E(G)|; node_sum is the sum of its node matrix cells, 0 without a matrix).
+struct anneal_best {
+  float fitness = 0.0f;
+  int32_t conserved = 0;
+  int32_t union_edges = 0;
+  double node_sum = 0.0;
+};
+
+// Asked by an annealer at every reading of its clock (every 1024 moves) whether to stop early.
+using anneal_poll = std::function<bool(const anneal_best&)>;
+
 // Simulated annealing on perm until the deadline; perm ends as the best permutation seen.
 // The start temperature makes a typical worsening move (the mean of sampled worsening deltas)
 // accepted with probability 1/2; it falls geometrically with elapsed time to a thousandth of that.
+// It also ends at a clock reading where stop (when given) is set, or where poll (when given)
+// answers true, which then sets stop for the annealers that share it.
 anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
-                     std::chrono::steady_clock::time_point deadline, random_source& rng);
+                     std::chrono::steady_clock::time_point deadline, random_source& rng,
+                     std::atomic<bool>* stop = nullptr, const anneal_poll& poll = {});
 
 // Polishes a's permutation with one annealer per thread (threads >= 1, each with its own
 // generator seeded seed XOR k) for the given seconds, keeping the best result. Only a's perm
-// changes; the caller has a scored afterwards.
+// changes; the caller has a scored afterwards. poll, when given, is asked by the annealer on the
+// calling thread with its best so far, a few hundred times a second or more; a true answer ends
+// every annealer within 1024 moves, and the polish keeps the best found until then.
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
-            uint32_t seed);
+            uint32_t seed, const anneal_poll& poll = {});

@@ -473,8 +473,9 @@ class python_watch {
  public:
   explicit python_watch(py::object on_progress) : on_progress_(std::move(on_progress)) {}
 
-  // True when the search is to stop.
-  bool poll(const history_row& row) {
+  // True when the search is to stop. row() makes the row that on_progress gets.
+  template <typename Row>
+  bool poll(const Row& row) {
     const auto now = std::chrono::steady_clock::now();
     if (stopped_) return true;
     if (now - last_check_ < std::chrono::milliseconds(50)) return false;
@@ -484,7 +485,7 @@ class python_watch {
     if (!on_progress_.is_none() && now - last_progress_ >= std::chrono::milliseconds(250)) {
       last_progress_ = now;
       try {
-        on_progress_(row_to_python(row));
+        on_progress_(row_to_python(row()));
       } catch (py::error_already_set& e) {
         e.restore();
         return stop();
@@ -556,17 +557,32 @@ search_outcome search(const graph& G, const graph& H, const search_settings& s, 
 
   search_outcome out;
   out.history.push_back(row_of(0, elapsed(), *pop));
-  bool stopped = watch.poll(out.history.back());
+  const auto last_row = [&out] { return out.history.back(); };
+  bool stopped = watch.poll(last_row);
   for (int32_t i = 1; i <= s.generations && !stopped; ++i) {
     population_step_roulette(*pop, *c, i);
     out.generations = i;
     out.history.push_back(row_of(i, elapsed(), *pop));
-    stopped = watch.poll(out.history.back());
+    stopped = watch.poll(last_row);
     if (out.history.back().elapsed_seconds > s.time_limit) break;
   }
   alignment& best = *pop->alignments[0];
   if (!stopped && s.polish > 0.0 && pop->compute_spaces[0]->pairs != nullptr) {
-    polish(best, *pop->compute_spaces[0]->pairs, *c, s.polish, s.threads, run_seed_seconds());
+    // The polish is watched as the generations are, with rows of its best alignment so far.
+    const auto polish_row = [&](const anneal_best& b) {
+      const int32_t induced = b.conserved + b.union_edges - G.edge_count;
+      const float node = c->has_node_matrix != 0 ? static_cast<float>(b.node_sum / G.vertex_count) : 0.0f;
+      return history_row{out.generations,
+                         elapsed(),
+                         b.fitness,
+                         std::numeric_limits<double>::quiet_NaN(),
+                         ratio(b.conserved, G.edge_count),
+                         ratio(b.conserved, induced),
+                         ratio(b.conserved, b.union_edges),
+                         node};
+    };
+    polish(best, *pop->compute_spaces[0]->pairs, *c, s.polish, s.threads, run_seed_seconds(),
+           [&](const anneal_best& b) { return watch.poll([&] { return polish_row(b); }); });
     best.computed = 0;
     alignment_compute(best, *c, *pop->compute_spaces[0]);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <random>
 
@@ -14,7 +15,6 @@ namespace {
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 bool is_permutation_of_range(const std::vector<int32_t>& values) {
   std::vector<int32_t> sorted(values);
@@ -95,6 +95,38 @@ TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
   polish(*a, *index, settings, 0.05, 3, 99);
   EXPECT_TRUE(is_permutation_of_range(a->perm->values));
   EXPECT_GE(fitness_of(*a->perm, *index, settings), before) << c.name;
+}
+
+TEST(Polish, EndsEveryAnnealerSoonAfterItsPollAnswersTrueAndKeepsTheBestSoFar) {
+  std::mt19937 rng(5);
+  auto G = zt::make_graph(30, messy_edges(rng, 30, 90));
+  auto H = zt::make_graph(45, messy_edges(rng, 45, 150));
+  auto index = pair_index_build(*G, *H);
+  carrier settings;
+  settings.measure = 2;
+  auto a = identity_alignment(*G, *H);
+  std::shuffle(a->perm->values.begin(), a->perm->values.end(), rng);
+  const float before = fitness_of(*a->perm, *index, settings);
+  std::vector<anneal_best> seen;
+  const auto start = std::chrono::steady_clock::now();
+  polish(*a, *index, settings, 30.0, 4, 17, [&seen](const anneal_best& best) {
+    seen.push_back(best);
+    return seen.size() == 50;
+  });
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 5.0);  // of a 30-second polish
+  ASSERT_EQ(seen.size(), 50u);
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    // The counts are those of the best permutation: S3 = conserved / union.
+    EXPECT_EQ(seen[k].fitness,
+              static_cast<float>(seen[k].conserved) / static_cast<float>(seen[k].union_edges));
+    EXPECT_EQ(seen[k].node_sum, 0.0);
+    if (k > 0) {
+      EXPECT_GE(seen[k].fitness, seen[k - 1].fitness);
+    }
+  }
+  EXPECT_TRUE(is_permutation_of_range(a->perm->values));
+  EXPECT_GE(fitness_of(*a->perm, *index, settings), std::max(before, seen.back().fitness));
 }
 
 INSTANTIATE_TEST_SUITE_P(Measures, SearchByMeasure,

@@ -1,5 +1,6 @@
 """zelka.align: the same search as the zelka binary, its result, history, progress and the GIL."""
 
+import math
 import random
 import threading
 import time
@@ -111,6 +112,18 @@ def test_on_progress_gets_history_rows_a_few_times_a_second(example_networks):
         assert t1 - t0 >= 0.24
         assert b.generation > a.generation
     assert isinstance(rows[0][1], zelka.HistoryRow)
+
+
+def test_on_progress_follows_the_polish_with_its_best_so_far(example_networks):
+    G, H = example_networks
+    rows = []
+    result = zelka.align(G, H, seconds=2, threads=2, seed=6, generations=1, on_progress=rows.append)
+    polish_rows = [row for row in rows if math.isnan(row.mean_score)]
+    assert len(polish_rows) >= 3
+    assert all(row.generation == 1 for row in polish_rows)
+    assert [row.best_score for row in polish_rows] == sorted(row.best_score for row in polish_rows)
+    assert all(row.best_S3 == row.best_score for row in polish_rows)
+    assert polish_rows[-1].best_S3 <= result.s3
 
 
 def test_an_exception_in_on_progress_stops_the_search_and_propagates(example_networks):

@@ -29,11 +29,19 @@ def interrupted_after(delay, search):
         timer.cancel()
 
 
-@pytest.mark.parametrize("preset", ["ga", "memetic"])
-def test_ctrl_c_ends_a_30_second_search_within_a_second(example_networks, preset):
+@pytest.mark.parametrize(
+    "phase, settings",
+    [
+        ("generations of the ga preset", dict(preset="ga")),
+        ("generations of the memetic preset", dict(preset="memetic")),
+        # One generation, then 22.5 seconds of polish: the signal comes during the annealing.
+        ("polish of the memetic preset", dict(preset="memetic", generations=1)),
+    ],
+)
+def test_ctrl_c_ends_a_30_second_search_within_a_second(example_networks, phase, settings):
     G, H = example_networks
-    latency = interrupted_after(1.0, lambda: zelka.align(G, H, seconds=30, threads=2, preset=preset))
-    assert latency < 1.0
+    latency = interrupted_after(1.0, lambda: zelka.align(G, H, seconds=30, threads=2, **settings))
+    assert latency < 1.0, phase
 
 
 def test_the_module_searches_again_after_an_interrupt(example_networks):
