@@ -17,7 +17,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -141,25 +140,9 @@ struct network {
   std::shared_ptr<const graph> g;
 };
 
-// Builds a finished network from names and edges by vertex number, as the readers leave one:
-// vertex numbers as given, both views and the edges sorted.
-std::shared_ptr<const graph> finished_graph(const std::vector<std::string>& names,
-                                            const std::vector<edge>& edges) {
-  std::unique_ptr<graph> g = graph_malloc();
-  graph_vertex_malloc(*g, static_cast<int32_t>(names.size()));
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    g->vertex_by_number[i] = vertex_malloc(names[i], static_cast<int32_t>(i));
-    g->vertex_by_name[i] = g->vertex_by_number[i].get();
-  }
-  graph_edge_malloc(*g, static_cast<int32_t>(edges.size()));
-  std::copy(edges.begin(), edges.end(), g->edges.begin());
-  graph_sort_vertices(*g);
-  graph_sort_edges(*g);
-  return std::shared_ptr<const graph>(std::move(g));
-}
-
-// Collects a simple network: vertices numbered by first appearance (as the edge-list reader
-// numbers them), each edge stored once as (smaller, larger), self-loops and repeats dropped.
+// Collects a network as the edge-list reader does: vertices numbered by first appearance, each
+// edge stored as (smaller, larger); finish() makes it simple (graph_make_simple: self-loops and
+// repeated pairs dropped) and sorts both views.
 class network_builder {
  public:
   int32_t vertex(std::string name) {
@@ -171,20 +154,30 @@ class network_builder {
     }
     return it->second;
   }
-  void edge_between(int32_t a, int32_t b) {
-    if (a == b) return;
-    const int32_t u = std::min(a, b);
-    const int32_t v = std::max(a, b);
-    const uint64_t key = (static_cast<uint64_t>(u) << 32) | static_cast<uint32_t>(v);
-    if (seen_.insert(key).second) edges_.push_back(::edge{u, v});
+  void edge_between(int32_t a, int32_t b) { edges_.push_back(edge{std::min(a, b), std::max(a, b)}); }
+  network finish() const {
+    return guarded([this] {
+      if (edges_.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        refuse("network has too many edges");
+      std::unique_ptr<graph> g = graph_malloc();
+      graph_vertex_malloc(*g, static_cast<int32_t>(names_.size()));
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        g->vertex_by_number[i] = vertex_malloc(names_[i], static_cast<int32_t>(i));
+        g->vertex_by_name[i] = g->vertex_by_number[i].get();
+      }
+      graph_edge_malloc(*g, static_cast<int32_t>(edges_.size()));
+      std::copy(edges_.begin(), edges_.end(), g->edges.begin());
+      graph_make_simple(*g);
+      graph_sort_vertices(*g);
+      graph_sort_edges(*g);
+      return network{std::shared_ptr<const graph>(std::move(g))};
+    });
   }
-  network finish() const { return network{finished_graph(names_, edges_)}; }
 
  private:
   std::unordered_map<std::string, int32_t> numbers_;
   std::vector<std::string> names_;
-  std::vector<::edge> edges_;
-  std::unordered_set<uint64_t> seen_;
+  std::vector<edge> edges_;
 };
 
 std::pair<py::object, py::object> pair_of(py::handle item, const char* what) {
@@ -221,8 +214,9 @@ network network_from_networkx(py::handle g) {
   return builder.finish();
 }
 
-// The readers of the command line, without its announcement line. With skip_header the first
-// line of an edge list or SIF file is passed over (a column header such as "Node1<TAB>Node2").
+// The readers of the command line, without its announcement line; its notice of repeated and
+// self-interactions becomes a UserWarning. With skip_header the first line of an edge list or SIF
+// file is passed over (a column header such as "Node1<TAB>Node2").
 network read_network(py::handle path_object, bool skip_header) {
   const std::string path = path_from_python(path_object);
   const bool gw = std::string_view(path).ends_with(".gw");
@@ -251,6 +245,14 @@ network read_network(py::handle path_object, bool skip_header) {
           graph_edge_list_read(*g, file.get(), path);
         }
       }
+    }
+    // The notice the command line writes on standard error, as a warning.
+    if (g->repeated_edges_dropped != 0 || g->self_loops_dropped != 0) {
+      const std::string notice = path + ": " + std::to_string(g->repeated_edges_dropped) +
+                                 " repeated interactions and " + std::to_string(g->self_loops_dropped) +
+                                 " self-interactions ignored.";
+      py::module_::import("warnings")
+          .attr("warn")(name_to_python(notice), py::handle(PyExc_UserWarning), py::arg("stacklevel") = 1);
     }
     return network{std::shared_ptr<const graph>(std::move(g))};
   });

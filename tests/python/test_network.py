@@ -1,5 +1,7 @@
 """zelka.Network: from files through zelka's readers, from name pairs, from and to networkx."""
 
+import warnings
+
 import pytest
 
 import zelka
@@ -83,6 +85,29 @@ def test_a_network_from_pairs_matches_the_reader_of_the_same_edge_list(example_p
     built = zelka.Network(line.split()[:2] for line in open(example_pair[0]) if line.strip())
     assert built.names == read.names
     assert sorted(built.edges) == sorted(read.edges)
+
+
+@pytest.mark.parametrize("name, text", [("net.txt", "a b\nb a\na a\nb c\na b\n"), ("net.sif", "a pp b a b\nb pp a c\n")])
+def test_repeats_and_self_interactions_are_dropped_with_the_binarys_notice_as_a_warning(tmp_path, zelka_binary,
+                                                                                       name, text):
+    path = tmp_path / name
+    path.write_text(text)
+    with pytest.warns(UserWarning) as warned:
+        network = zelka.read_network(str(path))
+    assert network.edges == [("a", "b"), ("b", "c")]
+    status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
+                                        "0", "-f", "0"], tmp_path)
+    assert status == 0
+    assert [str(w.message) for w in warned] == [err.splitlines()[0]]
+    assert "self-interactions ignored" in err
+
+
+def test_a_simple_file_reads_without_a_warning(tmp_path):
+    path = tmp_path / "net.txt"
+    path.write_text(EDGE_LIST)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        zelka.read_network(str(path))
 
 
 def test_names_that_are_not_utf8_survive_as_surrogate_escapes(tmp_path):
