@@ -2,7 +2,6 @@
 // both built on the exact move deltas.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,8 +9,11 @@
 #include "alignment/alignment.hpp"
 #include "alignment/moves.hpp"
 #include "alignment/pair_index.hpp"
+#include "common/worker_pool.hpp"
 #include "permutation/random.hpp"
 #include "similarity/carrier.hpp"
+
+namespace zelka {
 
 // Picks one move (i, j) for the permutation in state: i a G position, j another position. Half
 // of the moves are guided (i moves next to the image of one of its G neighbours, onto an H
@@ -32,8 +34,15 @@ struct anneal_result {
   double start_temperature = 0.0;
 };
 
-// The best permutation an annealer has seen so far: its fitness and counts (induced edges are
-// conserved + union - |E(G)|; node_sum is the sum of its node matrix cells, 0 without a matrix).
+// Simulated annealing on perm until the deadline; perm ends as the best permutation seen.
+// The start temperature makes a typical worsening move (the mean of sampled worsening deltas)
+// accepted with probability 1/2; it falls geometrically with elapsed time to a thousandth of that.
+anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
+                     std::chrono::steady_clock::time_point deadline, random_source& rng);
+
+// The best permutation the annealers of a polish have seen so far: its fitness and counts
+// (induced edges are conserved + union - |E(G)|; node_sum is the sum of its node matrix cells, 0
+// without a matrix).
 struct anneal_best {
   float fitness = 0.0f;
   int32_t conserved = 0;
@@ -41,22 +50,19 @@ struct anneal_best {
   double node_sum = 0.0;
 };
 
-// Asked by an annealer at every reading of its clock (every 1024 moves) whether to stop early.
+// A watcher of a polish: asked with the best so far, a true answer ends the polish early.
 using anneal_poll = std::function<bool(const anneal_best&)>;
 
-// Simulated annealing on perm until the deadline; perm ends as the best permutation seen.
-// The start temperature makes a typical worsening move (the mean of sampled worsening deltas)
-// accepted with probability 1/2; it falls geometrically with elapsed time to a thousandth of that.
-// It also ends at a clock reading where stop (when given) is set, or where poll (when given)
-// answers true, which then sets stop for the annealers that share it.
-anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
-                     std::chrono::steady_clock::time_point deadline, random_source& rng,
-                     std::atomic<bool>* stop = nullptr, const anneal_poll& poll = {});
-
-// Polishes a's permutation with one annealer per thread (threads >= 1, each with its own
+// Polishes a's permutation with one annealer per worker of pool (annealer k with its own
 // generator seeded seed XOR k) for the given seconds, keeping the best result. Only a's perm
-// changes; the caller has a scored afterwards. poll, when given, is asked by the annealer on the
-// calling thread with its best so far, a few hundred times a second or more; a true answer ends
-// every annealer within 1024 moves, and the polish keeps the best found until then.
+// changes; the caller has a scored afterwards. When poll is given, the annealers run on the pool
+// from a thread of the polish's own while the calling thread asks poll every 10 ms (so a watcher
+// that must run on the calling thread, such as Python's signal check, can); after a true answer
+// every annealer ends within 1024 moves and the polish keeps the best found until then.
+void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, worker_pool& pool,
+            uint32_t seed, const anneal_poll& poll = {});
+// The same on a pool of its own of `threads` workers (threads >= 1).
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
             uint32_t seed, const anneal_poll& poll = {});
+
+}  // namespace zelka

@@ -2,15 +2,12 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,18 +17,19 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/compute.hpp"
-#include "alignment/search.hpp"
-#include "cli/error.hpp"
+#include "alignment/evaluate.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
+#include "driver/history.hpp"
+#include "driver/run.hpp"
+#include "driver/run_config.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
-#include "permutation/random.hpp"
-#include "population/initial.hpp"
-#include "population/step.hpp"
 #include "similarity/carrier.hpp"
 
 namespace py = pybind11;
 
+namespace zelka {
 namespace {
 
 // zelka.FormatError, a ValueError raised with the reader's message for a file it cannot read.
@@ -290,10 +288,10 @@ py::object network_to_networkx(const network& n) {
 
 // --- Settings shared by align and evaluate -------------------------------------------------------
 
-int32_t measure_code(const std::string& measure) {
-  if (measure == "EC") return 0;
-  if (measure == "ICS") return 1;
-  if (measure == "S3") return 2;
+edge_measure measure_from_python(const std::string& measure) {
+  if (measure == "EC") return edge_measure::ec;
+  if (measure == "ICS") return edge_measure::ics;
+  if (measure == "S3") return edge_measure::s3;
   refuse("Unknown measure: " + measure + " (EC, ICS or S3)");
 }
 
@@ -302,25 +300,20 @@ void check_sizes(const graph& G, const graph& H) {
     refuse("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
 }
 
-// The node similarity of a run: none, a file read by the node comparison readers when the carrier
-// is made, or the cells of a dict {(g, h): value} (pairs not named are 0).
-struct similarity_source {
-  std::optional<std::string> file;
-  std::optional<std::vector<float>> cells;
-};
-
-similarity_source similarity_from_python(py::handle similarity, const graph& G, const graph& H) {
-  similarity_source source;
-  if (similarity.is_none()) return source;
+// Sets the node similarity of networks: none, a file read by the node comparison readers (its
+// failures raise with their messages), or the cells of a dict {(g, h): value} (pairs not named
+// are 0).
+void similarity_from_python(py::handle similarity, const graph& G, const graph& H, network_config& networks) {
+  if (similarity.is_none()) return;
   if (!py::isinstance<py::dict>(similarity)) {
-    source.file = path_from_python(similarity);
-    return source;
+    networks.node_file = path_from_python(similarity);
+    return;
   }
   const auto cell_count = static_cast<uint64_t>(G.vertex_count) * static_cast<uint64_t>(H.vertex_count);
   if (cell_count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     refuse("similarity of " + std::to_string(G.vertex_count) + " x " + std::to_string(H.vertex_count) +
            " cells is too large");
-  std::vector<float> cells(cell_count, 0.0f);
+  auto cells = std::make_shared<std::vector<float>>(cell_count, 0.0f);
   for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(similarity)) {
     const auto [a, b] = pair_of(key, "similarity keys");
     const std::string g_name = name_from_python(a, "a similarity key's source name");
@@ -332,29 +325,10 @@ similarity_source similarity_from_python(py::handle similarity, const graph& G, 
     const double x = real_argument(value);
     if (!std::isfinite(x) || x < 0.0 || x > std::numeric_limits<float>::max())
       refuse("similarity values must be finite and not negative: " + g_name + " " + h_name);
-    cells[static_cast<std::size_t>(g) * static_cast<std::size_t>(H.vertex_count) +
-          static_cast<std::size_t>(h)] = static_cast<float>(x);
+    (*cells)[static_cast<std::size_t>(g) * static_cast<std::size_t>(H.vertex_count) +
+             static_cast<std::size_t>(h)] = static_cast<float>(x);
   }
-  source.cells = std::move(cells);
-  return source;
-}
-
-// The carrier of a run or a scoring; the file, if any, is read here (its failures reach zk_quit).
-std::unique_ptr<carrier> make_carrier(const graph& G, const graph& H, int32_t measure, float alpha,
-                                      similarity_source& similarity) {
-  std::unique_ptr<carrier> c =
-      carrier_create(G, H, measure, alpha,
-                     similarity.file ? std::optional<std::string_view>(*similarity.file)
-                                     : std::optional<std::string_view>());
-  if (similarity.cells) {
-    c->has_node_matrix = 1;
-    c->node_matrix = std::move(*similarity.cells);
-  }
-  return c;
-}
-
-float ratio(int32_t numerator, int32_t denominator) {
-  return static_cast<float>(numerator) / static_cast<float>(denominator);
+  networks.node_cells = std::move(cells);
 }
 
 // --- evaluate ------------------------------------------------------------------------------------
@@ -388,49 +362,45 @@ std::vector<int32_t> mapping_values(py::handle mapping, const graph& G, const gr
   return values;
 }
 
+// zelka-eval's keys and values: the counts as int, the measures as the single-precision values
+// it prints.
+py::dict measures_to_python(const alignment_measures& m) {
+  py::dict result;
+  result["source_edges"] = m.source_edges;
+  result["conserved_edges"] = m.conserved_edges;
+  result["induced_edges"] = m.induced_edges;
+  result["union_edges"] = m.union_edges;
+  result["EC"] = m.ec;
+  result["ICS"] = m.ics;
+  result["S3"] = m.s3;
+  result["node_score"] = m.node_score;
+  result["node_correctness"] = m.node_correctness;
+  return result;
+}
+
 py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mapping, py::handle similarity) {
   const graph& G = *Gn.g;
   const graph& H = *Hn.g;
   check_sizes(G, H);
   std::vector<int32_t> values = mapping_values(mapping, G, H);
-  similarity_source source = similarity_from_python(similarity, G, H);
-  return guarded([&] {
-    std::unique_ptr<alignment> a;
-    {
-      py::gil_scoped_release release;
-      std::unique_ptr<carrier> settings = make_carrier(G, H, 2, 1.0f, source);
-      a = alignment_calloc(G, H);
-      a->perm->values = std::move(values);
-      std::unique_ptr<compute_aux_space> space = compute_aux_space_malloc(G, H);
-      alignment_compute(*a, *settings, *space);
+  network_config source;
+  similarity_from_python(similarity, G, H, source);
+  const alignment_measures m = guarded([&] {
+    py::gil_scoped_release release;
+    // The settings of zelka-eval: S3, alpha 1, the node matrix for the node score.
+    std::unique_ptr<carrier> settings =
+        carrier_create(G, H, edge_measure::s3, 1.0f,
+                       source.node_file ? std::optional<std::string_view>(*source.node_file) : std::nullopt);
+    if (source.node_cells) {
+      settings->has_node_matrix = 1;
+      settings->node_matrix = *source.node_cells;
     }
-    py::dict result;
-    result["source_edges"] = G.edge_count;
-    result["conserved_edges"] = a->conserved_edges;
-    result["induced_edges"] = a->induced_edges;
-    result["union_edges"] = a->union_edges;
-    result["EC"] = ratio(a->conserved_edges, G.edge_count);
-    result["ICS"] = ratio(a->conserved_edges, a->induced_edges);
-    result["S3"] = ratio(a->conserved_edges, a->union_edges);
-    result["node_score"] = a->node_score;
-    result["node_correctness"] = alignment_node_correctness(*a);
-    return result;
+    return alignment_evaluate(G, H, std::move(values), *settings);
   });
+  return measures_to_python(m);
 }
 
 // --- align ---------------------------------------------------------------------------------------
-
-// One row of the history: the values of the history file's columns.
-struct history_row {
-  int32_t generation;
-  double elapsed_seconds;
-  float best_score;
-  double mean_score;
-  float best_ec;
-  float best_ics;
-  float best_s3;
-  float best_node_score;
-};
 
 py::object row_to_python(const history_row& r) {
   return py::reinterpret_borrow<py::object>(history_row_type)(r.generation, r.elapsed_seconds, r.best_score,
@@ -438,56 +408,27 @@ py::object row_to_python(const history_row& r) {
                                                               r.best_node_score);
 }
 
-history_row row_of(int32_t generation, double elapsed, const population& pop) {
-  const alignment& best = *pop.alignments[0];
-  double sum = 0.0;
-  for (int32_t k = 0; k < pop.size; ++k) sum += static_cast<double>(pop.alignments[k]->score);
-  const float conserved = static_cast<float>(best.conserved_edges);
-  return {generation,
-          elapsed,
-          best.score,
-          sum / static_cast<double>(pop.size),
-          conserved / static_cast<float>(best.domain->edge_count),
-          conserved / static_cast<float>(best.induced_edges),
-          conserved / static_cast<float>(best.union_edges),
-          best.node_score};
-}
-
-// The settings of one search, checked.
-struct search_settings {
-  int32_t measure = 2;
-  double seconds = 60.0;
-  int32_t threads = 1;
-  uint32_t seed = 0;
-  int32_t size = 50;
-  int32_t elite = 25;
-  int32_t generations = std::numeric_limits<int32_t>::max();
-  double time_limit = 60.0;  // of the generations
-  int32_t local_search = 0;
-  double polish = 0.0;
-  float alpha = 1.0f;
-};
-
-// Watches a search from its own thread: at most every 50 ms it takes the GIL for a moment to let
-// Python handle signals (Ctrl-C), and at most every 250 ms it hands the latest row to on_progress.
-// An exception from either stops the search and is raised when the search has ended.
+// Watches a search from its own thread, the thread that called align: keeps the history rows, and
+// at most every 50 ms takes the GIL for a moment to let Python handle signals (Ctrl-C) and, at most
+// every 250 ms, to hand the latest row to on_progress. An exception from either stops the search
+// and is raised when the search has ended.
 class python_watch {
  public:
   explicit python_watch(py::object on_progress) : on_progress_(std::move(on_progress)) {}
 
-  // True when the search is to stop. row() makes the row that on_progress gets.
-  template <typename Row>
-  bool poll(const Row& row) {
-    const auto now = std::chrono::steady_clock::now();
+  // The run's poll: true when the run is to stop.
+  bool poll(run_phase phase, const history_row& row) {
+    if (phase == run_phase::generations) history_.push_back(row);
     if (stopped_) return true;
+    const auto now = std::chrono::steady_clock::now();
     if (now - last_check_ < std::chrono::milliseconds(50)) return false;
     last_check_ = now;
-    py::gil_scoped_acquire gil;
+    const py::gil_scoped_acquire gil;
     if (PyErr_CheckSignals() != 0) return stop();
     if (!on_progress_.is_none() && now - last_progress_ >= std::chrono::milliseconds(250)) {
       last_progress_ = now;
       try {
-        on_progress_(row_to_python(row()));
+        on_progress_(row_to_python(row));
       } catch (py::error_already_set& e) {
         e.restore();
         return stop();
@@ -499,109 +440,35 @@ class python_watch {
   // Raises the exception that stopped the search, if one did (GIL held).
   void raise_if_stopped() {
     if (!stopped_) return;
-    error_.restore();
+    PyErr_Restore(error_type_.release().ptr(), error_value_.release().ptr(), error_trace_.release().ptr());
     throw py::error_already_set();
   }
 
+  std::vector<history_row> take_history() { return std::move(history_); }
+
  private:
   bool stop() {
-    error_ = fetched_error();
+    PyObject *type, *value, *trace;
+    PyErr_Fetch(&type, &value, &trace);
+    error_type_ = py::reinterpret_steal<py::object>(type);
+    error_value_ = py::reinterpret_steal<py::object>(value);
+    error_trace_ = py::reinterpret_steal<py::object>(trace);
     stopped_ = true;
     return true;
   }
-  struct error_state {
-    py::object type, value, trace;
-    void restore() { PyErr_Restore(type.release().ptr(), value.release().ptr(), trace.release().ptr()); }
-  };
-  static error_state fetched_error() {
-    PyObject *type, *value, *trace;
-    PyErr_Fetch(&type, &value, &trace);
-    return {py::reinterpret_steal<py::object>(type), py::reinterpret_steal<py::object>(value),
-            py::reinterpret_steal<py::object>(trace)};
-  }
 
   py::object on_progress_;
+  std::vector<history_row> history_;
   std::chrono::steady_clock::time_point last_check_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_progress_ = last_check_;
   bool stopped_ = false;
-  error_state error_;
+  py::object error_type_, error_value_, error_trace_;
 };
-
-// The outcome of a search, in C++ terms until the GIL is held again.
-struct search_outcome {
-  std::vector<std::pair<int32_t, int32_t>> mapping;  // G number, H number
-  float score = 0, ec = 0, ics = 0, s3 = 0, node_score = 0, node_correctness = 0;
-  int32_t generations = 0;
-  std::vector<history_row> history;
-};
-
-// The run generators are process-wide, so searches take turns.
-std::mutex search_mutex;
-
-// The search of the command line's run driver, without its files and output: the seeded random
-// first generation, the generations until the bound or the time limit, then the polish.
-search_outcome search(const graph& G, const graph& H, const search_settings& s, similarity_source& similarity,
-                      python_watch& watch) {
-  const std::lock_guard lock(search_mutex);
-  const auto start = std::chrono::steady_clock::now();
-  auto elapsed = [start] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  struct seed_scope {
-    explicit seed_scope(uint32_t seed) { run_seed_set(seed); }
-    ~seed_scope() { run_seed_set(std::nullopt); }
-  } seeding(s.seed);
-  std::srand(run_seed_seconds());
-
-  std::unique_ptr<carrier> c = make_carrier(G, H, s.measure, s.alpha, similarity);
-  std::unique_ptr<population> pop = population_random(*c, s.size, s.elite, G, H, s.threads);
-  population_local_search_enable(*pop, *c, s.local_search);
-
-  search_outcome out;
-  out.history.push_back(row_of(0, elapsed(), *pop));
-  const auto last_row = [&out] { return out.history.back(); };
-  bool stopped = watch.poll(last_row);
-  for (int32_t i = 1; i <= s.generations && !stopped; ++i) {
-    population_step_roulette(*pop, *c, i);
-    out.generations = i;
-    out.history.push_back(row_of(i, elapsed(), *pop));
-    stopped = watch.poll(last_row);
-    if (out.history.back().elapsed_seconds > s.time_limit) break;
-  }
-  alignment& best = *pop->alignments[0];
-  if (!stopped && s.polish > 0.0 && pop->compute_spaces[0]->pairs != nullptr) {
-    // The polish is watched as the generations are, with rows of its best alignment so far.
-    const auto polish_row = [&](const anneal_best& b) {
-      const int32_t induced = b.conserved + b.union_edges - G.edge_count;
-      const float node = c->has_node_matrix != 0 ? static_cast<float>(b.node_sum / G.vertex_count) : 0.0f;
-      return history_row{out.generations,
-                         elapsed(),
-                         b.fitness,
-                         std::numeric_limits<double>::quiet_NaN(),
-                         ratio(b.conserved, G.edge_count),
-                         ratio(b.conserved, induced),
-                         ratio(b.conserved, b.union_edges),
-                         node};
-    };
-    polish(best, *pop->compute_spaces[0]->pairs, *c, s.polish, s.threads, run_seed_seconds(),
-           [&](const anneal_best& b) { return watch.poll([&] { return polish_row(b); }); });
-    best.computed = 0;
-    alignment_compute(best, *c, *pop->compute_spaces[0]);
-  }
-  for (int32_t g = 0; g < G.vertex_count; ++g) out.mapping.emplace_back(g, evaluate(*best.perm, g));
-  out.score = best.score;
-  out.ec = ratio(best.conserved_edges, G.edge_count);
-  out.ics = ratio(best.conserved_edges, best.induced_edges);
-  out.s3 = ratio(best.conserved_edges, best.union_edges);
-  out.node_score = best.node_score;
-  out.node_correctness = alignment_node_correctness(best);
-  return out;
-}
 
 // zelka.Result
 struct align_result {
   py::dict mapping;
-  float score = 0, ec = 0, ics = 0, s3 = 0, node_score = 0, node_correctness = 0;
+  alignment_measures best;
   uint32_t seed = 0;
   int32_t generations = 0;
   std::vector<history_row> rows;
@@ -617,78 +484,79 @@ struct align_result {
   }
 };
 
-// Preset defaults: the population sizes that measured best with each (README.md).
+// The population sizes that measured best with each preset (README.md).
 constexpr int32_t memetic_population = 50;
 constexpr int32_t ga_population = 2000;
-constexpr int32_t memetic_local_search = 20;
-constexpr double memetic_polish_share = 0.75;
 
 align_result align(const network& Gn, const network& Hn, const std::string& measure, double seconds,
                    py::object threads, py::object seed, const std::string& preset, py::object similarity,
                    double alpha, py::object on_progress, py::object population_size, py::object generations) {
   const graph& G = *Gn.g;
   const graph& H = *Hn.g;
-  search_settings s;
-  s.measure = measure_code(measure);
+  run_config config;
+  search_config& search = config.search;
+  search.measure = measure_from_python(measure);
   if (!std::isfinite(seconds) || !(seconds > 0.0)) refuse("seconds must be a finite number above 0");
-  s.seconds = seconds;
+  search.time_limit = seconds;
   const int64_t thread_count =
       integer_argument(threads, "threads", 0, 4096, "0 (all cores) or a count up to 4096");
-  s.threads = thread_count == 0 ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))
-                                : static_cast<int32_t>(thread_count);
-  s.seed = seed.is_none()
-               ? std::random_device{}()
-               : static_cast<uint32_t>(integer_argument(seed, "seed", 0, UINT32_MAX, "0 to 4294967295"));
+  search.threads = thread_count == 0 ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))
+                                     : static_cast<int32_t>(thread_count);
+  // A seed of the module's own when none is given (not the clock's seconds, which two searches
+  // in one second would share); result.seed reports it.
+  search.seed = seed.is_none()
+                    ? std::random_device{}()
+                    : static_cast<uint32_t>(integer_argument(seed, "seed", 0, UINT32_MAX, "0 to 4294967295"));
   if (!(alpha >= 0.0 && alpha <= 1.0)) refuse("alpha must be between 0 and 1");
   if (alpha != 1.0 && similarity.is_none()) refuse("alpha other than 1 needs a similarity");
-  s.alpha = static_cast<float>(alpha);
+  search.alpha = static_cast<float>(alpha);
+  int32_t size = 0;
   if (preset == "memetic") {
-    s.size = memetic_population;
-    s.local_search = memetic_local_search;
-    s.polish = seconds * memetic_polish_share;
-    s.time_limit = seconds - s.polish;
+    size = memetic_population;
+    config = memetic_preset(config);
   } else if (preset == "ga") {
-    s.size = ga_population;
-    s.time_limit = seconds;
+    size = ga_population;
   } else {
     refuse("Unknown preset: " + preset + " (memetic or ga)");
   }
   if (!population_size.is_none())
-    s.size =
-        static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
-  s.elite = s.size / 2;
-  if (!generations.is_none())
-    s.generations = static_cast<int32_t>(
-        integer_argument(generations, "generations", 0, std::numeric_limits<int32_t>::max(), "0 or more"));
+    size = static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
+  config.population.size = size;
+  config.population.elite = elite_count(size, config.population.elite_fraction);
+  config.search.generations =
+      generations.is_none()
+          ? std::numeric_limits<int32_t>::max()
+          : static_cast<int32_t>(integer_argument(generations, "generations", 0,
+                                                  std::numeric_limits<int32_t>::max(), "0 or more"));
+  config.output.results = false;
+  config.output.frequency = 0;
   check_sizes(G, H);
-  similarity_source source = similarity_from_python(similarity, G, H);
+  similarity_from_python(similarity, G, H, config.networks);
 
   python_watch watch(std::move(on_progress));
-  search_outcome out = guarded([&] {
-    py::gil_scoped_release release;
-    return search(G, H, s, source, watch);
+  config.watch.poll = [&watch](run_phase phase, const history_row& row) { return watch.poll(phase, row); };
+  const run_result run = guarded([&] {
+    const py::gil_scoped_release release;
+    return driver_run(config, G, H);
   });
   watch.raise_if_stopped();
 
   align_result result;
-  for (const auto& [g, h] : out.mapping)
+  for (int32_t g = 0; g < G.vertex_count; ++g)
     result.mapping[name_to_python(graph_find_vertex_name(G, g))] =
-        name_to_python(graph_find_vertex_name(H, h));
-  result.score = out.score;
-  result.ec = out.ec;
-  result.ics = out.ics;
-  result.s3 = out.s3;
-  result.node_score = out.node_score;
-  result.node_correctness = out.node_correctness;
-  result.seed = s.seed;
-  result.generations = out.generations;
-  result.rows = std::move(out.history);
+        name_to_python(graph_find_vertex_name(H, run.best_permutation[static_cast<std::size_t>(g)]));
+  result.best = run.best;
+  result.seed = run.seed;
+  result.generations = run.generations_run;
+  result.rows = watch.take_history();
   return result;
 }
 
 }  // namespace
+}  // namespace zelka
 
 PYBIND11_MODULE(zelka, m) {
+  using namespace zelka;
   m.doc() = "ZELKA++: align two protein-interaction networks with a genetic algorithm over permutations.";
   m.attr("__version__") = ZELKA_VERSION;
 
@@ -703,8 +571,7 @@ PYBIND11_MODULE(zelka, m) {
   m.attr("HISTORY_COLUMNS") = columns;
   py::object row_type = py::module_::import("collections").attr("namedtuple")("HistoryRow", columns);
   row_type.attr("__module__") = "zelka";
-  row_type.inc_ref();
-  history_row_type = row_type.ptr();
+  history_row_type = row_type.inc_ref().ptr();
   m.attr("HistoryRow") = row_type;
 
   py::class_<network>(m, "Network", "A network: named vertices and undirected edges, a simple graph.")
@@ -730,19 +597,23 @@ PYBIND11_MODULE(zelka, m) {
 
   py::class_<align_result>(m, "Result", "The best alignment a search found.")
       .def_readonly("mapping", &align_result::mapping)
-      .def_readonly("score", &align_result::score)
-      .def_readonly("ec", &align_result::ec)
-      .def_readonly("ics", &align_result::ics)
-      .def_readonly("s3", &align_result::s3)
-      .def_readonly("node_score", &align_result::node_score)
-      .def_readonly("node_correctness", &align_result::node_correctness)
+      .def_property_readonly("score", [](const align_result& r) { return r.best.score; })
+      .def_property_readonly("ec", [](const align_result& r) { return r.best.ec; })
+      .def_property_readonly("ics", [](const align_result& r) { return r.best.ics; })
+      .def_property_readonly("s3", [](const align_result& r) { return r.best.s3; })
+      .def_property_readonly("node_score", [](const align_result& r) { return r.best.node_score; })
+      .def_property_readonly("node_correctness",
+                             [](const align_result& r) { return r.best.node_correctness; })
+      .def_property_readonly(
+          "measures", [](const align_result& r) { return measures_to_python(r.best); },
+          "The counts and measures of the best alignment, as evaluate gives them.")
       .def_readonly("seed", &align_result::seed)
       .def_readonly("generations", &align_result::generations)
       .def_property_readonly("history", &align_result::history)
       .def("__repr__", [](const align_result& r) {
-        return "<zelka.Result: S3 " + std::to_string(r.s3) + ", EC " + std::to_string(r.ec) + ", ICS " +
-               std::to_string(r.ics) + ", " + std::to_string(r.generations) + " generations, seed " +
-               std::to_string(r.seed) + ">";
+        return "<zelka.Result: S3 " + std::to_string(r.best.s3) + ", EC " + std::to_string(r.best.ec) +
+               ", ICS " + std::to_string(r.best.ics) + ", " + std::to_string(r.generations) +
+               " generations, seed " + std::to_string(r.seed) + ">";
       });
 
   m.def("align", &align, py::arg("G"), py::arg("H"), py::arg("measure") = "S3", py::arg("seconds") = 60.0,

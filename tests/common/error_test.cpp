@@ -1,5 +1,5 @@
 // The fatal-error pair: standard error outside a capture scope, the kept message inside one.
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "support/support.hpp"
+
+using namespace zelka;
 
 namespace {
 

@@ -1,10 +1,12 @@
 // The fatal-error pair: message on standard error, then an unwinding exit.
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+
+namespace zelka {
 
 namespace {
 
@@ -46,3 +48,5 @@ zk_error_capture::zk_error_capture() {
 }
 
 zk_error_capture::~zk_error_capture() { --capture_depth; }
+
+}  // namespace zelka

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace zelka {
+
 // Thrown by zk_quit and caught only by main (and by tests and fuzz targets): unwinding to main
 // ends the process exactly as an exit would, with buffered output flushed and the status kept.
 struct zk_exit {
@@ -36,3 +38,5 @@ class zk_error_capture {
   zk_error_capture(const zk_error_capture&) = delete;
   zk_error_capture& operator=(const zk_error_capture&) = delete;
 };
+
+}  // namespace zelka
