@@ -96,6 +96,33 @@ def test_the_memetic_preset_keeps_to_its_time_and_reports_the_polished_alignment
     assert len(set(result.mapping.values())) == len(G)
 
 
+def test_the_result_measures_are_those_evaluate_gives_its_mapping(example_networks):
+    G, H = example_networks
+    result = zelka.align(G, H, seconds=600, threads=2, seed=9, preset="ga", population=30, generations=10)
+    assert result.measures == zelka.evaluate(G, H, result.mapping)
+    assert result.measures["S3"] == result.s3
+
+
+def test_searches_on_two_python_threads_give_what_each_gives_alone(example_networks):
+    G, H = example_networks
+    settings = [dict(seed=21, threads=2), dict(seed=22, threads=1, measure="EC")]
+    common = dict(seconds=600, preset="ga", population=30, generations=15)
+    side_by_side = [None, None]
+
+    def search(k):
+        side_by_side[k] = zelka.align(G, H, **common, **settings[k])
+
+    threads = [threading.Thread(target=search, args=(k,)) for k in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for k in range(2):
+        alone = zelka.align(G, H, **common, **settings[k])
+        assert side_by_side[k].mapping == alone.mapping
+        assert side_by_side[k].measures == alone.measures
+
+
 def test_all_cores_by_default(example_networks):
     G, H = example_networks
     result = zelka.align(G, H, seconds=600, preset="ga", population=10, generations=2, seed=1)
