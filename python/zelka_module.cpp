@@ -510,18 +510,24 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   if (!(alpha >= 0.0 && alpha <= 1.0)) refuse("alpha must be between 0 and 1");
   if (alpha != 1.0 && similarity.is_none()) refuse("alpha other than 1 needs a similarity");
   search.alpha = static_cast<float>(alpha);
-  int32_t size = 0;
+  // The population: the caller's, else the preset's when it names one, else the size that
+  // measured best with the preset.
+  int32_t preset_population = 0;
   if (preset == "memetic") {
-    size = memetic_population;
+    preset_population = memetic_population;
     config = memetic_preset(config);
   } else if (preset == "ga") {
-    size = ga_population;
+    preset_population = ga_population;
   } else {
     refuse("Unknown preset: " + preset + " (memetic or ga)");
   }
-  if (!population_size.is_none())
-    size = static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
-  config.population.size = size;
+  if (!population_size.is_none()) {
+    config.population.size =
+        static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
+  } else if (config.population.size <= 0) {
+    config.population.size = preset_population;
+  }
+  const int32_t size = config.population.size;
   config.population.elite = elite_count(size, config.population.elite_fraction);
   config.search.generations =
       generations.is_none()
