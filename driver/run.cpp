@@ -10,11 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "alignment/evaluate.hpp"
 #include "alignment/files.hpp"
 #include "alignment/search.hpp"
 #include "common/error.hpp"
+#include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
+#include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
 #include "network/readers.hpp"
@@ -31,6 +34,62 @@ using run_clock = std::chrono::steady_clock;
 
 double seconds_since(run_clock::time_point start) {
   return std::chrono::duration<double>(run_clock::now() - start).count();
+}
+
+// printf "%g" of a number of seconds.
+std::string seconds_text(double seconds) { return text_format("%g", seconds); }
+
+// The parameter file of --params: the settings, the further settings that change the run, and
+// the record that repeats it.
+void write_run_record(const run_config& config, uint32_t seed) {
+  const network_config& networks = config.networks;
+  const search_config& search = config.search;
+  const output_config& output = config.output;
+  zelkaparams p;
+  p.source_graph_file = networks.source.c_str();
+  p.target_graph_file = networks.target.c_str();
+  p.output_file_prefix = output.prefix.c_str();
+  p.population_size = config.population.size;
+  p.number_of_generations = search.generations;
+  p.number_of_threads = search.threads;
+  p.initial_population_file = config.population.initial ? config.population.initial->c_str() : nullptr;
+  p.fraction_elite = config.population.elite_fraction;
+  p.output_frequency = output.frequency;
+  p.edge_node_weight = search.alpha;
+  p.node_optimizing_measure = networks.node_file ? 1 : 0;
+  p.node_matrix_comparison_file = networks.node_file ? networks.node_file->c_str() : nullptr;
+  p.node_similarity_file = networks.similarity ? networks.similarity->c_str() : nullptr;
+  p.edge_optimizing_measure = static_cast<int32_t>(search.measure);
+
+  run_record record;
+  if (networks.similarity)
+    record.settings.emplace_back("similarity_scale",
+                                 networks.similarity_scale == similarity_scale::max ? "max" : "none");
+  record.settings.emplace_back("skip_header", networks.skip_header ? "yes" : "no");
+  record.settings.emplace_back("time_limit", search.time_limit ? seconds_text(*search.time_limit) : "none");
+  record.settings.emplace_back("local_search", std::to_string(search.local_search.value_or(0)));
+  record.settings.emplace_back("polish", seconds_text(search.polish.value_or(0.0)));
+  if (output.history) record.settings.emplace_back("history", *output.history);
+  if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
+  if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
+  record.version = output.version;
+  record.seed = seed;
+  record.command_line = output.command_line;
+  if (write_run_parameters(p, record, *output.params) == 0) zk_quit(1);
+}
+
+// The final measures of the best alignment as one JSON object, in the file of --summary-json.
+void write_summary(const alignment_measures& best, const std::string& path) {
+  switch (file_write_text(path, alignment_measures_json(best))) {
+    case write_status::not_opened:
+      zk_error("Couldn't open summary file: %s", path.c_str());
+      zk_quit(1);
+    case write_status::not_written:
+      zk_error("Couldn't write summary file: %s", path.c_str());
+      zk_quit(1);
+    case write_status::written:
+      break;
+  }
 }
 
 // The watch row of the polish: the best so far by the annealers' counts, after `generation`.
@@ -53,8 +112,7 @@ history_row polish_row(int32_t generation, double elapsed, const anneal_best& b,
 // The final statistics, alignment and conserved subgraph of the best alignment, each announced on
 // standard output; the summary holds this run only: the closing line (not printed) and the three
 // result lines, each printed as plain text (never as a format).
-void write_final_results(population& pop, const output_config& output, run_result& result) {
-  const std::string& base = output.prefix;
+void write_final_results(population& pop, const std::string& base, run_result& result) {
   result.summary = "ZELKA++ has finished running.\n";
   const auto report = [&result](const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -74,18 +132,29 @@ void write_final_results(population& pop, const output_config& output, run_resul
   report("Common conserved subgraph saved to " + subgraph_name + "\n");
 }
 
+// The configuration with its seed fixed: the configured one, or the clock's seconds, read once
+// and printed ("Seed: N" on standard error, unless the run writes no results), so that every
+// generator of the run takes it and a good clock-seeded run is repeated with --seed. The run
+// record of --params is written here, before the networks are read.
+run_config seeded_config(const run_config& config) {
+  run_config seeded = config;
+  seeded.search.seed = seed_or_clock(config.search.seed);
+  if (!config.search.seed && config.output.results) std::fprintf(stderr, "Seed: %u\n", *seeded.search.seed);
+  if (config.output.params) write_run_record(config, *seeded.search.seed);
+  return seeded;
+}
+
 run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start);
 
 }  // namespace
 
 run_result driver_run(const run_config& config) {
   const run_clock::time_point start = run_clock::now();
-  // The seed is fixed before the networks are read, so that the clock's seconds are those of the
-  // run's start.
-  run_config seeded = config;
-  seeded.search.seed = seed_or_clock(config.search.seed);
-  std::unique_ptr<graph> G = graph_read(config.networks.source);
-  std::unique_ptr<graph> H = graph_read(config.networks.target);
+  const run_config seeded = seeded_config(config);
+  graph_read_options reading;
+  reading.skip_header = config.networks.skip_header;
+  std::unique_ptr<graph> G = graph_read(config.networks.source, reading);
+  std::unique_ptr<graph> H = graph_read(config.networks.target, reading);
   run_result result = run_on(seeded, *G, *H, start);
   graph_delete(std::move(G));
   graph_delete(std::move(H));
@@ -93,7 +162,8 @@ run_result driver_run(const run_config& config) {
 }
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
-  return run_on(config, G, H, run_clock::now());
+  const run_clock::time_point start = run_clock::now();
+  return run_on(seeded_config(config), G, H, start);
 }
 
 namespace {
@@ -106,18 +176,22 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   const auto& poll = config.watch.poll;
 
   run_result result;
-  result.seed = seed_or_clock(search.seed);
+  result.seed = *search.seed;
   // The run's own main generator: the values srand(seed) would give rand(), shared with no other run.
   const run_random_scope random(result.seed);
 
   alignment_networks_check(G, H);
 
-  std::unique_ptr<carrier> c = carrier_create(
-      G, H, search.measure, search.alpha,
-      networks.node_file ? std::optional<std::string_view>(*networks.node_file) : std::nullopt);
-  if (networks.node_cells) {
+  node_data_source node_data;
+  node_data.matrix_file = networks.node_file;
+  node_data.similarity_file = networks.similarity;
+  node_data.similarity.scale = networks.similarity_scale;
+  node_data.similarity.skip_header = networks.skip_header;
+  std::unique_ptr<carrier> c = carrier_create(G, H, search.measure, search.alpha, node_data);
+  if (networks.node_table) {
     c->has_node_matrix = 1;
-    c->node_matrix = *networks.node_cells;
+    c->sparse_node_data = true;
+    c->node_table = *networks.node_table;
   }
   const int32_t size = members.size;
   const int32_t threads = search.threads;
@@ -193,10 +267,13 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     alignment_compute(best, *c, *pop->compute_spaces[0]);
   }
 
-  if (output.results) write_final_results(*pop, output, result);
-  if (output.save_population) population_folder_write(*pop, *output.save_population);
+  if (output.results) write_final_results(*pop, output.prefix, result);
 
   result.best = alignment_measures_of(*pop->alignments[0]);
+  if (output.summary_json) write_summary(result.best, *output.summary_json);
+
+  if (output.save_population) population_folder_write(*pop, *output.save_population);
+
   result.best_permutation = pop->alignments[0]->perm->values;
 
   carrier_delete(std::move(c));

@@ -19,13 +19,13 @@
 
 #include "alignment/evaluate.hpp"
 #include "common/error.hpp"
-#include "common/text_input.hpp"
 #include "driver/history.hpp"
 #include "driver/run.hpp"
 #include "driver/run_config.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
+#include "similarity/sparse_similarity.hpp"
 
 namespace py = pybind11;
 
@@ -212,48 +212,29 @@ network network_from_networkx(py::handle g) {
   return builder.finish();
 }
 
-// The readers of the command line, without its announcement line; its notice of repeated and
-// self-interactions becomes a UserWarning. With skip_header the first line of an edge list or SIF
-// file is passed over (a column header such as "Node1<TAB>Node2").
+// Hands each note a reader kept to Python as a UserWarning (the text zelka writes on standard
+// error).
+void warn_notes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes)
+    py::module_::import("warnings")
+        .attr("warn")(name_to_python(note), py::handle(PyExc_UserWarning), py::arg("stacklevel") = 1);
+}
+
+// The readers of the command line (graph_read), without their size line; their notes (repeated
+// and self-interactions, a first line that looks like a header) become UserWarnings. skip_header
+// passes over the first line of an edge list or SIF file, as --skip-header does.
 network read_network(py::handle path_object, bool skip_header) {
   const std::string path = path_from_python(path_object);
-  const bool gw = std::string_view(path).ends_with(".gw");
-  if (skip_header && gw) refuse("skip_header is for edge lists and SIF files; a .gw file has its own header");
-  return guarded([&] {
-    std::unique_ptr<graph> g;
-    {
-      py::gil_scoped_release release;
-      struct file_closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-      };
-      std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "r"));
-      if (!file) {
-        zk_error("Couldn't open network file: %s", path.c_str());
-        zk_quit(1);
-      }
-      g = graph_malloc();
-      if (gw) {
-        graph_read_vertices(*g, file.get(), path);
-        graph_read_edges(*g, file.get(), path);
-      } else {
-        if (skip_header) read_line(file.get());
-        if (std::string_view(path).ends_with(".sif")) {
-          graph_sif_read(*g, file.get(), path);
-        } else {
-          graph_edge_list_read(*g, file.get(), path);
-        }
-      }
-    }
-    // The notice the command line writes on standard error, as a warning.
-    if (g->repeated_edges_dropped != 0 || g->self_loops_dropped != 0) {
-      const std::string notice = path + ": " + std::to_string(g->repeated_edges_dropped) +
-                                 " repeated interactions and " + std::to_string(g->self_loops_dropped) +
-                                 " self-interactions ignored.";
-      py::module_::import("warnings")
-          .attr("warn")(name_to_python(notice), py::handle(PyExc_UserWarning), py::arg("stacklevel") = 1);
-    }
-    return network{std::shared_ptr<const graph>(std::move(g))};
+  std::vector<std::string> notes;
+  std::unique_ptr<graph> g = guarded([&] {
+    const py::gil_scoped_release release;
+    graph_read_options options;
+    options.skip_header = skip_header;
+    options.notes = &notes;
+    return graph_read(path, options);
   });
+  warn_notes(notes);
+  return network{std::shared_ptr<const graph>(std::move(g))};
 }
 
 py::list network_names(const network& n) {
@@ -300,35 +281,63 @@ void check_sizes(const graph& G, const graph& H) {
     refuse("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
 }
 
-// Sets the node similarity of networks: none, a file read by the node comparison readers (its
-// failures raise with their messages), or the cells of a dict {(g, h): value} (pairs not named
-// are 0).
-void similarity_from_python(py::handle similarity, const graph& G, const graph& H, network_config& networks) {
-  if (similarity.is_none()) return;
+similarity_scale scale_from_python(const std::string& scale) {
+  if (scale == "max") return similarity_scale::max;
+  if (scale == "none") return similarity_scale::none;
+  refuse("Unknown similarity_scale: " + scale + " (max or none)");
+}
+
+// The node similarity of a search or a scoring as --similarity reads it: none; a similarity file
+// ("G-name H-name score" lines; the reader's failures raise with its messages, its note is a
+// UserWarning); or a dict {(g, h): score}, taken as the lines of such a file (pairs naming
+// proteins missing from G or H are ignored with a warning; a score that is negative, nan or inf,
+// or above 1 without scaling, raises ValueError). Scores are divided by the largest one
+// (scale "max") or taken as they are ("none").
+std::shared_ptr<const sparse_similarity> similarity_from_python(py::handle similarity,
+                                                                const std::string& scale_name, const graph& G,
+                                                                const graph& H) {
+  const similarity_scale scale = scale_from_python(scale_name);
+  if (similarity.is_none()) return nullptr;
   if (!py::isinstance<py::dict>(similarity)) {
-    networks.node_file = path_from_python(similarity);
-    return;
+    const std::string path = path_from_python(similarity);
+    std::vector<std::string> notes;
+    sparse_similarity table = guarded([&] {
+      const py::gil_scoped_release release;
+      similarity_read_options options;
+      options.scale = scale;
+      options.notes = &notes;
+      return sparse_similarity_read(path, G, H, options);
+    });
+    warn_notes(notes);
+    return std::make_shared<const sparse_similarity>(std::move(table));
   }
-  const auto cell_count = static_cast<uint64_t>(G.vertex_count) * static_cast<uint64_t>(H.vertex_count);
-  if (cell_count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-    refuse("similarity of " + std::to_string(G.vertex_count) + " x " + std::to_string(H.vertex_count) +
-           " cells is too large");
-  auto cells = std::make_shared<std::vector<float>>(cell_count, 0.0f);
+  std::vector<similarity_pair> pairs;
+  long long missing = 0;
   for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(similarity)) {
     const auto [a, b] = pair_of(key, "similarity keys");
     const std::string g_name = name_from_python(a, "a similarity key's source name");
     const std::string h_name = name_from_python(b, "a similarity key's target name");
+    const double score = real_argument(value);
+    if (!std::isfinite(score) || score < 0.0)
+      refuse("Disallowed score in similarity: " + g_name + " " + h_name);
+    if (scale == similarity_scale::none && score > 1.0)
+      refuse("Score above 1 in similarity: " + g_name + " " + h_name);
     const int32_t g = graph_find_vertex_number(G, g_name);
-    if (g < 0) refuse("Unknown source network vertex in similarity: " + g_name);
     const int32_t h = graph_find_vertex_number(H, h_name);
-    if (h < 0) refuse("Unknown target network vertex in similarity: " + h_name);
-    const double x = real_argument(value);
-    if (!std::isfinite(x) || x < 0.0 || x > std::numeric_limits<float>::max())
-      refuse("similarity values must be finite and not negative: " + g_name + " " + h_name);
-    (*cells)[static_cast<std::size_t>(g) * static_cast<std::size_t>(H.vertex_count) +
-             static_cast<std::size_t>(h)] = static_cast<float>(x);
+    if (g < 0 || h < 0) {
+      ++missing;
+      continue;
+    }
+    pairs.push_back({g, h, score});
   }
-  networks.node_cells = std::move(cells);
+  if (missing > 0) {
+    warn_notes({"similarity: " + std::to_string(missing) + (missing == 1 ? " pair names" : " pairs name") +
+                " proteins missing from G (first name) or H (second name); " +
+                (missing == 1 ? "it is" : "they are") + " ignored."});
+  }
+  return guarded([&] {
+    return std::make_shared<const sparse_similarity>(sparse_similarity_build(std::move(pairs), G, H, scale));
+  });
 }
 
 // --- evaluate ------------------------------------------------------------------------------------
@@ -378,22 +387,22 @@ py::dict measures_to_python(const alignment_measures& m) {
   return result;
 }
 
-py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mapping, py::handle similarity) {
+py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mapping, py::handle similarity,
+                          const std::string& similarity_scale_name) {
   const graph& G = *Gn.g;
   const graph& H = *Hn.g;
   check_sizes(G, H);
   std::vector<int32_t> values = mapping_values(mapping, G, H);
-  network_config source;
-  similarity_from_python(similarity, G, H, source);
+  const std::shared_ptr<const sparse_similarity> table =
+      similarity_from_python(similarity, similarity_scale_name, G, H);
   const alignment_measures m = guarded([&] {
-    py::gil_scoped_release release;
-    // The settings of zelka-eval: S3, alpha 1, the node matrix for the node score.
-    std::unique_ptr<carrier> settings =
-        carrier_create(G, H, edge_measure::s3, 1.0f,
-                       source.node_file ? std::optional<std::string_view>(*source.node_file) : std::nullopt);
-    if (source.node_cells) {
+    const py::gil_scoped_release release;
+    // The settings of zelka-eval: S3, alpha 1, the similarity for the node score.
+    std::unique_ptr<carrier> settings = carrier_create(G, H, edge_measure::s3, 1.0f, std::nullopt);
+    if (table) {
       settings->has_node_matrix = 1;
-      settings->node_matrix = *source.node_cells;
+      settings->sparse_node_data = true;
+      settings->node_table = *table;
     }
     return alignment_evaluate(G, H, std::move(values), *settings);
   });
@@ -490,7 +499,8 @@ constexpr int32_t ga_population = 2000;
 
 align_result align(const network& Gn, const network& Hn, const std::string& measure, double seconds,
                    py::object threads, py::object seed, const std::string& preset, py::object similarity,
-                   double alpha, py::object on_progress, py::object population_size, py::object generations) {
+                   double alpha, py::object on_progress, py::object population_size, py::object generations,
+                   const std::string& similarity_scale_name) {
   const graph& G = *Gn.g;
   const graph& H = *Hn.g;
   run_config config;
@@ -537,7 +547,7 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   config.output.results = false;
   config.output.frequency = 0;
   check_sizes(G, H);
-  similarity_from_python(similarity, G, H, config.networks);
+  config.networks.node_table = similarity_from_python(similarity, similarity_scale_name, G, H);
 
   python_watch watch(std::move(on_progress));
   config.watch.poll = [&watch](run_phase phase, const history_row& row) { return watch.poll(phase, row); };
@@ -599,7 +609,8 @@ PYBIND11_MODULE(zelka, m) {
         "Reads a network file with zelka's readers: .gw, .sif, or an edge list for any other name.");
 
   m.def("evaluate", &evaluate_mapping, py::arg("G"), py::arg("H"), py::arg("mapping"),
-        py::arg("similarity") = py::none(), "Scores a mapping {G name: H name} as zelka-eval does.");
+        py::arg("similarity") = py::none(), py::arg("similarity_scale") = "max",
+        "Scores a mapping {G name: H name} as zelka-eval does.");
 
   py::class_<align_result>(m, "Result", "The best alignment a search found.")
       .def_readonly("mapping", &align_result::mapping)
@@ -626,5 +637,5 @@ PYBIND11_MODULE(zelka, m) {
         py::arg("threads") = 0, py::arg("seed") = py::none(), py::arg("preset") = "memetic",
         py::arg("similarity") = py::none(), py::arg("alpha") = 1.0, py::arg("on_progress") = py::none(),
         py::arg("population") = py::none(), py::arg("generations") = py::none(),
-        "Aligns G onto H; see README.md.");
+        py::arg("similarity_scale") = "max", "Aligns G onto H; see README.md.");
 }

@@ -58,14 +58,14 @@ def test_a_seeded_run_equals_the_binarys_measure_for_measure(tmp_path, zelka_bin
 def test_a_seeded_run_with_a_node_score_equals_the_binarys(tmp_path, zelka_binary, small_pair):
     g_path, h_path, G, H = small_pair
     rng = random.Random(2)
-    cells = [[rng.randrange(1025) / 1024 for _ in H.names] for _ in G.names]
-    matrix = tmp_path / "sim.txt"
-    matrix.write_text(f"{len(G)} {len(H)}\n" + "".join(" ".join(map(str, row)) + "\n" for row in cells))
+    scores = {(g, h): round(rng.uniform(0, 50), 2) for g in G.names for h in H.names if rng.random() < 0.2}
+    table = tmp_path / "hits.tsv"
+    table.write_text("".join(f"{g} {h} {score!r}\n" for (g, h), score in scores.items()))
     stats, mapping, history = binary_run(zelka_binary, tmp_path, g_path, h_path, measure="S3", population=20,
-                                         generations=15, threads=2, seed=3, extra=["-d", str(matrix), "-a", "0.5"])
+                                         generations=15, threads=2, seed=3,
+                                         extra=["--similarity", str(table), "-a", "0.5"])
     assert float(stats["node_score"]) > 0
-    as_dict = {(g, h): cells[i][j] for i, g in enumerate(G.names) for j, h in enumerate(H.names) if cells[i][j]}
-    for similarity in (str(matrix), as_dict):
+    for similarity in (str(table), scores):
         result = zelka.align(G, H, seconds=600, threads=2, seed=3, preset="ga", population=20, generations=15,
                              similarity=similarity, alpha=0.5)
         assert_same_run(result, stats, mapping, history)

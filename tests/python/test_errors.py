@@ -34,7 +34,7 @@ def test_a_bad_network_file_raises_format_error_with_the_readers_message(tmp_pat
     assert str(raised.value) == message.format(tmp_path / name)
     assert isinstance(raised.value, ValueError)
     # The binary reports the same file with the same words.
-    args = ["-G", str(tmp_path / name), "-H", str(tmp_path / name), "-o", "x", "-m", "S3", "-p", "2", "-n", "0", "-f", "0"]
+    args = ["-G", str(tmp_path / name), "-H", str(tmp_path / name), "-o", "x", "-m", "S3", "-p", "2", "-n", "0", "-f", "0", "--seed", "1"]
     assert binary_message(zelka_binary, tmp_path, args) == str(raised.value)
 
 
@@ -45,7 +45,7 @@ def test_a_missing_network_file_raises_file_not_found(tmp_path, zelka_binary):
     assert isinstance(raised.value, FileNotFoundError)
     assert raised.value.errno == errno.ENOENT
     assert raised.value.strerror == f"Couldn't open network file: {missing}"
-    args = ["-G", missing, "-H", missing, "-o", "x", "-m", "S3", "-p", "2", "-n", "0", "-f", "0"]
+    args = ["-G", missing, "-H", missing, "-o", "x", "-m", "S3", "-p", "2", "-n", "0", "-f", "0", "--seed", "1"]
     assert binary_message(zelka_binary, tmp_path, args) == raised.value.strerror
 
 
@@ -64,19 +64,45 @@ def test_g_larger_than_h_raises_value_error(small_pair):
         zelka.evaluate(H, G, {name: name for name in H.names})
 
 
-def test_a_bad_similarity_file_raises_with_the_matrix_readers_message(tmp_path, zelka_binary, small_pair):
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("g0 h0\n", "Error in similarity file (line = 1): {}"),
+        ("g0 h0 0.5\ng1 h1 high\n", "Error in similarity file (line = 2): {}"),
+        ("g0 h0 -1\n", "Disallowed score in similarity file (line = 1): {}"),
+        ("g0 h0 nan\n", "Disallowed score in similarity file (line = 1): {}"),
+    ],
+)
+def test_a_bad_similarity_file_raises_format_error_with_the_readers_message(tmp_path, zelka_binary, small_pair,
+                                                                             text, message):
     g_path, h_path, G, H = small_pair
-    matrix = tmp_path / "sim.txt"
-    matrix.write_text(f"{len(G)} {len(H)}\n" + "0.5 " * (len(G) * len(H) - 1) + "\n")
+    table = tmp_path / "sim.txt"
+    table.write_text(text)
     with pytest.raises(zelka.FormatError) as raised:
-        zelka.align(G, H, seconds=1, similarity=str(matrix), generations=1)
-    args = ["-G", g_path, "-H", h_path, "-o", "x", "-m", "S3", "-p", "2", "-n", "0", "-f", "0", "-d", str(matrix)]
+        zelka.align(G, H, seconds=1, similarity=str(table), generations=1)
+    assert str(raised.value) == message.format(table)
+    args = ["-G", g_path, "-H", h_path, "-o", "x", "-m", "S3", "-p", "2", "-n", "0", "-f", "0", "--seed", "1",
+            "--similarity", str(table)]
     assert binary_message(zelka_binary, tmp_path, args) == str(raised.value)
-    with pytest.raises(zelka.FormatError):
-        zelka.evaluate(G, H, {g: h for g, h in zip(G.names, H.names)}, similarity=str(matrix))
-    with pytest.raises(FileNotFoundError) as missing:
+    with pytest.raises(zelka.FormatError, match=r"\(line = "):
+        zelka.evaluate(G, H, {g: h for g, h in zip(G.names, H.names)}, similarity=str(table))
+
+
+def test_a_missing_similarity_file_raises_os_error(tmp_path, small_pair):
+    _, _, G, H = small_pair
+    with pytest.raises(OSError) as missing:
         zelka.align(G, H, seconds=1, similarity=str(tmp_path / "none.txt"))
-    assert missing.value.strerror == f"Error opening matrix file: {tmp_path / 'none.txt'}"
+    assert missing.value.strerror == f"Couldn't open similarity file: {tmp_path / 'none.txt'}"
+
+
+def test_scores_above_one_are_refused_without_scaling(tmp_path, small_pair):
+    _, _, G, H = small_pair
+    table = tmp_path / "sim.txt"
+    table.write_text("g0 h0 2.5\n")
+    with pytest.raises(zelka.FormatError, match="Score above 1 in similarity file"):
+        zelka.align(G, H, seconds=1, generations=1, similarity=str(table), similarity_scale="none")
+    with pytest.raises(ValueError, match="Score above 1 in similarity: g0 h0"):
+        zelka.align(G, H, seconds=1, generations=1, similarity={("g0", "h0"): 2.5}, similarity_scale="none")
 
 
 @pytest.mark.parametrize(
@@ -98,11 +124,11 @@ def test_a_bad_similarity_file_raises_with_the_matrix_readers_message(tmp_path, 
         ({"alpha": 0.5}, "similarity"),  # a blend needs a node score
         ({"population": 0}, "population"),
         ({"generations": -1}, "generations"),
-        ({"similarity": {("nobody", "h0"): 1.0}}, "Unknown source network vertex in similarity: nobody"),
-        ({"similarity": {("g0", "nobody"): 1.0}}, "Unknown target network vertex in similarity: nobody"),
-        ({"similarity": {("g0", "h0"): -1.0}}, "not negative"),
-        ({"similarity": {("g0", "h0"): float("inf")}}, "finite"),
+        ({"similarity": {("g0", "h0"): -1.0}}, "Disallowed score in similarity: g0 h0"),
+        ({"similarity": {("g0", "h0"): float("inf")}}, "Disallowed score in similarity: g0 h0"),
+        ({"similarity": {("g0", "h0"): float("nan")}}, "Disallowed score in similarity: g0 h0"),
         ({"similarity": {("g0",): 1.0}}, "pairs"),
+        ({"similarity": {("g0", "h0"): 1.0}, "similarity_scale": "log"}, "Unknown similarity_scale: log"),
     ],
 )
 def test_bad_arguments_raise_value_error(small_pair, arguments, words):

@@ -1,5 +1,6 @@
 """zelka.Network: from files through zelka's readers, from name pairs, from and to networkx."""
 
+import gzip
 import warnings
 
 import pytest
@@ -51,18 +52,33 @@ def test_read_network_takes_path_objects_and_prints_nothing(tmp_path, capfd):
 
 
 @pytest.mark.parametrize("name, text", [("net.txt", "Node1\tNode2\na b\nb c\n"), ("net.sif", "Node1 pp Node2\na pp b\nb pp c\n")])
-def test_skip_header_passes_over_the_first_line(tmp_path, name, text):
+def test_skip_header_passes_over_the_first_line_and_the_binarys_header_note_is_a_warning(tmp_path, zelka_binary,
+                                                                                        name, text):
     path = tmp_path / name
     path.write_text(text)
-    assert zelka.read_network(str(path), skip_header=True).edges == [("a", "b"), ("b", "c")]
-    assert "Node1" in zelka.read_network(str(path)).names
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert zelka.read_network(str(path), skip_header=True).edges == [("a", "b"), ("b", "c")]
+    with pytest.warns(UserWarning) as warned:
+        assert "Node1" in zelka.read_network(str(path)).names
+    status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
+                                        "0", "-f", "0", "--seed", "1"], tmp_path)
+    assert status == 0
+    assert [str(w.message) for w in warned] == [err.splitlines()[0]]
+    assert "looks like a header" in err
 
 
-def test_skip_header_is_refused_for_gw_files(tmp_path):
+def test_skip_header_leaves_gw_files_as_they_are(tmp_path):
     path = tmp_path / "net.gw"
     path.write_text(GW)
-    with pytest.raises(ValueError, match="skip_header"):
-        zelka.read_network(str(path), skip_header=True)
+    assert zelka.read_network(str(path), skip_header=True).edges == zelka.read_network(str(path)).edges
+
+
+def test_compressed_networks_are_read_by_the_name_without_gz(tmp_path):
+    path = tmp_path / "net.sif.gz"
+    with gzip.open(path, "wt") as f:
+        f.write(SIF)
+    assert zelka.read_network(path).edges == [("a", "b"), ("a", "c"), ("c", "d")]
 
 
 def test_a_network_from_pairs_numbers_vertices_by_first_appearance():
@@ -96,7 +112,7 @@ def test_repeats_and_self_interactions_are_dropped_with_the_binarys_notice_as_a_
         network = zelka.read_network(str(path))
     assert network.edges == [("a", "b"), ("b", "c")]
     status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
-                                        "0", "-f", "0"], tmp_path)
+                                        "0", "-f", "0", "--seed", "1"], tmp_path)
     assert status == 0
     assert [str(w.message) for w in warned] == [err.splitlines()[0]]
     assert "self-interactions ignored" in err
