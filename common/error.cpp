@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include "common/text_output.hpp"
+
 namespace zelka {
 
 namespace {
@@ -24,13 +26,8 @@ void zk_error(const char* format, ...) {
     std::fputc('\n', stderr);
   } else {
     // Kept only where someone asked for it, so the command line never allocates here.
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, again);
-    va_end(again);
     try {
-      last_message.text.assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-      if (length > 0) std::vsnprintf(last_message.text.data(), last_message.text.size() + 1, format, args);
+      last_message.text = text_vformat(format, args);
     } catch (const std::bad_alloc&) {
       last_message.text = {};
     }

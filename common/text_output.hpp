@@ -1,14 +1,17 @@
 // Text output shared by every writer: a string formatter and one checked output file.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace zelka {
 
-// printf into a std::string of whatever length the values need.
+// printf into a std::string of whatever length the values need. May throw std::bad_alloc.
 [[gnu::format(printf, 1, 2)]] std::string text_format(const char* format, ...);
+// The same with the values in a va_list (which it leaves to the caller's va_end).
+[[gnu::format(printf, 1, 0)]] std::string text_vformat(const char* format, std::va_list args);
 
 // A file opened for writing: "w" creates it afresh, "a" appends. Closed on every way out; only
 // close() tells whether everything written reached the file, so that a full disk (which often
