@@ -148,11 +148,12 @@ meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& pe
   return outcome;
 }
 
-std::vector<double> island_gather(double value) {
+std::vector<double> island_gather(const std::vector<double>& values) {
   const island_world w = island_world_get();
-  std::vector<double> values(w.rank == 0 ? static_cast<std::size_t>(w.size) : 0);
-  MPI_Gather(&value, 1, MPI_DOUBLE, values.data(), 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
-  return values;
+  std::vector<double> all(w.rank == 0 ? static_cast<std::size_t>(w.size) * values.size() : 0);
+  const int count = static_cast<int>(values.size());
+  MPI_Gather(values.data(), count, MPI_DOUBLE, all.data(), count, MPI_DOUBLE, 0, MPI_COMM_WORLD);
+  return all;
 }
 
 double island_max(double value) {

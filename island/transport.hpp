@@ -86,8 +86,9 @@ struct migration_cost {
 meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& permutation,
                             migration_cost& cost);
 
-// Every rank's value on rank 0 (in rank order); an empty vector on the other ranks. Collective.
-std::vector<double> island_gather(double value);
+// Every rank's values on rank 0, rank after rank (each rank gives the same number of values); an
+// empty vector on the other ranks. Collective.
+std::vector<double> island_gather(const std::vector<double>& values);
 
 // The largest of every rank's value, on every rank. Collective.
 double island_max(double value);

@@ -127,12 +127,15 @@ TEST(IslandMeet, OneRankWantingToStopStopsEveryRank) {
   EXPECT_EQ(cost.meetings, 2);
 }
 
-TEST(IslandGather, RankZeroReceivesEveryValueInRankOrder) {
+TEST(IslandGather, RankZeroReceivesEveryRanksValuesInRankOrder) {
   const zelka::island_world w = island_world_get();
-  const std::vector<double> values = zelka::island_gather(10.0 * w.rank);
+  const std::vector<double> values = zelka::island_gather({10.0 * w.rank, -1.0 * w.rank});
   if (w.rank == 0) {
-    ASSERT_EQ(values.size(), static_cast<std::size_t>(w.size));
-    for (int r = 0; r < w.size; ++r) EXPECT_EQ(values[static_cast<std::size_t>(r)], 10.0 * r);
+    ASSERT_EQ(values.size(), 2 * static_cast<std::size_t>(w.size));
+    for (int r = 0; r < w.size; ++r) {
+      EXPECT_EQ(values[2 * static_cast<std::size_t>(r)], 10.0 * r);
+      EXPECT_EQ(values[2 * static_cast<std::size_t>(r) + 1], -1.0 * r);
+    }
   } else {
     EXPECT_TRUE(values.empty());
   }
