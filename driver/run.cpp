@@ -268,6 +268,14 @@ void run_simulation(const char* source, const char* target, const char* initial,
 void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
                     int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
                     float alpha, const char* node_file, int32_t threads, const run_extras& extras) {
+  run_simulation(source, target, initial, prefix, measure, size, elite, generations, frequency, alpha,
+                 node_file, threads, extras, run_hooks{});
+}
+
+void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
+                    int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
+                    float alpha, const char* node_file, int32_t threads, const run_extras& extras,
+                    const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
   const seed_scope seeding(extras.seed);
   std::srand(run_seed_seconds());
@@ -295,6 +303,7 @@ void run_simulation(const char* source, const char* target, const char* initial,
     history->row(0, seconds_since(start), *pop);
   }
   if (extras.save_population) population_folder_create(*extras.save_population);
+  if (hooks.ready) hooks.ready(*pop, *c, seconds_since(start));
   // Without progress, history or budget the loop below is the plain one: no clock is read.
   const bool watched = extras.progress || history || extras.time_limit;
   const double loop_start = watched ? seconds_since(start) : 0.0;
@@ -304,6 +313,8 @@ void run_simulation(const char* source, const char* target, const char* initial,
   const int32_t period = frequency > 0 ? std::max<int32_t>(1, generations / frequency) : 0;
   for (int32_t i = 1; i <= generations; ++i) {
     population_step_roulette(*pop, *c, i);
+    const bool hook_ends =
+        hooks.after_generation && hooks.after_generation(i, *pop, *c, seconds_since(start));
     if (period != 0 && i % period == 0) {
       const std::string name = base + "_" + measure_text + "_" + std::to_string(size) + "_" +
                                std::to_string(generations) + "_" + std::to_string(i) + ".txt";
@@ -315,12 +326,13 @@ void run_simulation(const char* source, const char* target, const char* initial,
       const double elapsed = seconds_since(start);
       if (history) history->row(i, elapsed, *pop);
       if (extras.progress) print_progress(i, generations, elapsed, loop_start, extras.time_limit, *pop);
-      if (extras.time_limit && elapsed > *extras.time_limit) {
+      if (!hooks.after_generation && extras.time_limit && elapsed > *extras.time_limit) {
         if (i < generations)
           std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", i, generations);
         break;
       }
     }
+    if (hook_ends) break;
   }
   if (history) history->close();
   if (extras.polish > 0.0 && pop->compute_spaces[0]->pairs != nullptr) {
@@ -332,23 +344,26 @@ void run_simulation(const char* source, const char* target, const char* initial,
     best.computed = 0;
     alignment_compute(best, *c, *pop->compute_spaces[0]);
   }
+  if (hooks.before_final) hooks.before_final(*pop, *c, seconds_since(start));
 
   // The summary holds this run only: the closing line (not printed) and the three result lines.
   zk_finalstr = "ZELKA++ has finished running.\n";
 
-  const std::string stats_name = base + "_final_stats.txt";
-  population_save_best_stats(-1, *pop, stats_name);
-  report("Final alignment statistics saved to " + stats_name + "\n");
+  if (hooks.final_files) {
+    const std::string stats_name = base + "_final_stats.txt";
+    population_save_best_stats(-1, *pop, stats_name);
+    report("Final alignment statistics saved to " + stats_name + "\n");
 
-  const std::string alignment_name = base + "_final_alignment.txt";
-  alignment_write(*pop->alignments[0], alignment_name);
-  report("Final alignment saved to " + alignment_name + "\n");
+    const std::string alignment_name = base + "_final_alignment.txt";
+    alignment_write(*pop->alignments[0], alignment_name);
+    report("Final alignment saved to " + alignment_name + "\n");
 
-  const std::string subgraph_name = base + "_final_visualize.sif";
-  alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *pop->compute_spaces[0]);
-  report("Common conserved subgraph saved to " + subgraph_name + "\n");
+    const std::string subgraph_name = base + "_final_visualize.sif";
+    alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *pop->compute_spaces[0]);
+    report("Common conserved subgraph saved to " + subgraph_name + "\n");
 
-  if (extras.save_population) population_folder_write(*pop, *extras.save_population);
+    if (extras.save_population) population_folder_write(*pop, *extras.save_population);
+  }
 
   carrier_delete(std::move(c));
   graph_delete(std::move(G));

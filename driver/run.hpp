@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_hooks.hpp"
 #include "population/population.hpp"
 
 // Summary of the last run: "ZELKA++ has finished running.\n" and the three result lines.
@@ -57,6 +58,12 @@ struct run_extras {
   // threads (0: none); the final files then describe the polished alignment, scored afresh.
   double polish = 0.0;
 };
+
+// run_simulation with the extras above and a caller's hooks (which must outlive the call).
+void run_simulation(const char* source, const char* target, const char* initial, const char* prefix,
+                    int32_t measure, int32_t size, int32_t elite, int32_t generations, int32_t frequency,
+                    float alpha, const char* node_file, int32_t threads, const run_extras& extras,
+                    const run_hooks& hooks);
 
 // A duration as the progress line shows it: "12.3s" below a minute, "4m05s" below an hour,
 // "2h03m07s" from an hour on (rounded to the shown digit); negative or nan as "0.0s".
