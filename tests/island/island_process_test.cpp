@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,7 +26,7 @@ namespace {
 const std::string mpirun = ZELKA_MPIEXEC;
 const std::string timeout_program = ZELKA_TIMEOUT_PROGRAM;
 const std::string zelka_mpi = ZELKA_MPI_BINARY;
-const std::string one_rank_source = ZELKA_ONE_RANK_SOURCE;
+const std::string one_rank_wrapper = ZELKA_ONE_RANK;
 
 std::vector<std::string> mpirun_flags() {
   std::vector<std::string> flags;
@@ -252,6 +253,28 @@ struct failure_case {
   const char* message;  // printed exactly once
 };
 
+TEST_F(IslandJob, ARankKilledBySignalEndsTheJobAfterRankZeroWroteEveryPeriodicFileSoFar) {
+  // Generations on every rank for about a second before rank 1 is killed; every periodic file.
+  std::vector<std::string> args = {one_rank_wrapper, zelka_mpi};
+  for (const std::string& a : pair_job({"-n", "100000000", "-f", "100000000", "--migrate-generations", "50"}))
+    args.push_back(a);
+  const job_result job = run_job(3, args, dir.path(), {"ZELKA_KILL_RANK=1", "ZELKA_KILL_AFTER=1"});
+  EXPECT_NE(job.process.status, 0);
+  EXPECT_LT(job.seconds, 20.0);
+  // Each periodic alignment file rank 0 wrote is whole (one line per G vertex), but the last one,
+  // which mpirun may have stopped halfway; the statistics file has a whole block for each whole one.
+  std::map<int, std::string> periodic;
+  const std::string head = "out_S3_12_100000000_";
+  for (const auto& [name, text] : files_of(dir.path()))
+    if (name.rfind(head, 0) == 0) periodic[std::stoi(name.substr(head.size()))] = text;
+  ASSERT_GT(periodic.size(), 1u);
+  periodic.erase(std::prev(periodic.end()));
+  for (const auto& [generation, text] : periodic) EXPECT_EQ(lines_of(text).size(), 30u) << generation;
+  const std::string stats = zt::read_file(dir / "out_stats.txt");
+  EXPECT_GE(count_of(stats, "\nnode_correctness "), periodic.size());
+  EXPECT_FALSE(fs::exists(dir / "out_final_stats.txt"));
+}
+
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
 class IslandFailure : public IslandJob, public testing::WithParamInterface<failure_case> {};
@@ -272,9 +295,10 @@ std::vector<std::string> with_program(const std::string& program, std::vector<st
   return args;
 }
 
-// The wrapper gives the rank named by ZELKA_BAD_RANK the source network ZELKA_BAD_SOURCE.
+// The wrapper gives the rank named by ZELKA_BAD_RANK the source network ZELKA_BAD_SOURCE (and
+// kills the rank named by ZELKA_KILL_RANK after ZELKA_KILL_AFTER seconds).
 std::vector<std::string> one_rank(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {one_rank_source, zelka_mpi};
+  std::vector<std::string> all = {one_rank_wrapper, zelka_mpi};
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }
