@@ -7,7 +7,7 @@
 # (default --memetic), ZELKA_MIGRATE sets --migrate (default: zelka-mpi's own). Prints one row per
 # pair and split: S3, EC, node correctness, meetings, bytes per meeting, the time of one meeting
 # (reduction with its wait, and broadcast) and the share of the run spent in meetings; leaves every
-# job's files and log in OUTDIR.
+# job's files and log in OUTDIR, where a second call reports finished jobs without running them.
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "usage: bench/island/splits.sh BUILD_DIR PPI_DIR SECONDS OUTDIR [SPLIT...]" >&2
@@ -44,11 +44,13 @@ for pair in yeast_human yeast_known; do
     ranks=${split%x*}
     threads=${split#*x}
     name=${pair}_$split
-    mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$ranks" "$build/zelka-mpi" \
+    # A job already finished in OUTDIR is reported again rather than run again.
+    grep -q '^Final alignment saved' "$name.log" 2>/dev/null ||
+      mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$ranks" "$build/zelka-mpi" \
       -G "$g" -H "$h" -o "$name" -m S3 -p 50 -n 100000000 -f 0 -t "$threads" --seed 7 --no-progress \
       --time-limit "$budget" "${migrate[@]}" "${options[@]}" >"$name.log" 2>&1
     "$build/zelka-eval" -G "$g" -H "$h" -A "${name}_final_alignment.txt" >"$name.eval" 2>/dev/null
-    awk -v pair="$pair" -v split="$split" '
+    awk -v pair="$pair" -v layout="$split" '
       FILENAME ~ /\.eval$/ && $1 == "S3" {s3 = $2}
       FILENAME ~ /\.eval$/ && $1 == "EC" {ec = $2}
       FILENAME ~ /\.eval$/ && $1 == "node_correctness" {nc = $2}
@@ -63,8 +65,8 @@ for pair in yeast_human yeast_known; do
       }
       END {
         per = meetings > 0 ? 1000 / (meetings * ranks) : 0
-        printf "%-12s %-6s %-9s %-9s %-9s %-8s %-8s %-12.3f %-12.3f %.3f%%\n", pair, split, s3, ec, nc, meetings,
-          bytes, reduce * per, bcast * per, total > 0 ? 100 * (reduce + bcast) / total : 0
+        printf "%-12s %-6s %-9s %-9s %-9s %-8s %-8s %-12.3f %-12.3f %.3f%%\n", pair, layout, s3, ec, nc, meetings,
+          bytes, reduce * per, bcast * per, (total > 0 ? 100 * (reduce + bcast) / total : 0)
       }' "$name.eval" "$name.log"
   done
 done
