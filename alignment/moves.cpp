@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace zelka {
+
 namespace {
 
 struct counts {
@@ -109,9 +111,9 @@ float move_fitness(const move_state& state) {
   const int32_t induced = state.conserved + state.union_edges - edges;
   const auto conserved = static_cast<float>(state.conserved);
   float edge_score;
-  if (c.measure == 0) {
+  if (c.measure == edge_measure::ec) {
     edge_score = conserved / static_cast<float>(edges);
-  } else if (c.measure == 1) {
+  } else if (c.measure == edge_measure::ics) {
     edge_score = conserved / static_cast<float>(induced);
   } else {
     edge_score = conserved / static_cast<float>(state.union_edges);
@@ -121,3 +123,5 @@ float move_fitness(const move_state& state) {
       static_cast<float>(state.node_sum) / static_cast<float>(state.index->source_vertices);
   return edge_score * c.alpha + (1.0f - c.alpha) * node_score;
 }
+
+}  // namespace zelka

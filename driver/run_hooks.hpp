@@ -6,6 +6,8 @@
 
 #include "population/population.hpp"
 
+namespace zelka {
+
 // Every member may be left empty; a run without hooks is the plain run. The hooks run on the
 // thread that runs the driver, while no worker runs; elapsed is the run's seconds since its start
 // on the steady clock (the clock of the time limit).
@@ -23,3 +25,5 @@ struct run_hooks {
   // Whether the run writes its final files, result lines and saved population at the end.
   bool final_files = true;
 };
+
+}  // namespace zelka

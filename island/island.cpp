@@ -15,9 +15,11 @@
 #include <variant>
 #include <vector>
 
-#include "alignment/compute.hpp"
-#include "cli/error.hpp"
 #include "cli/options.hpp"
+#include "common/error.hpp"
+#include "driver/history.hpp"
+#include "driver/progress.hpp"
+#include "driver/results.hpp"
 #include "driver/run.hpp"
 #include "island/hold.hpp"
 #include "island/schedule.hpp"
@@ -40,71 +42,14 @@ struct island_options {
   migration_rule rule{default_migrate_seconds, std::nullopt};
 };
 
-// The mean score of the P ranked members, summed in double precision.
-double mean_score(const population& pop) {
-  double sum = 0.0;
-  for (int32_t k = 0; k < pop.size; ++k)
-    sum += static_cast<double>(pop.alignments[static_cast<std::size_t>(k)]->score);
-  return sum / static_cast<double>(pop.size);
-}
-
-// The history of an island job, written by rank 0 in the format of zelka's --history: a row per
-// meeting, with the best alignment and the mean score over all ranks. "Couldn't open history
-// file: %s" and "Couldn't write history file: %s" (zk_error) end the run with status 1.
-class island_history {
- public:
-  explicit island_history(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "w");
-    if (file_ == nullptr) {
-      zk_error("Couldn't open history file: %s", path_.c_str());
-      zk_quit(1);
-    }
-    put(std::fputs(
-        "generation\telapsed_seconds\tbest_score\tmean_score\tbest_EC\tbest_ICS\tbest_S3\tbest_node_score\n",
-        file_));
-  }
-  ~island_history() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  island_history(const island_history&) = delete;
-  island_history& operator=(const island_history&) = delete;
-
-  void row(int32_t generation, double elapsed, const alignment& best, double mean) {
-    const float conserved = static_cast<float>(best.conserved_edges);
-    const float ec = conserved / static_cast<float>(best.domain->edge_count);
-    const float ics = conserved / static_cast<float>(best.induced_edges);
-    const float s3 = conserved / static_cast<float>(best.union_edges);
-    put(std::fprintf(file_, "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f\n", generation, elapsed,
-                     static_cast<double>(best.score), mean, static_cast<double>(ec), static_cast<double>(ics),
-                     static_cast<double>(s3), static_cast<double>(best.node_score)));
-    put(std::fflush(file_) == 0 ? 0 : -1);
-  }
-
-  void close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) fail();
-  }
-
- private:
-  void put(int result) {
-    if (result < 0) fail();
-  }
-  [[noreturn]] void fail() {
-    zk_error("Couldn't write history file: %s", path_.c_str());
-    zk_quit(1);
-  }
-  std::string path_;
-  std::FILE* file_ = nullptr;
-};
-
 // One rank's island: the hooks by which it takes part in the driver's run.
 class island {
  public:
-  island(island_world world, const run_settings& settings, const migration_rule& rule, output_hold* hold,
+  island(island_world world, const run_config& config, const migration_rule& rule, output_hold* hold,
          bool* voted)
-      : world_(world), settings_(settings), rule_(rule), hold_(hold), voted_(voted) {
-    period_ = settings.frequency > 0 ? std::max<int32_t>(1, settings.generations / settings.frequency) : 0;
+      : world_(world), config_(config), rule_(rule), hold_(hold), voted_(voted) {
+    const int32_t frequency = config.output.frequency;
+    period_ = frequency > 0 ? std::max<int32_t>(1, config.search.generations / frequency) : 0;
   }
 
   run_hooks hooks() {
@@ -123,8 +68,8 @@ class island {
  private:
   // Everything a rank checks alone is done: the history file opens (rank 0), then the vote.
   void ready(population& pop, const carrier& c, double elapsed) {
-    if (world_.rank == 0 && settings_.extras.history) {
-      history_.emplace(*settings_.extras.history);
+    if (world_.rank == 0 && config_.output.history) {
+      history_.emplace(*config_.output.history);
     }
     const graph& G = *pop.alignments[0]->domain;
     const graph& H = *pop.alignments[0]->range;
@@ -148,9 +93,9 @@ class island {
     if (generation < next_meeting_) return false;
     const meeting_outcome out = meet(generation, pop, c, elapsed);
     if (out.stop) {
-      if (world_.rank == 0 && generation < settings_.generations)
+      if (world_.rank == 0 && generation < config_.search.generations)
         std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", generation,
-                     settings_.generations);
+                     config_.search.generations);
       return true;
     }
     plan(generation, out);
@@ -194,15 +139,15 @@ class island {
     meeting_offer offer;
     offer.fitness = best.score;
     offer.wants_stop =
-        island_wants_stop(generation, settings_.generations, settings_.extras.time_limit, elapsed);
+        island_wants_stop(generation, config_.search.generations, config_.search.time_limit, elapsed);
     offer.elapsed = elapsed;
     offer.seconds_per_generation = generation > 0 ? (elapsed - loop_start_) / generation : 0.0;
-    offer.mean_score = mean_score(pop);
+    offer.mean_score = population_mean_score(pop);
     const meeting_outcome out = island_meet(offer, perm, cost_);
     if (out.winner != world_.rank) population_take_in(pop, c, perm);
     if (world_.rank == 0) {
       if (history_) history_->row(generation, elapsed, *pop.alignments[0], out.mean_score);
-      if (settings_.extras.progress)
+      if (config_.output.progress)
         std::fprintf(stderr, "meeting %" PRId64 " after generation %d  elapsed %s  best %f from island %d\n",
                      cost_.meetings, generation, progress_duration_text(elapsed).c_str(),
                      static_cast<double>(out.fitness), out.winner);
@@ -211,12 +156,12 @@ class island {
   }
 
   void plan(int32_t generation, const meeting_outcome& out) {
-    next_meeting_ = island_next_meeting(rule_, settings_.generations, period_, settings_.extras.time_limit,
+    next_meeting_ = island_next_meeting(rule_, config_.search.generations, period_, config_.search.time_limit,
                                         {generation, out.elapsed, out.seconds_per_generation});
   }
 
   island_world world_;
-  run_settings settings_;
+  run_config config_;
   migration_rule rule_;
   output_hold* hold_;
   bool* voted_;
@@ -224,7 +169,7 @@ class island {
   int32_t next_meeting_ = 0;
   double loop_start_ = 0.0;
   migration_cost cost_;
-  std::optional<island_history> history_;
+  std::optional<history_file> history_;
 };
 
 // A whole number of generations, > 0, as plain decimal digits.
@@ -312,25 +257,21 @@ int island_main(int argc, char** argv) {
     island_options options;
     option_outcome outcome = parse_options(argc, argv, island_dialect(options));
     if (const int* status = std::get_if<int>(&outcome)) return stop_before_vote(w, hold, *status);
-    run_settings s = std::get<run_settings>(outcome);
-    const uint32_t job_seed = s.extras.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
-    s.extras.seed = island_seed(job_seed, w.rank);
+    run_config config = std::get<run_config>(outcome);
+    const uint32_t job_seed = config.search.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    config.search.seed = island_seed(job_seed, w.rank);
 
-    island me(w, s, options.rule, hold ? &*hold : nullptr, &voted);
-    const run_hooks hooks = me.hooks();
+    island me(w, config, options.rule, hold ? &*hold : nullptr, &voted);
     // The driver writes the periodic files and progress lines on rank 0 only; the island writes the
     // history (best and mean over all ranks) itself.
-    run_settings local = s;
-    local.extras.history.reset();
+    run_config local = config;
+    local.output.history.reset();
     if (w.rank != 0) {
-      local.frequency = 0;
-      local.extras.progress = false;
-      local.extras.save_population.reset();
+      local.output.frequency = 0;
+      local.output.progress = false;
+      local.output.save_population.reset();
     }
-    run_simulation(local.source.c_str(), local.target.c_str(),
-                   local.initial ? local.initial->c_str() : nullptr, local.prefix.c_str(), local.measure,
-                   local.size, local.elite, local.generations, local.frequency, local.alpha,
-                   local.node_file ? local.node_file->c_str() : nullptr, local.threads, local.extras, hooks);
+    driver_run(local, me.hooks());
   } catch (const island_stop& stop) {
     return stop.status;
   } catch (const zk_exit& e) {

@@ -5,6 +5,8 @@
 
 #include "alignment/compute.hpp"
 
+namespace zelka {
+
 int32_t population_take_in(population& pop, const carrier& c, const std::vector<int32_t>& values) {
   int32_t k = pop.size - 1;
   alignment& worst = *pop.alignments[static_cast<std::size_t>(k)];
@@ -17,3 +19,5 @@ int32_t population_take_in(population& pop, const carrier& c, const std::vector<
     std::swap(pop.alignments[static_cast<std::size_t>(k)], pop.alignments[static_cast<std::size_t>(k - 1)]);
   return k;
 }
+
+}  // namespace zelka

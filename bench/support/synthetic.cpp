@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+using namespace zelka;
+
 namespace zb {
 
 namespace {

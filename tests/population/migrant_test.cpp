@@ -10,13 +10,15 @@
 #include "population/initial.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 struct fixture {
   std::unique_ptr<graph> G = zt::cycle_graph(6);
   std::unique_ptr<graph> H = zt::cycle_graph(8);
   carrier settings;
-  fixture() { settings.measure = 2; }
+  fixture() { settings.measure = edge_measure::s3; }
 };
 
 std::vector<float> ranked_scores(const population& pop) {
