@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alignment/compute.hpp"
+#include "similarity/carrier.hpp"
 
 namespace zelka {
 
@@ -18,8 +19,25 @@ alignment_measures alignment_file_evaluate(const std::string& source, const std:
                                            const std::string& alignment_file,
                                            const std::optional<std::string>& node_file);
 
+// What an alignment file is scored with beyond the three files.
+struct evaluate_inputs {
+  // A node comparison file or a similarity table (never both), as a run reads them.
+  node_data_source node_data;
+  // SIF and edge-list networks lose their first line unread (graph_read_options::skip_header).
+  bool skip_header = false;
+};
+// The same with the node data and network reading of inputs (a similarity table reports as
+// sparse_similarity_read does).
+alignment_measures alignment_file_evaluate(const std::string& source, const std::string& target,
+                                           const std::string& alignment_file, const evaluate_inputs& inputs);
+
 // The measures as one "key value" line each: source_edges, conserved_edges, induced_edges,
 // union_edges ("%d"), EC, ICS, S3, node_score and node_correctness ("%f").
 std::string alignment_measures_text(const alignment_measures& m);
+
+// The same keys and values in the same order as one JSON object on one line, followed by a line
+// break: {"source_edges": 4, ..., "EC": 0.750000, ...}. Numbers are written as the text lines
+// write them; a ratio that is not a finite number (nan, inf) has no JSON form and is written null.
+std::string alignment_measures_json(const alignment_measures& m);
 
 }  // namespace zelka

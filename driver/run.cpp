@@ -9,11 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "alignment/evaluate.hpp"
 #include "alignment/files.hpp"
 #include "alignment/search.hpp"
 #include "common/error.hpp"
+#include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
+#include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
 #include "network/readers.hpp"
@@ -32,6 +35,62 @@ double seconds_since(run_clock::time_point start) {
   return std::chrono::duration<double>(run_clock::now() - start).count();
 }
 
+// printf "%g" of a number of seconds.
+std::string seconds_text(double seconds) { return text_format("%g", seconds); }
+
+// The parameter file of --params: the settings, the further settings that change the run, and
+// the record that repeats it.
+void write_run_record(const run_config& config, uint32_t seed) {
+  const network_config& networks = config.networks;
+  const search_config& search = config.search;
+  const output_config& output = config.output;
+  zelkaparams p;
+  p.source_graph_file = networks.source.c_str();
+  p.target_graph_file = networks.target.c_str();
+  p.output_file_prefix = output.prefix.c_str();
+  p.population_size = config.population.size;
+  p.number_of_generations = search.generations;
+  p.number_of_threads = search.threads;
+  p.initial_population_file = config.population.initial ? config.population.initial->c_str() : nullptr;
+  p.fraction_elite = config.population.elite_fraction;
+  p.output_frequency = output.frequency;
+  p.edge_node_weight = search.alpha;
+  p.node_optimizing_measure = networks.node_file ? 1 : 0;
+  p.node_matrix_comparison_file = networks.node_file ? networks.node_file->c_str() : nullptr;
+  p.node_similarity_file = networks.similarity ? networks.similarity->c_str() : nullptr;
+  p.edge_optimizing_measure = static_cast<int32_t>(search.measure);
+
+  run_record record;
+  if (networks.similarity)
+    record.settings.emplace_back("similarity_scale",
+                                 networks.similarity_scale == similarity_scale::max ? "max" : "none");
+  record.settings.emplace_back("skip_header", networks.skip_header ? "yes" : "no");
+  record.settings.emplace_back("time_limit", search.time_limit ? seconds_text(*search.time_limit) : "none");
+  record.settings.emplace_back("local_search", std::to_string(search.local_search.value_or(0)));
+  record.settings.emplace_back("polish", seconds_text(search.polish.value_or(0.0)));
+  if (output.history) record.settings.emplace_back("history", *output.history);
+  if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
+  if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
+  record.version = output.version;
+  record.seed = seed;
+  record.command_line = output.command_line;
+  if (write_run_parameters(p, record, *output.params) == 0) zk_quit(1);
+}
+
+// The final measures of the best alignment as one JSON object, in the file of --summary-json.
+void write_summary(const alignment_measures& best, const std::string& path) {
+  switch (file_write_text(path, alignment_measures_json(best))) {
+    case write_status::not_opened:
+      zk_error("Couldn't open summary file: %s", path.c_str());
+      zk_quit(1);
+    case write_status::not_written:
+      zk_error("Couldn't write summary file: %s", path.c_str());
+      zk_quit(1);
+    case write_status::written:
+      break;
+  }
+}
+
 }  // namespace
 
 run_result driver_run(const run_config& config) { return driver_run(config, run_hooks{}); }
@@ -45,16 +104,26 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
   run_result result;
   result.seed = seed_or_clock(search.seed);
+  // The clock is read once, and every generator of the run takes that seed: a good run seeded by
+  // the clock is repeated with --seed and the number printed here.
+  if (!search.seed) std::fprintf(stderr, "Seed: %u\n", result.seed);
   // The run's own main generator: the values srand(seed) would give rand(), shared with no other run.
   const run_random_scope random(result.seed);
 
-  std::unique_ptr<graph> G = graph_read(networks.source);
-  std::unique_ptr<graph> H = graph_read(networks.target);
+  if (output.params) write_run_record(config, result.seed);
+
+  graph_read_options reading;
+  reading.skip_header = networks.skip_header;
+  std::unique_ptr<graph> G = graph_read(networks.source, reading);
+  std::unique_ptr<graph> H = graph_read(networks.target, reading);
   alignment_networks_check(*G, *H);
 
-  std::unique_ptr<carrier> c = carrier_create(
-      *G, *H, search.measure, search.alpha,
-      networks.node_file ? std::optional<std::string_view>(*networks.node_file) : std::nullopt);
+  node_data_source node_data;
+  node_data.matrix_file = networks.node_file;
+  node_data.similarity_file = networks.similarity;
+  node_data.similarity.scale = networks.similarity_scale;
+  node_data.similarity.skip_header = networks.skip_header;
+  std::unique_ptr<carrier> c = carrier_create(*G, *H, search.measure, search.alpha, node_data);
   const int32_t size = members.size;
   const int32_t threads = search.threads;
   // The run's workers: started with the first parallel phase, reused by every phase and the polish.
@@ -140,10 +209,12 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
     alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *pop->compute_spaces[0]);
     report("Common conserved subgraph saved to " + subgraph_name + "\n");
 
+    if (output.summary_json) write_summary(alignment_measures_of(*pop->alignments[0]), *output.summary_json);
     if (output.save_population) population_folder_write(*pop, *output.save_population);
   }
 
   result.best = alignment_measures_of(*pop->alignments[0]);
+
   result.best_permutation = pop->alignments[0]->perm->values;
 
   carrier_delete(std::move(c));

@@ -26,10 +26,11 @@ struct run_result {
   std::string summary;
 };
 
-// Carries out one run with a checked configuration (as parse_options makes it): seeds the
-// process-wide rand() with the run's seed, reads G then H (refusing a G larger than H), builds
-// the carrier, the run's worker pool of search.threads workers and the ranked first generation
-// (random, or read from population.initial), runs generations 1 .. n and after every
+// Carries out one run with a checked configuration (as parse_options makes it): a run without a
+// configured seed reads the clock once and prints "Seed: %u\n" on standard error before anything
+// else; writes the --params record; seeds the process-wide rand() with the run's seed, reads G then H
+// (refusing a G larger than H), builds the carrier, the run's worker pool of search.threads workers and the
+// ranked first generation (random, or read from population.initial), runs generations 1 .. n and after every
 // (n / frequency)-th writes "<prefix>_<measure>_<P>_<n>_<i>.txt" and appends a block to
 // "<prefix>_stats.txt" (none for frequency 0), keeps the history, the progress lines and the time
 // limit, polishes the best alignment when asked; then writes "<prefix>_final_stats.txt",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "similarity/carrier.hpp"  // edge_measure, the measure of the run's fitness
+#include "similarity/sparse_similarity.hpp"
 
 namespace zelka {
 
@@ -15,6 +16,13 @@ struct network_config {
   std::string source;                    // -G: source network G
   std::string target;                    // -H: target network H (at least as many vertices as G)
   std::optional<std::string> node_file;  // -d: node comparison file (none: no node score)
+  // --similarity: a sparse similarity table as the node data, in place of a node comparison file
+  // (never both). Its scores feed the node score exactly as the cells of a node comparison file do.
+  std::optional<std::string> similarity;
+  // --similarity-scale: how the table's scores are brought into 0..1.
+  zelka::similarity_scale similarity_scale = zelka::similarity_scale::max;
+  // --skip-header: SIF and edge-list networks and the similarity table lose their first line unread.
+  bool skip_header = false;
 };
 
 // The population of the genetic algorithm.
@@ -51,6 +59,18 @@ struct output_config {
   bool progress = false;               // --progress: one line per generation on standard error
   std::optional<std::string> history;  // --history: a tab-separated row per generation
   std::optional<std::string> save_population;  // --save-population: the final ranked members
+  // --params: the run's parameter file, written afresh before the networks are read: the settings
+  // in the parameter-file format, the further settings of the run, the version, the seed actually
+  // used and the command line (write_run_parameters). A file that cannot be written ends the run
+  // (status 1) after "Error creating parameter file: %s" or "Error writing parameter file: %s".
+  std::optional<std::string> params;
+  // --summary-json: written after the final files, the final measures of the best alignment as
+  // one JSON object (alignment_measures_json, the values zelka-eval --json gives). "Couldn't open
+  // summary file: %s" or "Couldn't write summary file: %s" (zk_error) end the run with status 1.
+  std::optional<std::string> summary_json;
+  // For the parameter file: the version and the command line as typed (shell-quoted).
+  std::string version;
+  std::string command_line;
 };
 
 // Everything one run needs. The defaults are those of the command line's options.

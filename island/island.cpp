@@ -18,6 +18,7 @@
 #include "cli/options.hpp"
 #include "common/error.hpp"
 #include "driver/history.hpp"
+#include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
 #include "driver/run.hpp"
@@ -258,18 +259,23 @@ int island_main(int argc, char** argv) {
     option_outcome outcome = parse_options(argc, argv, island_dialect(options));
     if (const int* status = std::get_if<int>(&outcome)) return stop_before_vote(w, hold, *status);
     run_config config = std::get<run_config>(outcome);
+    config.output.command_line = shell_command_line(argc, argv);
+    // One seed for the job, as zelka reads the clock once and names the seed it took.
     const uint32_t job_seed = config.search.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    if (!config.search.seed && w.rank == 0) std::fprintf(stderr, "Seed: %u\n", job_seed);
     config.search.seed = island_seed(job_seed, w.rank);
 
     island me(w, config, options.rule, hold ? &*hold : nullptr, &voted);
-    // The driver writes the periodic files and progress lines on rank 0 only; the island writes the
-    // history (best and mean over all ranks) itself.
+    // The driver writes the periodic files, progress lines, the run record and the summary on rank
+    // 0 only; the island writes the history (best and mean over all ranks) itself.
     run_config local = config;
     local.output.history.reset();
     if (w.rank != 0) {
       local.output.frequency = 0;
       local.output.progress = false;
       local.output.save_population.reset();
+      local.output.params.reset();
+      local.output.summary_json.reset();
     }
     driver_run(local, me.hooks());
   } catch (const island_stop& stop) {

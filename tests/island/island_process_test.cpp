@@ -134,10 +134,11 @@ std::vector<double> island_bests(const std::string& out) {
 }
 
 TEST_F(IslandJob, RankZeroAloneWritesAndTheFinalFilesDescribeTheBestOfAllIslands) {
-  const job_result job = run_islands(3,
-                                     pair_job({"-n", "40", "-f", "4", "-t", "2", "--seed", "7",
-                                               "--migrate-generations", "5", "--history", "h.tsv"}),
-                                     dir.path());
+  const job_result job =
+      run_islands(3,
+                  pair_job({"-n", "40", "-f", "4", "-t", "2", "--seed", "7", "--migrate-generations", "5",
+                            "--history", "h.tsv", "--params", "p.txt", "--summary-json", "s.json"}),
+                  dir.path());
   ASSERT_EQ(job.process.status, 0) << job.process.out << job.process.err;
   const std::string& out = job.process.out;
 
@@ -164,9 +165,14 @@ TEST_F(IslandJob, RankZeroAloneWritesAndTheFinalFilesDescribeTheBestOfAllIslands
                                              "out_final_stats.txt",
                                              "out_final_visualize.sif",
                                              "out_stats.txt",
+                                             "p.txt",
+                                             "s.json",
                                              "small.txt"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(count_of(files.at("out_stats.txt"), "generation "), 4u);
+  // The run record and the summary are rank 0's: the job's seed, the final best alignment.
+  EXPECT_NE(files.at("p.txt").find("\nseed = 7\n"), std::string::npos) << files.at("p.txt");
+  EXPECT_NE(files.at("p.txt").find("zelka-mpi -G g.txt"), std::string::npos) << files.at("p.txt");
 
   // zelka-eval of the final alignment gives the final statistics.
   const zt::process_result eval = zt::run_program(
@@ -178,6 +184,8 @@ TEST_F(IslandJob, RankZeroAloneWritesAndTheFinalFilesDescribeTheBestOfAllIslands
   EXPECT_EQ(measured.at("ICS"), stats.at("ICS_score"));
   EXPECT_EQ(measured.at("S3"), stats.at("S3_score"));
   EXPECT_EQ(measured.at("node_correctness"), stats.at("node_correctness"));
+  EXPECT_NE(files.at("s.json").find("\"S3\": " + stats.at("S3_score") + ","), std::string::npos)
+      << files.at("s.json");
 
   // The final score is at least every island's own best, and it is one of them.
   const std::vector<double> bests = island_bests(out);
@@ -201,6 +209,13 @@ TEST_F(IslandJob, RankZeroAloneWritesAndTheFinalFilesDescribeTheBestOfAllIslands
     last = best;
   }
   EXPECT_LE(last, final_score);
+}
+
+TEST_F(IslandJob, WithoutASeedRankZeroNamesTheClockSeedOnce) {
+  const job_result job = run_islands(3, pair_job({"-n", "4", "-f", "0"}), dir.path());
+  ASSERT_EQ(job.process.status, 0) << job.process.err;
+  EXPECT_EQ(count_of(job.process.err, "Seed: "), 1u) << job.process.err;
+  EXPECT_EQ(job.process.err.rfind("Seed: ", 0), 0u) << job.process.err;
 }
 
 TEST_F(IslandJob, SeededJobWithMeetingsOnFixedGenerationsRepeatsByteForByte) {
