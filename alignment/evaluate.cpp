@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "alignment/files.hpp"
 #include "common/text_output.hpp"
@@ -29,8 +30,15 @@ alignment_measures alignment_file_evaluate(const std::string& source, const std:
   const std::unique_ptr<carrier> settings = carrier_create(*G, *H, edge_measure::s3, 1.0f, inputs.node_data);
   const std::unique_ptr<alignment> a = alignment_calloc(*G, *H);
   alignment_read(*a, alignment_file);
-  const auto space = compute_aux_space_malloc(*G, *H);
-  alignment_compute(*a, *settings, *space);
+  return alignment_evaluate(*G, *H, std::move(a->perm->values), *settings);
+}
+
+alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vector<int32_t> perm,
+                                      const carrier& settings) {
+  const std::unique_ptr<alignment> a = alignment_calloc(G, H);
+  a->perm->values = std::move(perm);
+  const auto space = compute_aux_space_malloc(G, H);
+  alignment_compute(*a, settings, *space);
   return alignment_measures_of(*a);
 }
 

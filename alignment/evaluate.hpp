@@ -1,10 +1,13 @@
 // Scoring an alignment file made by any tool with the readers and measures of a run.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "alignment/compute.hpp"
+#include "network/graph.hpp"
 #include "similarity/carrier.hpp"
 
 namespace zelka {
@@ -30,6 +33,13 @@ struct evaluate_inputs {
 // sparse_similarity_read does).
 alignment_measures alignment_file_evaluate(const std::string& source, const std::string& target,
                                            const std::string& alignment_file, const evaluate_inputs& inputs);
+
+// Scores the alignment of G into H whose permutation of H's vertex numbers is perm (entry i <
+// |V(G)| the image of G vertex i, the rest the H vertices nothing maps onto) as
+// alignment_file_evaluate scores a file, with settings as it makes them (S3, alpha 1, and the
+// node data when there is any). Returns its counts and measures.
+alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vector<int32_t> perm,
+                                      const carrier& settings);
 
 // The measures as one "key value" line each: source_edges, conserved_edges, induced_edges,
 // union_edges ("%d"), EC, ICS, S3, node_score and node_correctness ("%f").

@@ -2,7 +2,13 @@
 #include "alignment/search.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace zelka {
@@ -20,6 +26,35 @@ double fraction(random_source& rng) {
   const auto lo = static_cast<uint64_t>(rng.draw());
   return static_cast<double>((hi << 22) ^ lo) / 4611686018427387904.0;  // 2^62
 }
+
+// The best of all annealers of one watched polish, as they offer it at their clock readings.
+class shared_best {
+ public:
+  explicit shared_best(const anneal_best& start) : best_(start) {}
+  void offer(const anneal_best& b) {
+    const std::lock_guard lock(mutex_);
+    if (b.fitness > best_.fitness) best_ = b;
+  }
+  anneal_best get() {
+    const std::lock_guard lock(mutex_);
+    return best_;
+  }
+
+ private:
+  std::mutex mutex_;
+  anneal_best best_;
+};
+
+// What a watched annealer answers to besides its deadline: stop ends it at its next clock reading,
+// and it offers its best so far to best at every reading where that has improved.
+struct anneal_watch {
+  const std::atomic<bool>* stop = nullptr;
+  shared_best* best = nullptr;
+};
+
+anneal_result anneal_watched(permutation& perm, const pair_index& index, const carrier& settings,
+                             std::chrono::steady_clock::time_point deadline, random_source& rng,
+                             const anneal_watch& watch);
 
 }  // namespace
 
@@ -77,6 +112,14 @@ void local_search(alignment& a, const pair_index& index, const carrier& settings
 
 anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
                      std::chrono::steady_clock::time_point deadline, random_source& rng) {
+  return anneal_watched(perm, index, settings, deadline, rng, anneal_watch{});
+}
+
+namespace {
+
+anneal_result anneal_watched(permutation& perm, const pair_index& index, const carrier& settings,
+                             std::chrono::steady_clock::time_point deadline, random_source& rng,
+                             const anneal_watch& watch) {
   using clock = std::chrono::steady_clock;
   anneal_result result;
   move_state state;
@@ -105,7 +148,8 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
   result.start_temperature = t0;
 
   std::vector<int32_t> best(perm.values);
-  float best_fitness = current;
+  anneal_best best_seen{current, state.conserved, state.union_edges, state.node_sum};
+  bool offered = false;
   const clock::time_point start = clock::now();
   const double span = std::chrono::duration<double>(deadline - start).count();
   double temperature = t0;
@@ -113,6 +157,11 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
     if ((step & 1023) == 0) {
       const clock::time_point now = clock::now();
       if (now >= deadline || span <= 0) break;
+      if (watch.stop != nullptr && watch.stop->load(std::memory_order_relaxed)) break;
+      if (watch.best != nullptr && !offered) {
+        watch.best->offer(best_seen);
+        offered = true;
+      }
       const double progress = std::chrono::duration<double>(now - start).count() / span;
       temperature = t0 * std::pow(t_end / t0, progress);
     }
@@ -124,21 +173,24 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
     ++result.moves;
     if (next >= current || fraction(rng) < std::exp((next - current) / temperature)) {
       current = next;
-      if (current > best_fitness) {
-        best_fitness = current;
+      if (current > best_seen.fitness) {
+        best_seen = {current, state.conserved, state.union_edges, state.node_sum};
         best = perm.values;
+        offered = false;
       }
     } else {
       move_undo(state, i, j, d);
     }
   }
   perm.values = best;
-  result.fitness = best_fitness;
+  result.fitness = best_seen.fitness;
   return result;
 }
 
+}  // namespace
+
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, worker_pool& pool,
-            uint32_t seed) {
+            uint32_t seed, const anneal_poll& poll) {
   if (seconds <= 0) return;
   const auto deadline =
       std::chrono::steady_clock::now() +
@@ -146,25 +198,74 @@ void polish(alignment& a, const pair_index& index, const carrier& settings, doub
   const auto annealers = static_cast<std::size_t>(pool.size());
   std::vector<permutation> perms(annealers, *a.perm);
   std::vector<anneal_result> results(annealers);
-  pool.run_each([&](int32_t k) {
-    worker_random rng(seed ^ static_cast<uint32_t>(k));
-    results[k] = anneal(perms[k], index, settings, deadline, rng);
-  });
+  move_state start;
+  move_state_init(start, index, settings, *a.perm);
+  std::atomic<bool> stop{false};
+  shared_best best_so_far({move_fitness(start), start.conserved, start.union_edges, start.node_sum});
+  const anneal_watch watch{poll ? &stop : nullptr, poll ? &best_so_far : nullptr};
+  const auto run_annealers = [&] {
+    pool.run_each([&](int32_t k) {
+      worker_random rng(seed ^ static_cast<uint32_t>(k));
+      results[k] = anneal_watched(perms[k], index, settings, deadline, rng, watch);
+    });
+  };
+  if (!poll) {
+    run_annealers();
+  } else {
+    // The pool is driven from a thread of its own, so that this thread is free to ask poll. A
+    // failure there (zk_quit when the pool cannot start its workers) comes back to this thread.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;       // of the driving thread
+    std::exception_ptr poll_failure;  // of poll, on this thread
+    std::thread driver;
+    try {
+      driver = std::thread([&] {
+        try {
+          run_annealers();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+      });
+    } catch (const std::system_error&) {
+      done = true;  // no thread to spare: the annealers run here, unwatched
+      run_annealers();
+    }
+    std::unique_lock lock(mutex);
+    while (!done) {
+      finished.wait_for(lock, std::chrono::milliseconds(10));
+      if (done || stop.load(std::memory_order_relaxed)) continue;
+      lock.unlock();
+      try {
+        if (poll(best_so_far.get())) stop.store(true, std::memory_order_relaxed);
+      } catch (...) {
+        poll_failure = std::current_exception();
+        stop.store(true, std::memory_order_relaxed);
+      }
+      lock.lock();
+    }
+    lock.unlock();
+    if (driver.joinable()) driver.join();
+    if (failure) std::rethrow_exception(failure);
+    if (poll_failure) std::rethrow_exception(poll_failure);
+  }
   std::size_t best = 0;
   for (std::size_t k = 1; k < results.size(); ++k) {
     if (results[k].fitness > results[best].fitness) best = k;
   }
   // Keep the start when no annealer found anything at least as good.
-  move_state start;
-  move_state_init(start, index, settings, *a.perm);
   if (results[best].fitness >= move_fitness(start)) a.perm->values = perms[best].values;
 }
 
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
-            uint32_t seed) {
+            uint32_t seed, const anneal_poll& poll) {
   if (seconds <= 0 || threads < 1) return;
   worker_pool pool(threads);
-  polish(a, index, settings, seconds, pool, seed);
+  polish(a, index, settings, seconds, pool, seed, poll);
 }
 
 }  // namespace zelka

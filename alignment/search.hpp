@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "alignment/alignment.hpp"
 #include "alignment/moves.hpp"
@@ -39,13 +40,29 @@ struct anneal_result {
 anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
                      std::chrono::steady_clock::time_point deadline, random_source& rng);
 
+// The best permutation the annealers of a polish have seen so far: its fitness and counts
+// (induced edges are conserved + union - |E(G)|; node_sum is the sum of its node matrix cells, 0
+// without a matrix).
+struct anneal_best {
+  float fitness = 0.0f;
+  int32_t conserved = 0;
+  int32_t union_edges = 0;
+  double node_sum = 0.0;
+};
+
+// A watcher of a polish: asked with the best so far, a true answer ends the polish early.
+using anneal_poll = std::function<bool(const anneal_best&)>;
+
 // Polishes a's permutation with one annealer per worker of pool (annealer k with its own
 // generator seeded seed XOR k) for the given seconds, keeping the best result. Only a's perm
-// changes; the caller has a scored afterwards.
+// changes; the caller has a scored afterwards. When poll is given, the annealers run on the pool
+// from a thread of the polish's own while the calling thread asks poll every 10 ms (so a watcher
+// that must run on the calling thread, such as Python's signal check, can); after a true answer
+// every annealer ends within 1024 moves and the polish keeps the best found until then.
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, worker_pool& pool,
-            uint32_t seed);
+            uint32_t seed, const anneal_poll& poll = {});
 // The same on a pool of its own of `threads` workers (threads >= 1).
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
-            uint32_t seed);
+            uint32_t seed, const anneal_poll& poll = {});
 
 }  // namespace zelka

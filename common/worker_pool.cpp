@@ -1,4 +1,4 @@
-// The run's worker pool: threads started once, phases handed to them through atomic waits.
+// The run's worker pool: threads started once, phases handed to them under one mutex.
 #include "common/worker_pool.hpp"
 
 #include <new>
@@ -8,18 +8,37 @@
 
 namespace zelka {
 
+namespace {
+
+// Polls of a waiting party before it sleeps: about a tenth of a millisecond, longer than the gap
+// between two phases of a generation (the rotation, or the ranking of the members).
+constexpr int spin_polls = 4000;
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 worker_pool::worker_pool(int32_t threads) : size_(threads < 1 ? 1 : threads) {}
 
 worker_pool::~worker_pool() { stop(); }
 
 void worker_pool::stop() {
-  stopping_.store(true, std::memory_order_release);
-  phase_.fetch_add(1, std::memory_order_acq_rel);
-  phase_.notify_all();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
   threads_.clear();
-  stopping_.store(false, std::memory_order_release);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = false;
 }
 
 void worker_pool::start() {
@@ -32,7 +51,7 @@ void worker_pool::start() {
   for (int32_t k = 0; k < size_; ++k) {
     bool started = true;
     try {
-      threads_.emplace_back(&worker_pool::work, this, k, phase_.load(std::memory_order_relaxed));
+      threads_.emplace_back(&worker_pool::work, this, k);
     } catch (const std::system_error&) {
       started = false;
     } catch (const std::bad_alloc&) {
@@ -46,67 +65,69 @@ void worker_pool::start() {
   }
 }
 
-void worker_pool::work(int32_t worker, uint32_t seen) {
+void worker_pool::work(int32_t worker) {
+  uint64_t seen = 0;
   for (;;) {
-    phase_.wait(seen, std::memory_order_acquire);
-    if (stopping_.load(std::memory_order_acquire)) return;
-    // The phase's state, read again until the phase number around it stands still. A state half
-    // written for the next phase cannot be used: its tasks are closed (claim_) before it is
-    // written, and every task is claimed against the phase number.
-    uint32_t phase = phase_.load(std::memory_order_acquire);
-    const task_body* body = nullptr;
+    const std::function<void(int32_t, int32_t)>* body = nullptr;
     int32_t tasks = 0;
     bool each = false;
-    for (;;) {
-      body = body_.load(std::memory_order_acquire);
-      tasks = tasks_.load(std::memory_order_acquire);
-      each = each_.load(std::memory_order_acquire);
-      const uint32_t again = phase_.load(std::memory_order_acquire);
-      if (again == phase) break;
-      phase = again;
+    for (int poll = 0; poll < spin_polls && published_.load(std::memory_order_acquire) == seen; ++poll)
+      relax();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || (active_ && phase_ != seen); });
+      if (stopping_) return;
+      seen = phase_;
+      body = body_;
+      tasks = tasks_;
+      each = each_;
     }
-    seen = phase;
-    if (stopping_.load(std::memory_order_acquire)) return;
     int32_t finished = 0;
-    uint64_t claim = claim_.load(std::memory_order_acquire);
-    for (;;) {
-      if (static_cast<uint32_t>(claim >> 32) != phase) break;  // a later phase: this one has ended
-      const auto task = static_cast<int32_t>(claim & 0xffffffffu);
-      if (task >= tasks) break;
-      if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
-                                        std::memory_order_acquire))
-        continue;
-      // The claim succeeded for this phase, so the phase has not ended and its body is alive.
-      ++finished;
-      if (each) {
-        (*body)(worker, worker);  // one slot per worker: every worker runs it once
-        break;
+    if (each) {
+      (*body)(worker, worker);
+      finished = 1;
+    } else {
+      const uint64_t tag = (seen & 0xffffffffu) << 32;
+      uint64_t claim = claim_.load(std::memory_order_relaxed);
+      for (;;) {
+        if ((claim & ~uint64_t{0xffffffffu}) != tag) break;  // a later phase: this one has ended
+        const auto task = static_cast<int32_t>(claim & 0xffffffffu);
+        if (task >= tasks) break;
+        if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
+                                          std::memory_order_relaxed))
+          continue;
+        (*body)(task, worker);
+        ++finished;
+        claim = claim_.load(std::memory_order_relaxed);
       }
-      (*body)(task, worker);
-      claim = claim_.load(std::memory_order_acquire);
     }
-    // The worker that finishes the last task ends the phase.
-    if (finished > 0 && remaining_.fetch_sub(finished, std::memory_order_acq_rel) == finished)
-      remaining_.notify_one();
+    // The worker that finishes the last task wakes the caller, which ends the phase.
+    if (finished > 0 && remaining_.fetch_sub(finished, std::memory_order_acq_rel) == finished) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
   }
 }
 
-void worker_pool::dispatch(int32_t tasks, bool each, const task_body& body) {
+void worker_pool::dispatch(int32_t tasks, bool each, const std::function<void(int32_t, int32_t)>& body) {
   if (threads_.empty()) start();
-  const uint32_t phase = phase_.load(std::memory_order_relaxed) + 1;
-  const uint64_t tag = static_cast<uint64_t>(phase) << 32;
-  // Closed first, so that no worker of the ended phase can claim against the state written next.
-  claim_.store(tag | 0xffffffffu, std::memory_order_release);
-  body_.store(&body, std::memory_order_release);
-  tasks_.store(tasks, std::memory_order_release);
-  each_.store(each, std::memory_order_release);
-  remaining_.store(tasks, std::memory_order_release);
-  claim_.store(tag, std::memory_order_release);
-  phase_.store(phase, std::memory_order_release);
-  phase_.notify_all();
-  for (int32_t left = remaining_.load(std::memory_order_acquire); left != 0;
-       left = remaining_.load(std::memory_order_acquire))
-    remaining_.wait(left, std::memory_order_acquire);
+  std::unique_lock<std::mutex> lock(mutex_);
+  body_ = &body;
+  tasks_ = tasks;
+  each_ = each;
+  ++phase_;
+  claim_.store((phase_ & 0xffffffffu) << 32, std::memory_order_relaxed);
+  remaining_.store(tasks, std::memory_order_relaxed);
+  active_ = true;
+  published_.store(phase_, std::memory_order_release);
+  wake_.notify_all();
+  lock.unlock();
+  const auto finished = [this] { return remaining_.load(std::memory_order_acquire) == 0; };
+  for (int poll = 0; poll < spin_polls && !finished(); ++poll) relax();
+  lock.lock();
+  done_.wait(lock, finished);
+  active_ = false;
+  body_ = nullptr;
 }
 
 void worker_pool::run(int32_t tasks, const std::function<void(int32_t task, int32_t worker)>& body) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -36,26 +38,30 @@ class worker_pool {
   void run_each(const std::function<void(int32_t worker)>& body);
 
  private:
-  using task_body = std::function<void(int32_t, int32_t)>;
   void start();
   void stop();
-  // The loop of worker `worker`, which waits for the phases after `seen`.
-  void work(int32_t worker, uint32_t seen);
-  void dispatch(int32_t tasks, bool each, const task_body& body);
+  void work(int32_t worker);
+  void dispatch(int32_t tasks, bool each, const std::function<void(int32_t, int32_t)>& body);
 
   int32_t size_;
   std::vector<std::thread> threads_;
-  // The phase being run, published by the caller before it counts phase_ up and wakes the workers
-  // (atomic waits on phase_ and remaining_, no lock). A task is claimed from claim_, which holds
-  // the phase number in its upper half and the next task below, so that a worker still holding an
-  // ended phase can never claim a task of the next one (nor call that phase's ended body).
-  std::atomic<const task_body*> body_{nullptr};
-  std::atomic<int32_t> tasks_{0};
-  std::atomic<bool> each_{false};
-  std::atomic<bool> stopping_{false};
-  std::atomic<uint32_t> phase_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  // The phase being run: body_, tasks_, each_, phase_ and active_ are guarded by mutex_. A task is
+  // claimed from claim_, which holds the phase number (low 32 bits) in its upper half and the next
+  // task below, so that a worker still holding an ended phase can never claim a task of the next.
+  const std::function<void(int32_t, int32_t)>* body_ = nullptr;
+  int32_t tasks_ = 0;
+  bool each_ = false;
+  uint64_t phase_ = 0;
+  bool active_ = false;
+  bool stopping_ = false;
   std::atomic<uint64_t> claim_{0};
   std::atomic<int32_t> remaining_{0};  // tasks of the phase not finished yet
+  // phase_ as it can be read without the lock: workers between two phases watch it for a short
+  // while before they sleep, since the next phase of a generation follows within microseconds.
+  std::atomic<uint64_t> published_{0};
 };
 
 }  // namespace zelka

@@ -20,16 +20,17 @@ history_file::history_file(std::string path) : path_(std::move(path)), file_(pat
       file_.get()));
 }
 
-void history_file::row(int32_t generation, double elapsed, const population& pop) {
-  row(generation, elapsed, *pop.alignments[0], population_mean_score(pop));
+history_row history_row_of(int32_t generation, double elapsed, const population& pop) {
+  const alignment& best = *pop.alignments[0];
+  const edge_ratios r = alignment_edge_ratios(best);
+  return {generation, elapsed, best.score, population_mean_score(pop), r.ec, r.ics, r.s3, best.node_score};
 }
 
-void history_file::row(int32_t generation, double elapsed, const alignment& best, double mean_score) {
-  const edge_ratios r = alignment_edge_ratios(best);
-  put(std::fprintf(file_.get(), "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f\n", generation, elapsed,
-                   static_cast<double>(best.score), mean_score, static_cast<double>(r.ec),
-                   static_cast<double>(r.ics), static_cast<double>(r.s3),
-                   static_cast<double>(best.node_score)));
+void history_file::row(const history_row& r) {
+  put(std::fprintf(file_.get(), "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f\n", r.generation, r.elapsed_seconds,
+                   static_cast<double>(r.best_score), r.mean_score, static_cast<double>(r.best_ec),
+                   static_cast<double>(r.best_ics), static_cast<double>(r.best_s3),
+                   static_cast<double>(r.best_node_score)));
   put(std::fflush(file_.get()) == 0 ? 0 : -1);
 }
 

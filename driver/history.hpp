@@ -9,6 +9,21 @@
 
 namespace zelka {
 
+// One row of the history: the population as ranked after `generation` (0: the first generation).
+// The best alignment's score, EC, ICS, S3 and node score are the values of its statistics block;
+// mean_score is the mean over the P ranked members (population_mean_score).
+struct history_row {
+  int32_t generation = 0;
+  double elapsed_seconds = 0.0;
+  float best_score = 0.0f;
+  double mean_score = 0.0;
+  float best_ec = 0.0f;
+  float best_ics = 0.0f;
+  float best_s3 = 0.0f;
+  float best_node_score = 0.0f;
+};
+history_row history_row_of(int32_t generation, double elapsed, const population& pop);
+
 // The history file, created afresh with its header line
 // "generation\telapsed_seconds\tbest_score\tmean_score\tbest_EC\tbest_ICS\tbest_S3\tbest_node_score\n".
 // Closed on every way out; only close() reports a failing close. "Couldn't open history file: %s"
@@ -17,14 +32,10 @@ class history_file {
  public:
   explicit history_file(std::string path);
 
-  // One row for the population as ranked after `generation`: generation, elapsed seconds ("%.3f"),
-  // best score, mean score, best EC, ICS, S3 and node score ("%f", the values of the statistics
-  // block). Flushed at once, so that the file can be read (or plotted) while the run goes on and a
-  // full disk shows at the row that meets it.
-  void row(int32_t generation, double elapsed, const population& pop);
-  // The same row for a best alignment and a mean score given by the caller (the island search's
-  // best and mean over all ranks).
-  void row(int32_t generation, double elapsed, const alignment& best, double mean_score);
+  // One row: generation, elapsed seconds ("%.3f"), best score, mean score, best EC, ICS, S3 and
+  // node score ("%f"). Flushed at once, so that the file can be read (or plotted) while the run
+  // goes on and a full disk shows at the row that meets it.
+  void row(const history_row& r);
   void close();
 
  private:

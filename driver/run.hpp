@@ -22,8 +22,11 @@ struct run_result {
   // The final best alignment's permutation of H's vertex numbers: entry i < |V(G)| is the image of
   // G vertex i, the rest are the H vertices nothing maps onto.
   std::vector<int32_t> best_permutation;
-  // The summary of the run: "ZELKA++ has finished running.\n" and the three result lines.
+  // The summary of the run: "ZELKA++ has finished running.\n" and the three result lines (empty
+  // without output.results).
   std::string summary;
+  // The watch stopped the run (watch_config).
+  bool stopped = false;
 };
 
 // Carries out one run with a checked configuration (as parse_options makes it): a run without a
@@ -41,8 +44,13 @@ struct run_result {
 // failure ends the run through zk_quit with its message: the caller catches zk_exit{status}.
 run_result driver_run(const run_config& config);
 
-// driver_run with a caller's hooks (the island search of zelka-mpi); with empty hooks exactly the
-// run above. Without final files (hooks.final_files false) the summary stays empty.
+// The same run on networks the caller has already read or built (finished and simple, as the
+// readers leave them; G no larger than H): networks.source and networks.target are not read, and
+// nothing is printed for them.
+run_result driver_run(const run_config& config, const graph& G, const graph& H);
+
+// driver_run with a caller's hooks (the island search of zelka-mpi), which must outlive the call;
+// with empty hooks exactly the run above.
 run_result driver_run(const run_config& config, const run_hooks& hooks);
 
 }  // namespace zelka

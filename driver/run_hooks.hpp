@@ -22,8 +22,6 @@ struct run_hooks {
   std::function<bool(int32_t generation, population& pop, const carrier& c, double elapsed)> after_generation;
   // After the last generation and the polish, before the final files. May change the ranked members.
   std::function<void(population& pop, const carrier& c, double elapsed)> before_final;
-  // Whether the run writes its final files, result lines and saved population at the end.
-  bool final_files = true;
 };
 
 }  // namespace zelka

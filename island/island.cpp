@@ -62,7 +62,6 @@ class island {
     h.before_final = [this](population& pop, const carrier& c, double elapsed) {
       before_final(pop, c, elapsed);
     };
-    h.final_files = world_.rank == 0;
     return h;
   }
 
@@ -147,7 +146,11 @@ class island {
     const meeting_outcome out = island_meet(offer, perm, cost_);
     if (out.winner != world_.rank) population_take_in(pop, c, perm);
     if (world_.rank == 0) {
-      if (history_) history_->row(generation, elapsed, *pop.alignments[0], out.mean_score);
+      if (history_) {
+        history_row row = history_row_of(generation, elapsed, pop);
+        row.mean_score = out.mean_score;
+        history_->row(row);
+      }
       if (config_.output.progress)
         std::fprintf(stderr, "meeting %" PRId64 " after generation %d  elapsed %s  best %f from island %d\n",
                      cost_.meetings, generation, progress_duration_text(elapsed).c_str(),
@@ -271,6 +274,7 @@ int island_main(int argc, char** argv) {
     run_config local = config;
     local.output.history.reset();
     if (w.rank != 0) {
+      local.output.results = false;
       local.output.frequency = 0;
       local.output.progress = false;
       local.output.save_population.reset();

@@ -14,11 +14,23 @@
 
 #include "common/error.hpp"
 #include "common/text_input.hpp"
+#include "common/text_output.hpp"
 #include "network/header_check.hpp"
 
 namespace zelka {
 
 namespace {
+
+// A note for standard error: written there, or kept without its line feed for the library caller
+// that asked for the notes (graph_read_options::notes).
+void note(const graph_read_options& options, std::string text) {
+  if (options.notes == nullptr) {
+    std::fputs(text.c_str(), stderr);
+    return;
+  }
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  options.notes->push_back(std::move(text));
+}
 
 // Messages naming the file; the path is passed with its length, so reporting allocates nothing.
 constexpr const char* format_message = "File format error in network file: %.*s";
@@ -246,10 +258,18 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
     graph_edge_list_read(*g, *in, path, options);
   }
   in.reset();
-  std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
+  if (options.notes == nullptr)
+    std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
   if (g->repeated_edges_dropped != 0 || g->self_loops_dropped != 0) {
-    std::fprintf(stderr, "%s: %d repeated interactions and %d self-interactions ignored.\n", name.c_str(),
-                 g->repeated_edges_dropped, g->self_loops_dropped);
+    // Written straight to standard error, so that the command line allocates nothing here.
+    constexpr const char* repeats_note = "%s: %d repeated interactions and %d self-interactions ignored.";
+    if (options.notes == nullptr) {
+      std::fprintf(stderr, repeats_note, name.c_str(), g->repeated_edges_dropped, g->self_loops_dropped);
+      std::fputc('\n', stderr);
+    } else {
+      options.notes->push_back(
+          text_format(repeats_note, name.c_str(), g->repeated_edges_dropped, g->self_loops_dropped));
+    }
   }
   return g;
 }
@@ -300,11 +320,10 @@ void graph_read_edges(graph& g, input_stream& in, std::string_view path) {
 namespace {
 
 // The header warning of a SIF or edge-list network, once its names are all known.
-void warn_about_header(const graph& g, const header_check& check, int32_t a, int32_t b,
-                       std::string_view path) {
+void warn_about_header(const graph& g, const header_check& check, int32_t a, int32_t b, std::string_view path,
+                       const graph_read_options& options) {
   if (!check.looks_like_header()) return;
-  const std::string text = header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b));
-  std::fputs(text.c_str(), stderr);
+  note(options, header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b)));
 }
 
 }  // namespace
@@ -351,7 +370,7 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
     }
   }
   finish_named(g, in, path);
-  warn_about_header(g, check, first[0], first[1], path);
+  warn_about_header(g, check, first[0], first[1], path, options);
 }
 
 void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
@@ -383,7 +402,7 @@ void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
     add_sorted_edge(g, x, y);
   }
   finish_named(g, in, path);
-  warn_about_header(g, check, first[0], first[1], path);
+  warn_about_header(g, check, first[0], first[1], path, options);
 }
 
 }  // namespace zelka

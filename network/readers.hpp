@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text_input.hpp"
 #include "network/graph.hpp"
@@ -17,6 +18,10 @@ struct graph_read_options {
   // SIF and edge lists: the first line of the file is skipped unread (and not checked for a
   // header). No effect on .gw files, whose header is part of the format.
   bool skip_header = false;
+  // A library caller's: when given, graph_read prints nothing. The size line is left out, and the
+  // notes meant for standard error (repeated and self-interactions, a first line that looks like
+  // a header) are appended here instead, one per entry, without their line feed.
+  std::vector<std::string>* notes = nullptr;
 };
 
 // Opens path, reads it by its ending (".gw", else ".sif", else an edge list; byte-wise and

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/error.hpp"
 #include "common/text_input.hpp"
+#include "common/text_output.hpp"
 #include "network/header_check.hpp"
 #include "similarity/matrix_input.hpp"
 
@@ -43,12 +47,6 @@ bool parse_score(std::string_view field, std::string& scratch, double& score) {
 }
 
 // One pair as read, before repeated pairs are merged.
-struct scored_pair {
-  int32_t g;
-  int32_t h;
-  double score;
-};
-
 class similarity_reader {
  public:
   similarity_reader(const std::string& path, const graph& G, const graph& H,
@@ -99,7 +97,7 @@ class similarity_reader {
   }
 
   long long unknown() const { return unknown_; }
-  std::vector<scored_pair>& pairs() { return pairs_; }
+  std::vector<similarity_pair>& pairs() { return pairs_; }
 
  private:
   // A line that cannot be used; in damaged compressed data the damage is the fault reported.
@@ -123,24 +121,24 @@ class similarity_reader {
   std::string scratch_;
   long long line_number_ = 0;
   long long unknown_ = 0;
-  std::vector<scored_pair> pairs_;
+  std::vector<similarity_pair> pairs_;
 };
 
 // The table of the pairs read: sorted by (g, h), a repeated pair merged into its largest score,
 // scores scaled.
-sparse_similarity build_table(std::vector<scored_pair>& pairs, const graph& G, const graph& H,
+sparse_similarity build_table(std::vector<similarity_pair>& pairs, const graph& G, const graph& H,
                               similarity_scale scale) {
-  std::sort(pairs.begin(), pairs.end(), [](const scored_pair& a, const scored_pair& b) {
+  std::sort(pairs.begin(), pairs.end(), [](const similarity_pair& a, const similarity_pair& b) {
     return a.g != b.g ? a.g < b.g : a.h != b.h ? a.h < b.h : a.score > b.score;
   });
   // The first of each run of equal pairs holds its largest score.
-  const auto last = std::unique(pairs.begin(), pairs.end(), [](const scored_pair& a, const scored_pair& b) {
-    return a.g == b.g && a.h == b.h;
-  });
+  const auto last = std::unique(
+      pairs.begin(), pairs.end(),
+      [](const similarity_pair& a, const similarity_pair& b) { return a.g == b.g && a.h == b.h; });
   pairs.erase(last, pairs.end());
 
   double largest = 0.0;
-  for (const scored_pair& p : pairs) largest = std::max(largest, p.score);
+  for (const similarity_pair& p : pairs) largest = std::max(largest, p.score);
   const double divisor = scale == similarity_scale::max && largest > 0 ? largest : 1.0;
 
   sparse_similarity table;
@@ -149,7 +147,7 @@ sparse_similarity build_table(std::vector<scored_pair>& pairs, const graph& G, c
   table.row_start.assign(static_cast<std::size_t>(G.vertex_count) + 1, 0);
   table.column.reserve(pairs.size());
   table.value.reserve(pairs.size());
-  for (const scored_pair& p : pairs) {
+  for (const similarity_pair& p : pairs) {
     ++table.row_start[static_cast<std::size_t>(p.g) + 1];
     table.column.push_back(p.h);
     table.value.push_back(static_cast<float>(p.score / divisor));
@@ -160,24 +158,38 @@ sparse_similarity build_table(std::vector<scored_pair>& pairs, const graph& G, c
 
 }  // namespace
 
+sparse_similarity sparse_similarity_build(std::vector<similarity_pair> pairs, const graph& G, const graph& H,
+                                          similarity_scale scale) {
+  try {
+    return build_table(pairs, G, H, scale);
+  } catch (const std::bad_alloc&) {
+    table_allocation_failed();
+  }
+}
+
 sparse_similarity sparse_similarity_read(const std::string& path, const graph& G, const graph& H,
                                          const similarity_read_options& options) {
   try {
     similarity_reader reader(path, G, H, options);
     reader.read();
     sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);
+    std::string note;
     if (reader.unknown() == 1) {
-      std::fprintf(stderr,
-                   "%s: 1 pair names proteins missing from G (first column) or H (second column); it is "
-                   "ignored.\n",
-                   path.c_str());
+      note = text_format(
+          "%s: 1 pair names proteins missing from G (first column) or H (second column); it is ignored.",
+          path.c_str());
     } else if (reader.unknown() > 1) {
-      std::fprintf(stderr,
-                   "%s: %lld pairs name proteins missing from G (first column) or H (second column); they "
-                   "are ignored.\n",
-                   path.c_str(), reader.unknown());
+      note = text_format(
+          "%s: %lld pairs name proteins missing from G (first column) or H (second column); they are "
+          "ignored.",
+          path.c_str(), reader.unknown());
     }
-    std::printf("Similarity table %s read. %zu pairs.\n", path.c_str(), table.column.size());
+    if (options.notes != nullptr) {
+      if (!note.empty()) options.notes->push_back(std::move(note));
+    } else {
+      if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+      std::printf("Similarity table %s read. %zu pairs.\n", path.c_str(), table.column.size());
+    }
     return table;
   } catch (const std::bad_alloc&) {
     table_allocation_failed();

@@ -40,7 +40,25 @@ enum class similarity_scale { max, none };
 struct similarity_read_options {
   similarity_scale scale = similarity_scale::max;
   bool skip_header = false;  // the first line of the file is skipped unread
+  // A library caller's: when given, the reader prints nothing. The size line is left out, and the
+  // note meant for standard error (pairs naming missing proteins) is appended here instead,
+  // without its line feed.
+  std::vector<std::string>* notes = nullptr;
 };
+
+// One scored pair of a G vertex and an H vertex (by number), as a line gives it.
+struct similarity_pair {
+  int32_t g;
+  int32_t h;
+  double score;
+};
+
+// The table of pairs as the reader makes it of a file's lines: sorted by (g, h), a pair given
+// twice keeping its largest score, the scores scaled as scale says. The scores must be finite and
+// not negative (and at most 1 for similarity_scale::none), the numbers those of G and H.
+// "Error allocating similarity table. Not enough memory?" when it cannot be made.
+sparse_similarity sparse_similarity_build(std::vector<similarity_pair> pairs, const graph& G, const graph& H,
+                                          similarity_scale scale);
 
 // Reads a similarity file: one "G-name H-name score" line per scored pair, fields separated by
 // blanks, tabs or commas (runs of them count as one; fields after the third are ignored), in any

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
@@ -96,6 +99,67 @@ TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
   polish(*a, *index, settings, 0.05, 3, 99);
   EXPECT_TRUE(is_permutation_of_range(a->perm->values));
   EXPECT_GE(fitness_of(*a->perm, *index, settings), before) << c.name;
+}
+
+// A shuffled alignment of two small random networks, scored by S3.
+struct polish_case {
+  std::unique_ptr<graph> G;
+  std::unique_ptr<graph> H;
+  std::shared_ptr<const pair_index> index;
+  carrier settings;
+  std::unique_ptr<alignment> a;
+};
+polish_case shuffled_case(uint32_t seed) {
+  polish_case p;
+  std::mt19937 rng(seed);
+  p.G = zt::make_simple_graph(30, messy_edges(rng, 30, 90));
+  p.H = zt::make_simple_graph(45, messy_edges(rng, 45, 150));
+  p.index = pair_index_build(*p.G, *p.H);
+  p.settings.measure = edge_measure::s3;
+  p.a = identity_alignment(*p.G, *p.H);
+  std::shuffle(p.a->perm->values.begin(), p.a->perm->values.end(), rng);
+  return p;
+}
+
+TEST(Polish, AsksItsPollOnTheCallingThreadAndEndsSoonAfterATrueAnswerKeepingTheBestSoFar) {
+  polish_case p = shuffled_case(5);
+  const float before = fitness_of(*p.a->perm, *p.index, p.settings);
+  std::vector<anneal_best> seen;
+  bool elsewhere = false;
+  const auto caller = std::this_thread::get_id();
+  const auto start = std::chrono::steady_clock::now();
+  polish(*p.a, *p.index, p.settings, 30.0, 4, 17, [&](const anneal_best& best) {
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    seen.push_back(best);
+    return seen.size() == 50;
+  });
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 5.0);  // of a 30-second polish
+  EXPECT_FALSE(elsewhere);
+  ASSERT_EQ(seen.size(), 50u);
+  EXPECT_GE(seen.front().fitness, before);  // the start, or better
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    // The counts are those of the best permutation: S3 = conserved / union.
+    EXPECT_EQ(seen[k].fitness,
+              static_cast<float>(seen[k].conserved) / static_cast<float>(seen[k].union_edges));
+    EXPECT_EQ(seen[k].node_sum, 0.0);
+    if (k > 0) {
+      EXPECT_GE(seen[k].fitness, seen[k - 1].fitness);
+    }
+  }
+  EXPECT_GT(seen.back().fitness, before);
+  EXPECT_TRUE(is_permutation_of_range(p.a->perm->values));
+  EXPECT_GE(fitness_of(*p.a->perm, *p.index, p.settings), seen.back().fitness);
+}
+
+TEST(Polish, AnExceptionOfItsPollEndsTheAnnealersAndReachesTheCaller) {
+  polish_case p = shuffled_case(6);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(polish(*p.a, *p.index, p.settings, 30.0, 3, 1,
+                      [](const anneal_best&) -> bool { throw std::runtime_error("watcher failed"); }),
+               std::runtime_error);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_TRUE(is_permutation_of_range(p.a->perm->values));
 }
 
 INSTANTIATE_TEST_SUITE_P(Measures, SearchByMeasure,

@@ -144,6 +144,27 @@ TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
   expect_finished(*r.g);
 }
 
+TEST_P(ReadsNetwork, ForALibraryCallerPrintsNothingAndKeepsTheNotesItWouldWrite) {
+  const auto& row = GetParam();
+  zt::temp_dir dir;
+  const std::string path = (dir / row.file).string();
+  zt::write_file(path, row.content);
+  std::vector<std::string> notes;
+  graph_read_options options;
+  options.notes = &notes;
+  std::unique_ptr<graph> g;
+  const zt::captured c = zt::capture([&] { g = graph_read(path, options); });
+  ASSERT_EQ(c.status, -1) << c.err;
+  EXPECT_EQ(c.out, "");
+  EXPECT_EQ(c.err, "");
+  std::string written;
+  for (const std::string& note : notes) written += note + "\n";
+  EXPECT_EQ(written, (row.header.empty() ? "" : header_warning(path, row.header)) +
+                         dropped_note(path, row.repeated, row.self_loops));
+  EXPECT_EQ(by_number(*g), row.vertices);
+  EXPECT_EQ(edge_pairs(*g), row.edges);
+}
+
 const std::string long_name(3000, 'L');
 
 INSTANTIATE_TEST_SUITE_P(

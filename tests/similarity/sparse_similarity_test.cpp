@@ -107,6 +107,45 @@ TEST_F(sparse_files, PairsWithNamesOutsideTheNetworksAreCountedOnceAndIgnored) {
                 "ignored.\n");
 }
 
+TEST_F(sparse_files, ForALibraryCallerPrintsNothingAndKeepsTheNoteItWouldWrite) {
+  const std::string path = write("u.txt", "g0 h0 1\ng9 h1 5\nh0 g0 7\ng1 hx 3\ng2 h2 2\n");
+  const outcome printed = read(path);
+  std::vector<std::string> notes;
+  zelka::similarity_read_options options;
+  options.notes = &notes;
+  const outcome kept = read(path, options);
+  EXPECT_EQ(kept.c.status, -1);
+  EXPECT_EQ(kept.c.out, "");
+  EXPECT_EQ(kept.c.err, "");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0] + "\n", printed.c.err);
+  EXPECT_EQ(cells(kept.table), cells(printed.table));
+  notes.clear();
+  read(write("fine.txt", "g0 h0 1\n"), options);
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(sparse_files, BuildingFromPairsGivesTheTableOfTheSameLines) {
+  // Repeats keep their largest score, in any order; scaled by the largest score, or not at all.
+  const std::string path = write("p.txt", "g2 h3 4\ng0 h1 8\ng2 h3 6\ng1 h0 2\ng0 h0 0\n");
+  const std::vector<zelka::similarity_pair> pairs = {{2, 3, 4}, {0, 1, 8}, {2, 3, 6}, {1, 0, 2}, {0, 0, 0}};
+  for (const auto scale : {zelka::similarity_scale::max, zelka::similarity_scale::none}) {
+    if (scale == zelka::similarity_scale::none) {
+      zt::write_file(path, "g2 h3 0.4\ng0 h1 0.8\ng2 h3 0.6\ng1 h0 0.2\ng0 h0 0\n");
+    }
+    zelka::similarity_read_options options;
+    options.scale = scale;
+    const outcome o = read(path, options);
+    std::vector<zelka::similarity_pair> given = pairs;
+    if (scale == zelka::similarity_scale::none)
+      for (auto& p : given) p.score /= 10;
+    const zelka::sparse_similarity built = zelka::sparse_similarity_build(given, *G, *H, scale);
+    EXPECT_EQ(built.row_start, o.table.row_start);
+    EXPECT_EQ(built.column, o.table.column);
+    EXPECT_EQ(built.value, o.table.value);
+  }
+}
+
 TEST_F(sparse_files, SkipHeaderSkipsTheFirstLineUnread) {
   const std::string content = "query target bitscore\ng0 h0 3\n";
   const outcome skipped = read(write("h.txt", content), {zelka::similarity_scale::max, true});
