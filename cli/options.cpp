@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelka {
 
@@ -74,6 +75,7 @@ enum long_option_code : int {
   code_params,
   code_summary_json,
   // Codes of further long options go here.
+  code_extra_first = 512,  // a dialect's own long options, in their order
 };
 
 // The settings of --memetic as the help text names them (memetic_preset holds the values).
@@ -166,8 +168,9 @@ const char* long_option_name(int code) {
   return nullptr;
 }
 
+// Follows "Usage: <program>".
 constexpr const char* full_help_head =
-    "Usage: zelka -G SOURCE -H TARGET -o PREFIX -m MEASURE -p SIZE -n COUNT [options]\n"
+    " -G SOURCE -H TARGET -o PREFIX -m MEASURE -p SIZE -n COUNT [options]\n"
     "\n"
     "Aligns the source network G onto the target network H (which has at least as\n"
     "many vertices) with a genetic algorithm over permutations, and writes the best\n"
@@ -278,25 +281,31 @@ void show_help() {
   }
 }
 
-void show_full_help() {
+void show_full_help() { show_full_help(option_dialect{}); }
+
+void show_full_help(const option_dialect& dialect) {
   constexpr std::size_t column = 25;
-  std::string text = full_help_head;
-  for (const long_option_entry& entry : long_option_table) {
-    std::string head = std::string("  --") + entry.name;
-    if (entry.argument != nullptr) head += std::string(" ") + entry.argument;
+  std::string text = std::string("Usage: ") + dialect.program + full_help_head;
+  const auto add = [&text, column](const char* name, const char* argument, const char* help) {
+    std::string head = std::string("  --") + name;
+    if (argument != nullptr) head += std::string(" ") + argument;
     head.resize(std::max(column, head.size() + 2), ' ');
     text += head;
-    for (const char* c = entry.help; *c != '\0'; ++c) {
+    for (const char* c = help; *c != '\0'; ++c) {
       text += *c;
       if (*c == '\n') text.append(column, ' ');
     }
     text += '\n';
-  }
+  };
+  for (const long_option_entry& entry : long_option_table) add(entry.name, entry.argument, entry.help);
+  for (const extra_long_option& entry : dialect.extra) add(entry.name, entry.argument, entry.help);
   text += full_help_tail;
   std::fputs(text.c_str(), stdout);
 }
 
-option_outcome parse_options(int argc, char** argv) {
+option_outcome parse_options(int argc, char** argv) { return parse_options(argc, argv, option_dialect{}); }
+
+option_outcome parse_options(int argc, char** argv, const option_dialect& dialect) {
   if (argc <= 1) {
     show_help();
     return 1;
@@ -316,10 +325,22 @@ option_outcome parse_options(int argc, char** argv) {
   bool memetic = false;
   bool scale_given = false;
 
+  // zelka's long options, then the dialect's own.
+  std::vector<option> options(long_options.begin(), long_options.end() - 1);
+  for (std::size_t k = 0; k < dialect.extra.size(); ++k)
+    options.push_back({dialect.extra[k].name, dialect.extra[k].takes_value ? required_argument : no_argument,
+                       nullptr, code_extra_first + static_cast<int>(k)});
+  options.push_back({nullptr, 0, nullptr, 0});
+  const auto extra_of = [&dialect](int code) -> const extra_long_option* {
+    const int k = code - code_extra_first;
+    return k >= 0 && k < static_cast<int>(dialect.extra.size()) ? &dialect.extra[static_cast<std::size_t>(k)]
+                                                                : nullptr;
+  };
+
   optind = 0;  // glibc: a full reset, so every call parses argv from its start
   opterr = 1;
   int letter;
-  while ((letter = getopt_long(argc, argv, short_options, long_options.data(), nullptr)) != -1) {
+  while ((letter = getopt_long(argc, argv, short_options, options.data(), nullptr)) != -1) {
     switch (letter) {
       case 'G':
         source = optarg;
@@ -420,16 +441,24 @@ option_outcome parse_options(int argc, char** argv) {
         config.output.summary_json = optarg;
         break;
       case code_help:
-        show_full_help();
+        show_full_help(dialect);
         return 0;
       case code_version:
-        std::printf("zelka %s\n", ZELKA_VERSION);
+        std::printf("%s %s\n", dialect.program, ZELKA_VERSION);
         return 0;
       default:
+        if (const extra_long_option* extra = extra_of(letter)) {
+          if (!extra->take(optarg)) {
+            std::fprintf(stderr, "Invalid value for --%s: %s\n", extra->name,
+                         optarg != nullptr ? optarg : "");
+            return 1;
+          }
+          break;
+        }
         // getopt has printed its diagnostic. A known long option without its argument (or with
         // one it does not take) would silently change the run, so it is refused; unknown options
         // are skipped.
-        if (letter == '?' && long_option_name(optopt) != nullptr) return 1;
+        if (letter == '?' && (long_option_name(optopt) != nullptr || extra_of(optopt) != nullptr)) return 1;
         break;
     }
   }

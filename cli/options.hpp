@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "driver/run_config.hpp"
 
@@ -34,5 +36,29 @@ void show_full_help();
 // missing or not allowed (after getopt's own diagnostic). Unknown long options are reported by
 // getopt and skipped, as unknown short ones are.
 option_outcome parse_options(int argc, char** argv);
+
+// A long option that another front end adds to zelka's own (zelka-mpi's --migrate).
+struct extra_long_option {
+  const char* name;
+  bool takes_value;
+  const char* argument;  // the value's name in the help text (null without a value)
+  const char* help;      // the help text; lines after the first are indented under the first
+  // Takes the value (null without one); false refuses it with "Invalid value for --<name>: %s\n".
+  std::function<bool(const char* value)> take;
+};
+
+// The program whose options are read: its name (in --help and --version) and its own long
+// options, read in the same pass as zelka's, in the same forms, and listed after them in --help.
+struct option_dialect {
+  const char* program = "zelka";
+  std::vector<extra_long_option> extra;
+};
+
+// parse_options for another program: the same options, checks and messages, with the dialect's
+// name and its long options besides.
+option_outcome parse_options(int argc, char** argv, const option_dialect& dialect);
+
+// show_full_help with the dialect's name and long options.
+void show_full_help(const option_dialect& dialect);
 
 }  // namespace zelka

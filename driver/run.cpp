@@ -144,18 +144,21 @@ run_config seeded_config(const run_config& config) {
   return seeded;
 }
 
-run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start);
+run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start,
+                  const run_hooks& hooks);
 
 }  // namespace
 
-run_result driver_run(const run_config& config) {
+run_result driver_run(const run_config& config) { return driver_run(config, run_hooks{}); }
+
+run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
   std::unique_ptr<graph> G = graph_read(config.networks.source, reading);
   std::unique_ptr<graph> H = graph_read(config.networks.target, reading);
-  run_result result = run_on(seeded, *G, *H, start);
+  run_result result = run_on(seeded, *G, *H, start, hooks);
   graph_delete(std::move(G));
   graph_delete(std::move(H));
   return result;
@@ -163,12 +166,13 @@ run_result driver_run(const run_config& config) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
-  return run_on(seeded_config(config), G, H, start);
+  return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 
 namespace {
 
-run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start) {
+run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start,
+                  const run_hooks& hooks) {
   const network_config& networks = config.networks;
   const population_config& members = config.population;
   const search_config& search = config.search;
@@ -213,6 +217,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     if (poll && poll(run_phase::generations, row)) result.stopped = true;
   }
   if (output.save_population) population_folder_create(*output.save_population);
+  if (hooks.ready) hooks.ready(*pop, *c, seconds_since(start));
   // Without progress, history, budget or watch the loop below is the plain one: no clock is read.
   const bool watched = output.progress || history || search.time_limit || poll;
   const double loop_start = watched ? seconds_since(start) : 0.0;
@@ -224,6 +229,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   for (int32_t i = 1; i <= generations && !result.stopped; ++i) {
     population_step_roulette(*pop, *c, i, result.seed);
     result.generations_run = i;
+    const bool hook_ends =
+        hooks.after_generation && hooks.after_generation(i, *pop, *c, seconds_since(start));
     if (output.results && period != 0 && i % period == 0) {
       const std::string name = base + "_" + measure_text + "_" + std::to_string(size) + "_" +
                                std::to_string(generations) + "_" + std::to_string(i) + ".txt";
@@ -240,12 +247,13 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
       if (output.progress) print_progress(i, generations, elapsed, loop_start, search.time_limit, *pop);
       if (result.stopped) break;
-      if (search.time_limit && elapsed > *search.time_limit) {
+      if (!hooks.after_generation && search.time_limit && elapsed > *search.time_limit) {
         if (output.results && i < generations)
           std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", i, generations);
         break;
       }
     }
+    if (hook_ends) break;
   }
   if (history) history->close();
   const double polish_seconds = search.polish.value_or(0.0);
@@ -266,6 +274,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     best.computed = 0;
     alignment_compute(best, *c, *pop->compute_spaces[0]);
   }
+
+  if (hooks.before_final) hooks.before_final(*pop, *c, seconds_since(start));
 
   if (output.results) write_final_results(*pop, output.prefix, result);
 

@@ -7,6 +7,7 @@
 
 #include "alignment/compute.hpp"
 #include "driver/run_config.hpp"
+#include "driver/run_hooks.hpp"
 
 namespace zelka {
 
@@ -47,5 +48,9 @@ run_result driver_run(const run_config& config);
 // readers leave them; G no larger than H): networks.source and networks.target are not read, and
 // nothing is printed for them.
 run_result driver_run(const run_config& config, const graph& G, const graph& H);
+
+// driver_run with a caller's hooks (the island search of zelka-mpi), which must outlive the call;
+// with empty hooks exactly the run above.
+run_result driver_run(const run_config& config, const run_hooks& hooks);
 
 }  // namespace zelka

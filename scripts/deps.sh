@@ -1,6 +1,7 @@
 # Sourced by the project's scripts: installs the Debian build dependencies that are missing.
 zelka_packages=(cmake ninja-build g++ libeigen3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  pybind11-dev python3-dev python3-pytest python3-networkx)
+  pybind11-dev python3-dev python3-pytest python3-networkx
+  libopenmpi-dev openmpi-bin)
 
 zelka_fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs every test: plainly, under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and the threaded code under ThreadSanitizer (the full suite that CI
 # runs). scripts/test.sh --quick builds the one plain tree and runs its tests only, for the edit loop.
+# The tests labelled mpi start zelka-mpi jobs with mpirun (as root too); they run in the plain and
+# the AddressSanitizer suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=false
@@ -43,7 +45,8 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j 
 
 echo "== fuzz smoke run of every reader"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=address,undefined -DZELKA_BUILD_TESTS=OFF -DZELKA_BUILD_BENCH=OFF
+  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=address,undefined -DZELKA_BUILD_TESTS=OFF -DZELKA_BUILD_BENCH=OFF \
+  -DZELKA_MPI=OFF
 cmake --build build/fuzz -j "$jobs"
 for target in gw sif edge_list triples matrix alignment population similarity; do
   scratch=$(mktemp -d)

@@ -13,9 +13,15 @@ foreach(program zelka zelka-eval)
   endif()
 endforeach()
 
+# zelka-mpi and its page come with a build that found MPI.
+set(pages zelka.1 zelka-eval.1)
+if(EXISTS "${PREFIX}/bin/zelka-mpi")
+  list(APPEND pages zelka-mpi.1)
+endif()
+
 find_program(MAN man)
 find_program(GROFF groff)
-foreach(page zelka.1 zelka-eval.1)
+foreach(page ${pages})
   set(path "${PREFIX}/share/man/man1/${page}")
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "${page} was not installed into ${PREFIX}/share/man/man1")

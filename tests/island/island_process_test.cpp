@@ -1,0 +1,411 @@
+// zelka-mpi under mpirun: rank 0 alone writes, the files describe the best over all islands, a
+// seeded job with meetings on fixed generations repeats exactly, and a failure on any rank ends
+// the whole job with status 1 and its message printed once. Every job runs under a timeout, so a
+// job that hangs fails its test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/random_pair.hpp"
+#include "support/support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program, mpirun and its flags (as the build found them), and the wrapper that changes one
+// rank's -G.
+const std::string mpirun = ZELKA_MPIEXEC;
+const std::string timeout_program = ZELKA_TIMEOUT_PROGRAM;
+const std::string zelka_mpi = ZELKA_MPI_BINARY;
+const std::string one_rank_wrapper = ZELKA_ONE_RANK;
+
+std::vector<std::string> mpirun_flags() {
+  std::vector<std::string> flags;
+  std::istringstream in(ZELKA_MPIRUN_FLAGS);
+  for (std::string word; in >> word;) flags.push_back(word);
+  return flags;
+}
+
+struct job_result {
+  zt::process_result process;
+  double seconds = 0.0;
+};
+
+// Runs `mpirun -np ranks <program> args...` in cwd under a 60-second timeout; `environment` names
+// variables (NAME=value) that mpirun hands to every rank.
+job_result run_job(int ranks, const std::vector<std::string>& program_and_args, const fs::path& cwd,
+                   const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> args = {"-k", "5", "60", mpirun};
+  for (const std::string& flag : mpirun_flags()) args.push_back(flag);
+  for (const std::string& variable : environment) {
+    args.push_back("-x");
+    args.push_back(variable);
+  }
+  args.push_back("-np");
+  args.push_back(std::to_string(ranks));
+  args.insert(args.end(), program_and_args.begin(), program_and_args.end());
+  const auto start = std::chrono::steady_clock::now();
+  job_result r;
+  r.process = zt::run_program(timeout_program, args, cwd);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return r;
+}
+
+job_result run_islands(int ranks, const std::vector<std::string>& args, const fs::path& cwd) {
+  std::vector<std::string> all = {zelka_mpi};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_job(ranks, all, cwd);
+}
+
+// A job of the random pair (g.txt onto h.sif) with prefix out and the given options appended.
+std::vector<std::string> pair_job(std::vector<std::string> extra) {
+  std::vector<std::string> args = {"-G", "g.txt", "-H", "h.sif", "-o", "out", "-m", "S3", "-p", "12"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+class IslandJob : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(mpirun.c_str(), X_OK) != 0) GTEST_SKIP() << "mpirun is missing";
+    zt::write_random_pair(dir.path());
+    zt::write_file(dir / "small.txt", "g0 g1\n");
+  }
+  zt::temp_dir dir;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+    ++count;
+  return count;
+}
+
+// The value text of each "key value" line (statistics blocks, zelka-eval's output).
+std::map<std::string, std::string> values_of(const std::string& text) {
+  std::map<std::string, std::string> values;
+  for (const std::string& line : lines_of(text)) {
+    const auto space = line.find(' ');
+    if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return values;
+}
+
+// Every regular file of dir by name, with its contents.
+std::map<std::string, std::string> files_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = zt::read_file(entry.path());
+  return files;
+}
+
+// text without the lines that only zelka-mpi prints ("Islands: ..." and "Island <r>: ...").
+std::string without_island_lines(const std::string& text) {
+  std::string kept;
+  for (const std::string& line : lines_of(text))
+    if (line.rfind("Island", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+// The "best" value of each "Island <r>: best <value>, ..." line of standard output, by rank.
+std::vector<double> island_bests(const std::string& out) {
+  std::vector<double> bests;
+  for (const std::string& line : lines_of(out)) {
+    const std::string head = "Island " + std::to_string(bests.size()) + ": best ";
+    if (line.rfind(head, 0) == 0) bests.push_back(std::stod(line.substr(head.size())));
+  }
+  return bests;
+}
+
+TEST_F(IslandJob, RankZeroAloneWritesAndTheFinalFilesDescribeTheBestOfAllIslands) {
+  const job_result job =
+      run_islands(3,
+                  pair_job({"-n", "40", "-f", "4", "-t", "2", "--seed", "7", "--migrate-generations", "5",
+                            "--history", "h.tsv", "--params", "p.txt", "--summary-json", "s.json"}),
+                  dir.path());
+  ASSERT_EQ(job.process.status, 0) << job.process.out << job.process.err;
+  const std::string& out = job.process.out;
+
+  // One rank's output: four periodic blocks and the final one, the result lines once.
+  EXPECT_EQ(count_of(out, "generation -1\n"), 1u);
+  EXPECT_EQ(count_of(out, "generation 10\n"), 1u);
+  EXPECT_EQ(count_of(out, "Final alignment saved to out_final_alignment.txt\n"), 1u);
+  EXPECT_EQ(count_of(out, "Graph g.txt read."), 1u);
+  EXPECT_EQ(job.process.err, "");
+
+  // Exactly the files of one run, each written once: four blocks in the appended statistics.
+  const std::map<std::string, std::string> files = files_of(dir.path());
+  std::vector<std::string> names;
+  for (const auto& [name, text] : files) names.push_back(name);
+  const std::vector<std::string> expected = {"g.txt",
+                                             "h.sif",
+                                             "h.tsv",
+                                             "node.txt",
+                                             "out_S3_12_40_10.txt",
+                                             "out_S3_12_40_20.txt",
+                                             "out_S3_12_40_30.txt",
+                                             "out_S3_12_40_40.txt",
+                                             "out_final_alignment.txt",
+                                             "out_final_stats.txt",
+                                             "out_final_visualize.sif",
+                                             "out_stats.txt",
+                                             "p.txt",
+                                             "s.json",
+                                             "small.txt"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(count_of(files.at("out_stats.txt"), "generation "), 4u);
+  // The run record and the summary are rank 0's: the job's seed, the final best alignment.
+  EXPECT_NE(files.at("p.txt").find("\nseed = 7\n"), std::string::npos) << files.at("p.txt");
+  EXPECT_NE(files.at("p.txt").find("zelka-mpi -G g.txt"), std::string::npos) << files.at("p.txt");
+
+  // zelka-eval of the final alignment gives the final statistics.
+  const zt::process_result eval = zt::run_program(
+      ZELKA_EVAL_BINARY, {"-G", "g.txt", "-H", "h.sif", "-A", "out_final_alignment.txt"}, dir.path());
+  ASSERT_EQ(eval.status, 0) << eval.err;
+  const auto measured = values_of(eval.out);
+  const auto stats = values_of(files.at("out_final_stats.txt"));
+  EXPECT_EQ(measured.at("EC"), stats.at("EC_score"));
+  EXPECT_EQ(measured.at("ICS"), stats.at("ICS_score"));
+  EXPECT_EQ(measured.at("S3"), stats.at("S3_score"));
+  EXPECT_EQ(measured.at("node_correctness"), stats.at("node_correctness"));
+  EXPECT_NE(files.at("s.json").find("\"S3\": " + stats.at("S3_score") + ","), std::string::npos)
+      << files.at("s.json");
+
+  // The final score is at least every island's own best, and it is one of them.
+  const std::vector<double> bests = island_bests(out);
+  ASSERT_EQ(bests.size(), 3u) << out;
+  const double final_score = std::stod(stats.at("score"));
+  EXPECT_GE(final_score, *std::max_element(bests.begin(), bests.end()));
+  EXPECT_NE(out.find("Islands: 3, meetings: 10, bytes per meeting: 184\n"), std::string::npos) << out;
+
+  // The history has a row at every meeting: generation 0, 5, ..., 40, the best never falling.
+  const std::vector<std::string> rows = lines_of(files.at("h.tsv"));
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0].substr(0, 11), "generation\t");
+  double last = -1.0;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    std::istringstream row(rows[k]);
+    int generation = 0;
+    double elapsed = 0.0, best = 0.0;
+    row >> generation >> elapsed >> best;
+    EXPECT_EQ(generation, 5 * static_cast<int>(k - 1));
+    EXPECT_GE(best, last);
+    last = best;
+  }
+  EXPECT_LE(last, final_score);
+}
+
+TEST_F(IslandJob, WithoutASeedRankZeroNamesTheClockSeedOnce) {
+  const job_result job = run_islands(3, pair_job({"-n", "4", "-f", "0"}), dir.path());
+  ASSERT_EQ(job.process.status, 0) << job.process.err;
+  EXPECT_EQ(count_of(job.process.err, "Seed: "), 1u) << job.process.err;
+  EXPECT_EQ(job.process.err.rfind("Seed: ", 0), 0u) << job.process.err;
+}
+
+TEST_F(IslandJob, SeededJobWithMeetingsOnFixedGenerationsRepeatsByteForByte) {
+  const std::vector<std::string> args = pair_job({"-n", "30", "-f", "3", "-t", "2", "--seed", "11",
+                                                  "--migrate-generations", "4", "--local-search", "3"});
+  fs::create_directory(dir / "a");
+  fs::create_directory(dir / "b");
+  for (const char* name : {"g.txt", "h.sif"}) {
+    fs::copy_file(dir / name, dir / "a" / name);
+    fs::copy_file(dir / name, dir / "b" / name);
+  }
+  const job_result a = run_islands(3, args, dir / "a");
+  const job_result b = run_islands(3, args, dir / "b");
+  ASSERT_EQ(a.process.status, 0) << a.process.err;
+  ASSERT_EQ(b.process.status, 0) << b.process.err;
+  const auto files_a = files_of(dir / "a");
+  EXPECT_EQ(files_a, files_of(dir / "b"));
+  EXPECT_EQ(files_a.size(), 2u + 3u + 4u);  // the networks, 3 periodic and 4 final files
+  // The statistics on standard output repeat too; the island lines hold times, which do not.
+  EXPECT_EQ(without_island_lines(a.process.out), without_island_lines(b.process.out));
+}
+
+TEST_F(IslandJob, OneRankRunsExactlyAsZelkaWithTheSameSeed) {
+  fs::create_directory(dir / "z");
+  for (const char* name : {"g.txt", "h.sif"}) fs::copy_file(dir / name, dir / "z" / name);
+  const std::vector<std::string> args =
+      pair_job({"-n", "25", "-f", "5", "-t", "3", "--seed", "5", "--local-search", "2"});
+  const job_result job = run_islands(1, args, dir.path());
+  const zt::process_result plain = zt::run_zelka(args, dir / "z");
+  ASSERT_EQ(job.process.status, 0) << job.process.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(files_of(dir.path()).at("out_final_alignment.txt"),
+            files_of(dir / "z").at("out_final_alignment.txt"));
+  auto islands = files_of(dir.path());
+  auto alone = files_of(dir / "z");
+  islands.erase("node.txt");
+  islands.erase("small.txt");
+  EXPECT_EQ(islands, alone);
+  EXPECT_EQ(without_island_lines(job.process.out), plain.out);
+}
+
+// How one failure should end a job.
+struct failure_case {
+  const char* what;
+  int ranks;
+  std::vector<std::string> args;  // of zelka-mpi (or of the wrapper)
+  std::vector<std::string> environment;
+  int status;
+  const char* stream;   // "err" or "out": where the message goes
+  const char* message;  // printed exactly once
+};
+
+TEST_F(IslandJob, ARankKilledBySignalEndsTheJobAfterRankZeroWroteEveryPeriodicFileSoFar) {
+  // Generations on every rank for about a second before rank 1 is killed; every periodic file.
+  std::vector<std::string> args = {one_rank_wrapper, zelka_mpi};
+  for (const std::string& a : pair_job({"-n", "100000000", "-f", "100000000", "--migrate-generations", "50"}))
+    args.push_back(a);
+  const job_result job = run_job(3, args, dir.path(), {"ZELKA_KILL_RANK=1", "ZELKA_KILL_AFTER=1"});
+  EXPECT_NE(job.process.status, 0);
+  EXPECT_LT(job.seconds, 20.0);
+  // Each periodic alignment file rank 0 wrote is whole (one line per G vertex), but the last one,
+  // which mpirun may have stopped halfway; the statistics file has a whole block for each whole one.
+  std::map<int, std::string> periodic;
+  const std::string head = "out_S3_12_100000000_";
+  for (const auto& [name, text] : files_of(dir.path()))
+    if (name.rfind(head, 0) == 0) periodic[std::stoi(name.substr(head.size()))] = text;
+  ASSERT_GT(periodic.size(), 1u);
+  periodic.erase(std::prev(periodic.end()));
+  for (const auto& [generation, text] : periodic) EXPECT_EQ(lines_of(text).size(), 30u) << generation;
+  const std::string stats = zt::read_file(dir / "out_stats.txt");
+  EXPECT_GE(count_of(stats, "\nnode_correctness "), periodic.size());
+  EXPECT_FALSE(fs::exists(dir / "out_final_stats.txt"));
+}
+
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
+
+class IslandFailure : public IslandJob, public testing::WithParamInterface<failure_case> {};
+
+TEST_P(IslandFailure, EndsTheWholeJobWithItsStatusAndTheMessageOnce) {
+  const failure_case& c = GetParam();
+  const job_result job = run_job(c.ranks, c.args, dir.path(), c.environment);
+  EXPECT_EQ(job.process.status, c.status) << job.process.out << job.process.err;
+  const std::string& text = std::string(c.stream) == "err" ? job.process.err : job.process.out;
+  EXPECT_EQ(count_of(text, c.message), 1u) << "stdout:\n"
+                                           << job.process.out << "stderr:\n"
+                                           << job.process.err;
+  EXPECT_LT(job.seconds, 20.0);
+}
+
+std::vector<std::string> with_program(const std::string& program, std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  return args;
+}
+
+// The wrapper gives the rank named by ZELKA_BAD_RANK the source network ZELKA_BAD_SOURCE (and
+// kills the rank named by ZELKA_KILL_RANK after ZELKA_KILL_AFTER seconds).
+std::vector<std::string> one_rank(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {one_rank_wrapper, zelka_mpi};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, IslandFailure,
+    testing::Values(
+        failure_case{"one rank cannot read its network",
+                     3,
+                     one_rank(pair_job({"-n", "1000000", "-t", "1"})),
+                     {"ZELKA_BAD_RANK=1", "ZELKA_BAD_SOURCE=missing.txt"},
+                     1,
+                     "err",
+                     "Couldn't open network file: missing.txt\n"},
+        failure_case{"rank 0 cannot read its network",
+                     3,
+                     one_rank(pair_job({"-n", "1000000", "-t", "1"})),
+                     {"ZELKA_BAD_RANK=0", "ZELKA_BAD_SOURCE=missing.txt"},
+                     1,
+                     "err",
+                     "Couldn't open network file: missing.txt\n"},
+        failure_case{"every rank fails to read the same file",
+                     3,
+                     with_program(zelka_mpi, {"-G", "gone.txt", "-H", "h.sif", "-o", "out", "-m", "S3", "-p",
+                                              "4", "-n", "10"}),
+                     {},
+                     1,
+                     "err",
+                     "Couldn't open network file: gone.txt\n"},
+        failure_case{
+            "one rank reads a network of another size",
+            3,
+            one_rank(pair_job({"-n", "1000000", "-t", "1"})),
+            {"ZELKA_BAD_RANK=2", "ZELKA_BAD_SOURCE=small.txt"},
+            1,
+            "err",
+            "The ranks read networks of different sizes: every rank must read the same -G and -H.\n"},
+        failure_case{"an option refused on every rank",
+                     3,
+                     with_program(zelka_mpi, pair_job({"-n", "10", "-p", "0"})),
+                     {},
+                     1,
+                     "err",
+                     "Population size must be specified as a positive integer.\n"},
+        failure_case{"a bad --migrate",
+                     3,
+                     with_program(zelka_mpi, pair_job({"-n", "10", "--migrate", "0"})),
+                     {},
+                     1,
+                     "err",
+                     "Invalid value for --migrate: 0\n"},
+        failure_case{"a bad --migrate-generations",
+                     3,
+                     with_program(zelka_mpi, pair_job({"-n", "10", "--migrate-generations=1.5"})),
+                     {},
+                     1,
+                     "err",
+                     "Invalid value for --migrate-generations: 1.5\n"},
+        failure_case{"--version on every rank",
+                     3,
+                     with_program(zelka_mpi, {"--version"}),
+                     {},
+                     0,
+                     "out",
+                     "zelka-mpi " ZELKA_VERSION "\n"},
+        failure_case{"--help on every rank",
+                     3,
+                     with_program(zelka_mpi, {"--help"}),
+                     {},
+                     0,
+                     "out",
+                     "--migrate-generations N"},
+        failure_case{
+            "the history cannot be created on rank 0",
+            3,
+            with_program(zelka_mpi, pair_job({"-n", "1000000", "--history", "no/such/folder/h.tsv"})),
+            {},
+            1,
+            "err",
+            "Couldn't open history file: no/such/folder/h.tsv\n"},
+        failure_case{"a periodic file cannot be written on rank 0 during the run",
+                     3,
+                     with_program(zelka_mpi, pair_job({"-n", "100000", "-f", "100000", "-o", "missing/out"})),
+                     {},
+                     1,
+                     "out",
+                     "alignment_write: Couldn't open file: missing/out_S3_12_100000_1.txt\n"}),
+    [](const testing::TestParamInfo<failure_case>& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+}  // namespace
