@@ -1,0 +1,110 @@
+// Annealing on T threads in epochs: between two epochs the chains meet, the best alignment is
+// gathered, the chains are steered by the chosen scheme, an outside alignment may be injected, and
+// progress is reported.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "search/annealer.hpp"
+#include "search/search_context.hpp"
+
+namespace zelka {
+
+// How the chains share what they find, at epoch boundaries:
+// - independent: never (T independent tries, the best kept);
+// - restart: every restart_epochs epochs the worse chains (restart_share of them, by current
+//   fitness) continue from the best alignment found so far;
+// - tempering: chain k runs at the schedule's temperature times ladder^k, and neighbouring
+//   temperatures exchange their alignments by the replica-exchange rule at every boundary;
+// - crossover: every restart_epochs epochs the worse chains continue from a cycle crossover of
+//   the best alignment and another chain's.
+enum class search_scheme { independent, restart, tempering, crossover };
+
+// How the temperatures follow the budget:
+// - sampled: fixed at the start from the losses of moves sampled there, falling geometrically
+//   from the temperature that accepts start_acceptance of them to the one that accepts
+//   end_acceptance;
+// - tracking: the share of worsening moves accepted falls geometrically from start_acceptance to
+//   end_acceptance, and at every boundary the temperature is set again to give the share due, from
+//   the losses of the worsening moves the chains met last (the landscape changes as the
+//   alignment improves: the same temperature accepts less and less).
+enum class search_schedule { sampled, tracking };
+
+// Everything a search takes besides its start.
+// Budget: with moves > 0, every chain makes exactly `moves` moves in epochs of epoch_moves, and the
+// temperatures follow the move count, so the result depends only on the start, the seed and the
+// thread count (reproducible). With moves = 0 the search runs for `seconds` of wall time in epochs
+// of epoch_seconds and the temperatures follow the clock: not reproducible, as the moves made
+// depend on the machine's speed and load.
+// Schedule: the start temperature accepts start_acceptance of the worsening moves sampled
+// (schedule_samples moves from the start), the end temperature end_acceptance of them; between
+// the two the temperature falls geometrically with the share of the budget used.
+struct search_settings {
+  int32_t threads = 1;
+  double seconds = 0.0;
+  int64_t moves = 0;
+  double epoch_seconds = 0.25;
+  int64_t epoch_moves = 1000000;
+  uint64_t seed = 0;
+  move_mix mix;
+  double start_acceptance = 0.3;
+  double end_acceptance = 1e-4;
+  int32_t schedule_samples = 20000;
+  search_schedule schedule = search_schedule::tracking;
+  search_scheme scheme = search_scheme::restart;
+  int32_t restart_epochs = 4;
+  double restart_share = 0.5;
+  double ladder = 1.3;
+};
+
+// What the progress callback is told at an epoch boundary.
+struct search_progress {
+  int32_t epoch = 0;
+  double elapsed = 0.0;           // seconds since the search started
+  float best_fitness = 0.0f;      // best alignment found so far
+  float current_fitness = 0.0f;   // best current fitness among the chains
+  double temperature = 0.0;       // the coldest chain's temperature at the boundary
+  double acceptance = 0.0;        // share of the moves of the last epoch that were accepted
+  double moves_per_second = 0.0;  // moves of all chains in the last epoch per second of it
+  int64_t moves = 0;              // moves of all chains so far
+};
+
+// The view of the epoch hook: the best alignment so far, and a way to hand in another one.
+class search_exchange {
+ public:
+  virtual ~search_exchange() = default;
+  // The best permutation found so far (degree |V(H)|) and its fitness.
+  virtual const std::vector<int32_t>& best() const = 0;
+  virtual float best_fitness() const = 0;
+  // The chain with the lowest current fitness continues from perm (a permutation of degree
+  // |V(H)|), which also becomes the best when it is better.
+  virtual void inject(const std::vector<int32_t>& perm) = 0;
+};
+
+// Called on the thread that called parallel_search, between epochs, while no chain runs.
+struct search_hooks {
+  std::function<void(const search_progress&)> progress;
+  std::function<void(search_exchange&)> epoch;
+};
+
+struct search_result {
+  std::vector<int32_t> perm;  // the best permutation found (the start when nothing was better)
+  float fitness = 0.0f;
+  int64_t moves = 0;  // moves of all chains
+  int32_t epochs = 0;
+  double start_temperature = 0.0;
+  double end_temperature = 0.0;
+  double seconds = 0.0;
+};
+
+// Anneals from start (a permutation of degree |V(H)|) on settings.threads threads (the calling
+// thread among them) and returns the best permutation found. context.simple must hold. Chain k's
+// generator is seeded from settings.seed and k. A thread that cannot be started ends the search
+// with the chains that started ("Error creating thread" is not raised: the search is an
+// improvement, never a requirement). Exceptions thrown by a hook stop every chain, then pass on.
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, const search_hooks& hooks = {});
+
+}  // namespace zelka
