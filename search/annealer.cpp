@@ -186,6 +186,7 @@ void annealer_start(annealer& chain, const search_context& context, const move_m
   chain.current = delta_state_fitness(chain.state);
   chain.rng = search_random(seed);
   chain.picker = move_picker_make(context, mix);
+  chain.kernel = search_kernel_choose(context);
   chain.best.assign(chain.state.image.begin(), chain.state.image.begin() + context.source_vertices);
   chain.best_fitness = chain.current;
   chain.at_best = true;

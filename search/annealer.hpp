@@ -77,8 +77,8 @@ struct move_picker {
 move_picker move_picker_make(const search_context& context, const move_mix& mix);
 
 // Picks one move (i < |V(G)|, j != i) for the state; false when none exists.
-inline bool pick_move(const delta_state& s, const move_picker& picker, search_random& rng, int32_t* i,
-                      int32_t* j) {
+[[gnu::always_inline]] inline bool pick_move(const delta_state& s, const move_picker& picker,
+                                             search_random& rng, int32_t* i, int32_t* j) {
   const search_context& cx = *s.context;
   const int32_t n = cx.source_vertices;
   const int32_t m = cx.target_vertices;
@@ -147,6 +147,7 @@ struct annealer {
   float current = 0.0f;
   search_random rng;
   move_picker picker;
+  search_kernel kernel = search_kernel::matrix;  // search_kernel_choose of the context at the start
   std::vector<int32_t> best;
   float best_fitness = 0.0f;
   bool at_best = true;

@@ -35,6 +35,14 @@ void delta_state_init(delta_state& state, const search_context& context, const s
   }
   state.conserved = conserved;
   delta_state_refresh_node_sum(state);
+  for (auto& marks : state.marks) marks.assign(n, 0u);
+  state.mark_epoch = 0;
+}
+
+search_kernel search_kernel_choose(const search_context& context) {
+  const target_adjacency& a = context.adjacency;
+  return a.dense && a.bits.size() * sizeof(uint64_t) <= matrix_kernel_limit ? search_kernel::matrix
+                                                                            : search_kernel::marks;
 }
 
 void delta_state_refresh_node_sum(delta_state& state) {

@@ -3,6 +3,7 @@
 // accepted. Counts are those of simple networks (search_context::simple).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,7 +26,26 @@ struct delta_state {
   int32_t conserved = 0;
   int32_t induced = 0;
   double node_sum = 0.0;
+  // Scratch of the marked kernel (delta_kernel::marked_rows): two arrays of |V(H)| stamps and the
+  // last stamp given. Contents carry no meaning between moves.
+  std::vector<uint32_t> marks[2];
+  uint32_t mark_epoch = 0;
 };
+
+// How the annealer tests H adjacency in its moves (the changes are the same either way):
+// - matrix: the target_adjacency of the context (the bit matrix, or the hashed set);
+// - marks: the H neighbours of the move's two H vertices stamped into the state's mark arrays, in
+//   O(deg_H) per move, all in arrays of |V(H)| entries.
+enum class search_kernel { matrix, marks };
+
+// Bit matrices up to this size stay in a core's cache well enough to be the faster kernel
+// (measured by bench/search/moves_bench: a 0.7 MB matrix beats the marks by about a tenth, a
+// 10 MB one loses to them by half).
+inline constexpr std::size_t matrix_kernel_limit = std::size_t{2} << 20;
+
+// The faster kernel for the context: the matrix while it is a bit matrix within
+// matrix_kernel_limit bytes, the marks otherwise.
+search_kernel search_kernel_choose(const search_context& context);
 
 // The change of the counts one move would make.
 struct move_change {
@@ -93,6 +113,41 @@ struct hashed_rows {
   row_ref row(int32_t r) const { return {adjacency, r}; }
   static int32_t test(const row_ref& row, int32_t c) {
     return static_cast<int32_t>(target_adjacent(*row.adjacency, row.r, c));
+  }
+};
+
+// Marks instead of the matrix: a row is made by stamping the H neighbours of its vertex into one
+// of the state's two mark arrays, and a test reads the stamp. O(deg_H) per row, but every access
+// stays in arrays of |V(H)| entries that a core's cache holds, where the bit matrix of a large H
+// does not (search_kernel_choose). The rows of one move are made in pairs (first, second).
+struct marked_rows {
+  const int32_t* offsets;
+  const int32_t* neighbours;
+  delta_state* state;
+  mutable int32_t next = 0;
+  explicit marked_rows(delta_state& s)
+      : offsets(s.context->index->offsets.data()),
+        neighbours(s.context->index->neighbours.data()),
+        state(&s) {}
+  struct row_ref {
+    const uint32_t* marks;
+    uint32_t stamp;
+  };
+  row_ref row(int32_t r) const {
+    if (next == 0 && ++state->mark_epoch == 0) {
+      // The stamps wrapped around: start the marks afresh.
+      std::fill(state->marks[0].begin(), state->marks[0].end(), 0u);
+      std::fill(state->marks[1].begin(), state->marks[1].end(), 0u);
+      state->mark_epoch = 1;
+    }
+    uint32_t* m = state->marks[next].data();
+    next ^= 1;
+    const uint32_t stamp = state->mark_epoch;
+    for (int32_t e = offsets[r]; e < offsets[r + 1]; ++e) m[neighbours[e]] = stamp;
+    return {m, stamp};
+  }
+  static int32_t test(const row_ref& row, int32_t c) {
+    return static_cast<int32_t>(row.marks[c] == row.stamp);
   }
 };
 

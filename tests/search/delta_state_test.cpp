@@ -1,6 +1,6 @@
 // The fast move deltas held against the slow twin (move_exchange / move_undo) and a fresh full count
 // on many random simple networks, for every measure, with and without a node matrix, in both forms
-// of H's adjacency test.
+// of H's adjacency test and with the marked kernel.
 #include "search/delta_state.hpp"
 
 #include <gtest/gtest.h>
@@ -109,6 +109,10 @@ TEST_P(FastMoves, EqualTheSlowTwinAndAFreshCountOnEveryMove) {
       auto j = static_cast<int32_t>(rng() % static_cast<uint32_t>(c.h_vertices - 1));
       if (j >= i) ++j;
       const move_change change = delta_of(fast, i, j);
+      const move_change marked = delta_kernel::change_of(fast, delta_kernel::marked_rows(fast), i, j);
+      ASSERT_EQ(marked.conserved, change.conserved);
+      ASSERT_EQ(marked.induced, change.induced);
+      ASSERT_EQ(marked.node, change.node);
       const float predicted = delta_fitness_after(fast, change);
       const move_delta d = move_exchange(slow, i, j);
       ASSERT_EQ(change.conserved, d.conserved) << "move " << i << " " << j;
