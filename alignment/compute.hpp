@@ -72,7 +72,9 @@ void composite_matrix_build(composite_matrix& matrix, const std::vector<composit
 void alignment_composite_graph(const alignment& a, compute_aux_space& space);
 
 // Counts over a built composite graph: conserved = entries between two images with value >= 2,
-// union = entries between two images. a is not read.
+// union = entries between two images. a is not read. With simple networks (as every reader makes
+// them) a value of 2 is an H edge with a G edge mapped onto it, so conserved <= |E(G)| and
+// conserved <= induced, and EC, ICS and S3 lie in [0, 1] (or are NaN).
 void alignment_edges_preserved(const composite_matrix& adjacency, const std::vector<int32_t>& image_marks,
                                const alignment& a, int32_t* conserved_out, int32_t* union_out);
 

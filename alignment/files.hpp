@@ -20,7 +20,9 @@ void alignment_print(const alignment& a);
 
 // Builds a's composite graph in space (overwriting it) and writes one SIF line
 // "%s=%s i %s=%s\n" (H name=G name of each end, smaller H number first) per pair of images whose
-// composite value is at least 2, in the matrix's storage order: by column, then by row.
+// composite value is at least 2, in the matrix's storage order: by column, then by row. With
+// simple networks (as every reader makes them) those are exactly the H edges onto which a G edge
+// is mapped, each written once.
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space);
 
 // Writes G's edges ("dom_%s i dom_%s\n"), H's edges ("ran_%s i ran_%s\n") and the mapping links

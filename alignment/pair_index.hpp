@@ -10,7 +10,10 @@
 #include "permutation/permutation.hpp"
 
 // H's distinct unordered pairs {r, c} with their multiplicities, as a sorted adjacency (CSR, both
-// directions, self-loops once) and as a flat list; G's distinct unordered pairs with theirs.
+// directions, self-loops once) and as a flat list; G's distinct unordered pairs with theirs. For
+// networks from the readers, which are simple, every multiplicity is 1 and there are no
+// self-loops; larger multiplicities (records built otherwise) are counted as the composite graph
+// counts them.
 struct pair_index {
   int32_t target_vertices = 0;
   int32_t source_vertices = 0;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -75,11 +76,13 @@ inline void require(bool holds) {
 }
 
 // The invariants of a finished network: counts equal the array sizes, numbers are dense, the
-// name view is a descending permutation of the vertices, edges are in range and descending.
-// unique_names: the SIF and edge-list readers never repeat a name, drop self-loops and store the
-// smaller end first; every name is then found by the binary search at its own number.
+// name view is a descending permutation of the vertices, edges are in range and descending, and
+// the network is simple (no self-loop, no unordered pair twice, counts of what was dropped).
+// unique_names: the SIF and edge-list readers never repeat a name and store the smaller end
+// first; every name is then found by the binary search at its own number.
 inline void check_graph(const graph& g, bool unique_names) {
   require(g.vertex_count >= 0 && g.edge_count >= 0);
+  require(g.repeated_edges_dropped >= 0 && g.self_loops_dropped >= 0);
   require(g.vertex_by_number.size() == static_cast<size_t>(g.vertex_count));
   require(g.vertex_by_name.size() == static_cast<size_t>(g.vertex_count));
   require(g.edges.size() == static_cast<size_t>(g.edge_count));
@@ -97,12 +100,18 @@ inline void check_graph(const graph& g, bool unique_names) {
     require(found >= 0 && g.vertex_by_number[found]->name == v->name);
     if (unique_names) require(found == i);
   }
+  std::vector<uint64_t> pairs;
   for (int32_t i = 0; i < g.edge_count; ++i) {
     const edge& e = g.edges[i];
     require(e.u >= 0 && e.v >= 0 && e.u < g.vertex_count && e.v < g.vertex_count);
+    require(e.u != e.v);
     if (unique_names) require(e.u < e.v);
-    if (i > 0) require(edge_cmp(g.edges[i - 1], e) >= 0);
+    if (i > 0) require(edge_cmp(g.edges[i - 1], e) > 0);
+    pairs.push_back((static_cast<uint64_t>(std::min(e.u, e.v)) << 32) |
+                    static_cast<uint64_t>(std::max(e.u, e.v)));
   }
+  std::sort(pairs.begin(), pairs.end());
+  require(std::adjacent_find(pairs.begin(), pairs.end()) == pairs.end());
 }
 
 // True when values is a permutation of 0 .. n-1.

@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const alignment& a = *pop->alignments[i];
       fuzz::require(a.computed);
       fuzz::require(fuzz::is_permutation_of(a.perm->values, H.vertex_count));
+      // Conserved interactions never outnumber those of either network: S3 lies in [0, 1].
+      fuzz::require(a.conserved_edges <= G.edge_count && a.conserved_edges <= a.induced_edges);
+      fuzz::require(std::isnan(a.score) || (a.score >= 0.0f && a.score <= 1.0f));
       if (i > 0) fuzz::require(!(pop->alignments[i - 1]->score < a.score));
     }
   });

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "cli/error.hpp"
 
@@ -134,6 +136,76 @@ void graph_sort_edges(graph& g) {
   if (m < 2) return;
   std::stable_sort(g.edges.begin(), g.edges.begin() + m,
                    [](const edge& a, const edge& b) { return edge_cmp(a, b) > 0; });
+}
+
+int32_t graph_make_simple(graph& g) {
+  const int32_t m = stored_edges(g);
+  const auto n = static_cast<std::size_t>(std::max(g.vertex_count, 0));
+  auto in_network = [n](int32_t x) { return x >= 0 && static_cast<std::size_t>(x) < n; };
+  // The edges that are no self-loops, bucketed by their smaller end in their order (a counting
+  // sort); within a bucket the first edge reaching a larger end is that pair's first occurrence,
+  // and last[end] says which bucket reached it last. O(n + m), no comparison sort.
+  std::vector<int32_t> bucket_end;
+  std::vector<int32_t> order;
+  std::vector<int32_t> last;
+  std::vector<uint8_t> kept;
+  try {
+    bucket_end.assign(n + 1, 0);
+    order.resize(static_cast<std::size_t>(m));
+    last.assign(n, -1);
+    kept.assign(static_cast<std::size_t>(m), 1);
+  } catch (const std::bad_alloc&) {
+    fail(edge_set_message);
+  } catch (const std::length_error&) {
+    fail(edge_set_message);
+  }
+  int32_t self_loops = 0;
+  for (int32_t k = 0; k < m; ++k) {
+    const edge& e = g.edges[static_cast<std::size_t>(k)];
+    if (e.u == e.v) {
+      kept[static_cast<std::size_t>(k)] = 0;
+      ++self_loops;
+    } else if (in_network(e.u) && in_network(e.v)) {
+      ++bucket_end[static_cast<std::size_t>(std::min(e.u, e.v)) + 1];
+    }
+  }
+  for (std::size_t x = 0; x < n; ++x) bucket_end[x + 1] += bucket_end[x];
+  // Placing edge k at the front of its bucket's free room moves that bucket's start up; once every
+  // edge is placed, bucket_end[x] is where bucket x ends.
+  for (int32_t k = 0; k < m; ++k) {
+    const edge& e = g.edges[static_cast<std::size_t>(k)];
+    if (e.u == e.v || !in_network(e.u) || !in_network(e.v)) continue;
+    order[static_cast<std::size_t>(bucket_end[static_cast<std::size_t>(std::min(e.u, e.v))]++)] = k;
+  }
+  int32_t repeats = 0;
+  int32_t begin = 0;
+  for (std::size_t x = 0; x < n; ++x) {
+    const int32_t end = bucket_end[x];
+    for (int32_t p = begin; p < end; ++p) {
+      const int32_t k = order[static_cast<std::size_t>(p)];
+      const edge& e = g.edges[static_cast<std::size_t>(k)];
+      int32_t& reached = last[static_cast<std::size_t>(std::max(e.u, e.v))];
+      if (reached == static_cast<int32_t>(x)) {
+        kept[static_cast<std::size_t>(k)] = 0;
+        ++repeats;
+      } else {
+        reached = static_cast<int32_t>(x);
+      }
+    }
+    begin = end;
+  }
+  if (repeats + self_loops > 0) {
+    std::size_t out = 0;
+    for (int32_t k = 0; k < m; ++k) {
+      if (kept[static_cast<std::size_t>(k)] != 0) g.edges[out++] = g.edges[static_cast<std::size_t>(k)];
+    }
+    // Only entries are cut: shrinking a vector never allocates.
+    g.edges.erase(g.edges.begin() + static_cast<std::ptrdiff_t>(out), g.edges.begin() + m);
+    g.edge_count = static_cast<int32_t>(out);
+  }
+  g.repeated_edges_dropped += repeats;
+  g.self_loops_dropped += self_loops;
+  return repeats + self_loops;
 }
 
 int32_t graph_find_vertex_number(const graph& g, std::string_view name) {

@@ -21,13 +21,17 @@ struct edge {
 
 // A network. vertex_by_number owns the vertices; vertex_by_name refers to the same objects,
 // in descending name order once a reader has finished. edges is in descending (u, v) order.
-// The counts always equal the sizes of the arrays in a finished network.
+// The counts always equal the sizes of the arrays in a finished network. A network a reader has
+// finished is simple: no edge joins a vertex to itself and no unordered pair is stored twice; the
+// last two counts say how many repeated pairs and self-loops of its file were left out.
 struct graph {
   std::vector<vertex*> vertex_by_name;
   std::vector<std::unique_ptr<vertex>> vertex_by_number;
   int32_t vertex_count = 0;
   std::vector<edge> edges;
   int32_t edge_count = 0;
+  int32_t repeated_edges_dropped = 0;
+  int32_t self_loops_dropped = 0;
 };
 
 // New vertex with a copy of name. Ends the process with the vertex allocation messages on failure.
@@ -60,6 +64,16 @@ int edge_cmp(const edge& a, const edge& b);
 // Stable sorts into descending name order and descending edge order; O(n log n).
 void graph_sort_vertices(graph& g);
 void graph_sort_edges(graph& g);
+
+// Makes the edges of g a simple graph: drops every edge from a vertex to itself and every later
+// edge naming an unordered pair already named (in either orientation). The first edge of each
+// pair stays, in its stored orientation, and the edges kept stay in their order, so edges without
+// repeats or self-loops are left exactly as they were; the vertices are not touched (a vertex
+// left without edges stays; an edge with an end outside 0 .. vertex_count-1 is kept as it is
+// unless it is a self-loop). Adds the numbers dropped to repeated_edges_dropped and
+// self_loops_dropped and returns their sum. O(n + m) time and scratch for n vertices and m edges;
+// "Error allocating edge set. Not enough memory?" when the scratch cannot be allocated.
+int32_t graph_make_simple(graph& g);
 
 // Binary search of vertex_by_name (finished network): the number of a vertex with exactly this
 // name, or -1.

@@ -167,10 +167,12 @@ class vertex_builder {
   std::unordered_map<std::string_view, int32_t> index_;
 };
 
-// Empties the edge array (count 0) and gives it room for n edges.
+// Empties the edge array (count 0, nothing dropped yet) and gives it room for n edges.
 void edges_start(graph& g, std::size_t n) {
   g.edges.clear();
   g.edge_count = 0;
+  g.repeated_edges_dropped = 0;
+  g.self_loops_dropped = 0;
   try {
     g.edges.reserve(n);
   } catch (const std::bad_alloc&) {
@@ -178,7 +180,8 @@ void edges_start(graph& g, std::size_t n) {
   }
 }
 
-// Appends the undirected edge {a, b} with the smaller number first.
+// Appends the undirected edge {a, b} with the smaller number first (a self-loop too: it is
+// counted and dropped with the repeats when the network is made simple).
 void add_sorted_edge(graph& g, int32_t a, int32_t b) {
   if (g.edge_count == std::numeric_limits<int32_t>::max()) fail(edge_set_message);
   try {
@@ -189,10 +192,11 @@ void add_sorted_edge(graph& g, int32_t a, int32_t b) {
   g.edge_count = static_cast<int32_t>(g.edges.size());
 }
 
-// The end of the SIF and edge-list readers: a read error is fatal, then the arrays are cut back
-// to their exact sizes and both views are sorted.
+// The end of the SIF and edge-list readers: a read error is fatal, then the network is made
+// simple, the arrays are cut back to their exact sizes and both views are sorted.
 void finish_named(graph& g, std::FILE* file, std::string_view path) {
   if (std::ferror(file)) fail_for(reading_message, path);
+  graph_make_simple(g);
   try {
     g.vertex_by_number.shrink_to_fit();
     g.vertex_by_name.shrink_to_fit();
@@ -285,6 +289,10 @@ std::unique_ptr<graph> graph_read(std::string_view path) {
   }
   file.reset();
   std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
+  if (g->repeated_edges_dropped != 0 || g->self_loops_dropped != 0) {
+    std::fprintf(stderr, "%s: %d repeated interactions and %d self-interactions ignored.\n", name.c_str(),
+                 g->repeated_edges_dropped, g->self_loops_dropped);
+  }
   return g;
 }
 
@@ -327,6 +335,7 @@ void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
     }
     g.edge_count = k + 1;
   }
+  graph_make_simple(g);
   graph_sort_edges(g);
 }
 
@@ -349,8 +358,7 @@ void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
     const int32_t s = vertices.find_or_add(source);
     for (std::string_view target = next_token(line, pos, separator); !target.empty();
          target = next_token(line, pos, separator)) {
-      const int32_t t = vertices.find_or_add(target);
-      if (t != s) add_sorted_edge(g, s, t);
+      add_sorted_edge(g, s, vertices.find_or_add(target));
     }
   }
   finish_named(g, file, path);
@@ -368,7 +376,7 @@ void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
     if (b.empty()) fail_for(reading_message, path);
     const int32_t x = vertices.find_or_add(a);
     const int32_t y = vertices.find_or_add(b);
-    if (x != y) add_sorted_edge(g, x, y);
+    add_sorted_edge(g, x, y);
   }
   finish_named(g, file, path);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/alloc_failure.hpp"
+#include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -68,7 +69,8 @@ float blended(float edge_score, float alpha, float node_score) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hand-worked edge cases: counts and the three measures.
+// Hand-worked edge cases: counts and the three measures, on networks made simple as the readers
+// make them (a pair listed twice is one interaction, self-loops are dropped).
 
 struct count_case {
   const char* name;
@@ -82,7 +84,6 @@ struct count_case {
 };
 
 const std::vector<count_case>& count_cases() {
-  const float inf = std::numeric_limits<float>::infinity();
   // clang-format off
   static const std::vector<count_case> cases = {
       // name; |V(G)|, G edges; |V(H)|, H edges; images; conserved, induced, union; EC, ICS, S3
@@ -96,14 +97,18 @@ const std::vector<count_case>& count_cases() {
        3, {}, 5, {{0, 1}, {1, 2}, {3, 4}}, {0, 1, 2}, 0, 2, 2, nan_f, 0.0f, 0.0f},
       {"G without edges whose images span no H edge",
        3, {}, 5, {{0, 1}, {1, 2}, {3, 4}}, {0, 2, 4}, 0, 0, 0, nan_f, nan_f, nan_f},
-      {"an H edge listed twice between two images counts as conserved and once in the union",
-       3, {{0, 1}}, 4, {{1, 2}, {2, 1}}, {0, 1, 2}, 1, 2, 2, 1.0f, 0.5f, 0.5f},
-      {"a self-loop at an image counts in the union and among the induced edges",
-       3, {{0, 1}}, 4, {{2, 2}, {1, 0}}, {0, 1, 2}, 1, 2, 2, 1.0f, 0.5f, 0.5f},
+      {"an H edge listed twice between two images counts once and conserves nothing by itself",
+       3, {{0, 1}}, 4, {{1, 2}, {2, 1}}, {0, 1, 2}, 0, 1, 2, 0.0f, 0.0f, 0.0f},
+      {"a self-loop at an image counts nowhere",
+       3, {{0, 1}}, 4, {{2, 2}, {1, 0}}, {0, 1, 2}, 1, 1, 1, 1.0f, 1.0f, 1.0f},
       {"an H edge with one end outside the image counts nowhere",
        2, {{0, 1}}, 5, {{0, 1}, {1, 3}, {3, 1}, {3, 4}}, {0, 1}, 1, 1, 1, 1.0f, 1.0f, 1.0f},
-      {"a G edge listed twice onto no H edge has the value 2",
-       2, {{0, 1}, {1, 0}}, 3, {}, {2, 0}, 1, 0, 1, 0.5f, inf, 1.0f},
+      {"a G edge listed twice onto no H edge counts once and is not conserved",
+       2, {{0, 1}, {1, 0}}, 3, {}, {2, 0}, 0, 0, 1, 0.0f, nan_f, 0.0f},
+      {"a G edge listed twice onto an H edge listed in both orientations is conserved once",
+       2, {{0, 1}, {0, 1}}, 3, {{2, 0}, {0, 2}}, {0, 2}, 1, 1, 1, 1.0f, 1.0f, 1.0f},
+      {"self-loops in both networks, mapped onto each other, count nowhere",
+       2, {{0, 0}, {0, 1}, {1, 1}}, 2, {{0, 0}, {1, 0}}, {0, 1}, 1, 1, 1, 1.0f, 1.0f, 1.0f},
       {"a mapping that conserves some edges and not others",
        4, {{0, 1}, {1, 2}, {2, 3}}, 6, {{5, 4}, {4, 2}, {2, 0}, {0, 1}, {3, 5}}, {5, 4, 1, 3},
        1, 2, 4, 1.0f / 3.0f, 0.5f, 0.25f},
@@ -116,8 +121,8 @@ class ScoringCounts : public testing::TestWithParam<count_case> {};
 
 TEST_P(ScoringCounts, GiveTheCountsAndMeasuresWorkedOutByHand) {
   const count_case& k = GetParam();
-  auto G = zt::make_graph(k.g_vertices, k.g_edges);
-  auto H = zt::make_graph(k.h_vertices, k.h_edges);
+  auto G = zt::make_simple_graph(k.g_vertices, k.g_edges);
+  auto H = zt::make_simple_graph(k.h_vertices, k.h_edges);
   auto space = compute_aux_space_malloc(*G, *H);
   const int32_t measures[] = {0, 1, 2, 7, -1};
   const float expected[] = {k.ec, k.ics, k.s3, k.s3, k.s3};
@@ -418,16 +423,16 @@ struct brute_counts {
   int32_t union_count = 0;
 };
 
-// Every H edge and every mapped G edge adds 1 to its unordered pair; pairs between two images count
-// in the union, those reached at least twice as conserved.
-brute_counts count_by_pairs(const edge_list& g_edges, const edge_list& h_edges,
-                            const std::vector<int32_t>& perm, int32_t g_vertices) {
+// The composite graph's definition on a network's stored edges: every H edge and every mapped G
+// edge adds 1 to its unordered pair; pairs between two images count in the union, those reached
+// at least twice as conserved.
+brute_counts count_by_pairs(const graph& G, const graph& H, const std::vector<int32_t>& perm) {
   std::map<std::pair<int32_t, int32_t>, int32_t> value;
   auto key = [](int32_t x, int32_t y) { return std::make_pair(std::min(x, y), std::max(x, y)); };
-  for (auto [u, v] : h_edges) ++value[key(u, v)];
-  for (auto [x, y] : g_edges) ++value[key(perm[x], perm[y])];
+  for (const edge& e : H.edges) ++value[key(e.u, e.v)];
+  for (const edge& e : G.edges) ++value[key(perm[e.u], perm[e.v])];
   std::vector<bool> image(perm.size(), false);
-  for (int32_t i = 0; i < g_vertices; ++i) image[perm[i]] = true;
+  for (int32_t i = 0; i < G.vertex_count; ++i) image[perm[i]] = true;
   brute_counts out;
   for (auto [pair, w] : value) {
     if (!image[pair.first] || !image[pair.second]) continue;
@@ -437,9 +442,11 @@ brute_counts count_by_pairs(const edge_list& g_edges, const edge_list& h_edges,
   return out;
 }
 
+bool is_share_or_nan(float x) { return std::isnan(x) || (x >= 0.0f && x <= 1.0f); }
+
 struct cross_case {
   int32_t g_vertices, g_edges, h_vertices, h_edges;
-  bool repeats;
+  bool repeats;  // edge lists with self-loops and pairs listed twice, made simple as the readers do
 };
 
 class ScoringCrossCheck : public testing::TestWithParam<cross_case> {};
@@ -449,10 +456,14 @@ TEST_P(ScoringCrossCheck, CountsAndScoresMatchABruteForceCountForRandomAlignment
   std::mt19937 rng(77 + k.g_vertices + (k.repeats ? 1000 : 0));
   const edge_list g_edges = random_edges(rng, k.g_vertices, k.g_edges, k.repeats);
   const edge_list h_edges = random_edges(rng, k.h_vertices, k.h_edges, k.repeats);
-  auto G = zt::make_graph(k.g_vertices, g_edges);
-  auto H = zt::make_graph(k.h_vertices, h_edges);
-  std::set<std::pair<int32_t, int32_t>> h_pairs;
-  for (auto [u, v] : h_edges) h_pairs.insert({std::min(u, v), std::max(u, v)});
+  auto G = zt::make_simple_graph(k.g_vertices, g_edges);
+  auto H = zt::make_simple_graph(k.h_vertices, h_edges);
+  ASSERT_EQ(G->edge_count, static_cast<int32_t>(zt::interaction_set(g_edges).size()));
+  ASSERT_EQ(H->edge_count, static_cast<int32_t>(zt::interaction_set(h_edges).size()));
+  if (k.repeats) {
+    ASSERT_LT(G->edge_count, static_cast<int32_t>(g_edges.size()));
+    ASSERT_LT(H->edge_count, static_cast<int32_t>(h_edges.size()));
+  }
 
   std::vector<float> matrix(static_cast<std::size_t>(k.g_vertices) * static_cast<std::size_t>(k.h_vertices));
   std::uniform_real_distribution<float> cell(0.0f, 1.0f);
@@ -463,21 +474,15 @@ TEST_P(ScoringCrossCheck, CountsAndScoresMatchABruteForceCountForRandomAlignment
     auto a = alignment_calloc(*G, *H);
     std::shuffle(a->perm->values.begin(), a->perm->values.end(), rng);
     const std::vector<int32_t>& perm = a->perm->values;
-    const brute_counts expected = count_by_pairs(g_edges, h_edges, perm, k.g_vertices);
-    const int32_t induced = expected.conserved + expected.union_count - G->edge_count;
-
-    if (!k.repeats) {
-      // Without repeated edges the counts have their plain meaning.
-      std::vector<bool> image(perm.size(), false);
-      for (int32_t i = 0; i < k.g_vertices; ++i) image[perm[i]] = true;
-      int32_t landing = 0;
-      for (auto [x, y] : g_edges)
-        landing += h_pairs.count({std::min(perm[x], perm[y]), std::max(perm[x], perm[y])});
-      int32_t among_images = 0;
-      for (auto [u, v] : h_edges) among_images += image[u] && image[v];
-      ASSERT_EQ(expected.conserved, landing);
-      ASSERT_EQ(induced, among_images);
-    }
+    // The counts on the interaction sets of the files, and the composite graph's definition on the
+    // simple networks, agree: conserved = G interactions landing on H interactions, induced = H
+    // interactions between two images.
+    const zt::set_counts expected = zt::count_on_interaction_sets(g_edges, h_edges, perm, k.g_vertices);
+    const brute_counts composite = count_by_pairs(*G, *H, perm);
+    ASSERT_EQ(composite.conserved, expected.conserved);
+    ASSERT_EQ(composite.union_count, expected.union_edges);
+    const int32_t induced = expected.conserved + expected.union_edges - G->edge_count;
+    ASSERT_EQ(induced, expected.induced);
 
     float node_sum = 0.0f;
     for (int32_t i = 0; i < k.g_vertices; ++i)
@@ -486,7 +491,8 @@ TEST_P(ScoringCrossCheck, CountsAndScoresMatchABruteForceCountForRandomAlignment
     const float conserved = static_cast<float>(expected.conserved);
     const float measures[] = {conserved / static_cast<float>(G->edge_count),
                               conserved / static_cast<float>(induced),
-                              conserved / static_cast<float>(expected.union_count)};
+                              conserved / static_cast<float>(expected.union_edges)};
+    for (float m : measures) ASSERT_TRUE(is_share_or_nan(m)) << m;
 
     for (int32_t measure = 0; measure < 3; ++measure) {
       carrier c = settings_for(measure);
@@ -498,7 +504,7 @@ TEST_P(ScoringCrossCheck, CountsAndScoresMatchABruteForceCountForRandomAlignment
       a->computed = 0;
       alignment_compute(*a, c, *space);
       ASSERT_EQ(a->conserved_edges, expected.conserved) << "round " << round;
-      ASSERT_EQ(a->union_edges, expected.union_count) << "round " << round;
+      ASSERT_EQ(a->union_edges, expected.union_edges) << "round " << round;
       ASSERT_EQ(a->induced_edges, induced) << "round " << round;
       expect_same_float(a->edge_score, measures[measure], "edge score");
       if (measure == 2) {

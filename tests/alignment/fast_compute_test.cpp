@@ -1,7 +1,9 @@
-// The fast exact scoring (pair index) held against the composite-graph reference on random inputs.
+// The fast exact scoring (pair index) held against the composite-graph reference on random inputs,
+// and both against a count on the networks as sets of interactions once they are simple.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -18,16 +20,22 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct network_sizes {
   int32_t g_vertices, g_edges, h_vertices, h_edges;
-  bool narrow = true;  // the 16-bit forms of the pair index (false: the 32-bit forms)
+  bool narrow = true;   // the 16-bit forms of the pair index (false: the 32-bit forms)
+  bool simple = false;  // the messy networks made simple as the readers make them (false: as drawn)
 };
+
+// A measure is a share: in [0, 1], or NaN where its denominator is 0.
+bool is_share_or_nan(float x) { return std::isnan(x) || (x >= 0.0f && x <= 1.0f); }
 
 class FastScoring : public testing::TestWithParam<network_sizes> {};
 
 TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
   const network_sizes s = GetParam();
   std::mt19937 rng(static_cast<uint32_t>(97 * s.g_vertices + s.h_edges));
-  auto G = zt::make_graph(s.g_vertices, messy_edges(rng, s.g_vertices, s.g_edges));
-  auto H = zt::make_graph(s.h_vertices, messy_edges(rng, s.h_vertices, s.h_edges));
+  const edge_list g_edges = messy_edges(rng, s.g_vertices, s.g_edges);
+  const edge_list h_edges = messy_edges(rng, s.h_vertices, s.h_edges);
+  auto G = s.simple ? zt::make_simple_graph(s.g_vertices, g_edges) : zt::make_graph(s.g_vertices, g_edges);
+  auto H = s.simple ? zt::make_simple_graph(s.h_vertices, h_edges) : zt::make_graph(s.h_vertices, h_edges);
   auto index = pair_index_build(*G, *H, s.narrow);
   ASSERT_EQ(index->narrow, s.narrow);
   auto fast_space = compute_aux_space_malloc(*G, *H, index);
@@ -52,6 +60,8 @@ TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
   for (int round = 0; round < 250; ++round) {
     std::shuffle(fast.perm->values.begin(), fast.perm->values.end(), rng);
     reference.perm->values = fast.perm->values;
+    zt::set_counts expected;
+    if (s.simple) expected = zt::count_on_interaction_sets(g_edges, h_edges, fast.perm->values, s.g_vertices);
     for (const carrier& c : settings) {
       alignment_compute(fast, c, *fast_space);
       alignment_compute_composite(reference, c, *reference_space);
@@ -62,6 +72,20 @@ TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
       ASSERT_TRUE(same_bits(fast.node_score, reference.node_score));
       ASSERT_TRUE(same_bits(fast.score, reference.score));
       ASSERT_EQ(fast.computed, 1);
+      if (!s.simple) continue;
+      ASSERT_EQ(G->edge_count, expected.source);
+      ASSERT_EQ(fast.conserved_edges, expected.conserved);
+      ASSERT_EQ(fast.induced_edges, expected.induced);
+      ASSERT_EQ(fast.union_edges, expected.union_edges);
+      ASSERT_TRUE(is_share_or_nan(fast.edge_score)) << fast.edge_score;
+      ASSERT_TRUE(is_share_or_nan(fast.score)) << fast.score;
+    }
+    if (s.simple) {
+      // EC, ICS and S3 of every random alignment, whatever the measure optimised.
+      const float ec = static_cast<float>(fast.conserved_edges) / static_cast<float>(G->edge_count);
+      const float ics = static_cast<float>(fast.conserved_edges) / static_cast<float>(fast.induced_edges);
+      const float s3 = static_cast<float>(fast.conserved_edges) / static_cast<float>(fast.union_edges);
+      ASSERT_TRUE(is_share_or_nan(ec) && is_share_or_nan(ics) && is_share_or_nan(s3));
     }
   }
 }
@@ -74,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Networks, FastScoring,
                                          network_sizes{12, 30, 12, 30, false},
                                          network_sizes{150, 600, 150, 500, false},
                                          network_sizes{200, 900, 400, 1500, false}));
+
+// The same messy lists made simple as the readers make them: the scorings also equal the count on
+// the interaction sets, and every measure is a share.
+INSTANTIATE_TEST_SUITE_P(
+    SimpleNetworks, FastScoring,
+    testing::Values(network_sizes{0, 0, 3, 2, true, true}, network_sizes{3, 0, 3, 4, true, true},
+                    network_sizes{4, 6, 4, 0, true, true}, network_sizes{12, 30, 12, 30, true, true},
+                    network_sizes{40, 90, 60, 200, true, true}, network_sizes{150, 600, 150, 500, true, true},
+                    network_sizes{200, 900, 400, 1500, true, true},
+                    network_sizes{12, 30, 12, 30, false, true},
+                    network_sizes{200, 900, 400, 1500, false, true}));
 
 TEST(SharedIndexScratch, BuildsTheSameCompositeGraphOnFirstUseAsAnEagerScratch) {
   std::mt19937 rng(5);

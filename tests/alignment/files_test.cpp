@@ -321,18 +321,23 @@ TEST(AlignmentCommonSubgraphWrite, NamesEachTargetVertexWithTheSourceVertexMappe
   EXPECT_EQ(zt::read_file(path), "p=c i q=b\nq=b i r=a\n");
 }
 
-TEST(AlignmentCommonSubgraphWrite, CountsATargetEdgeGivenTwiceBetweenImagesAndNothingForUnjoinedImages) {
-  // G: a-b. H: p-q given twice, r alone. a -> q, b -> r, c -> p: the G edge lands on the unjoined
-  // q-r (value 1, no line); the doubled p-q joins two images and has the value 2 with no G edge.
+TEST(AlignmentCommonSubgraphWrite, WritesNothingForATargetEdgeGivenTwiceBetweenImagesOrForUnjoinedImages) {
+  // G: a-b. H: p-q given twice, r alone, made simple as a reader makes it. a -> q, b -> r, c -> p:
+  // the G edge lands on the unjoined q-r, and p-q joins two images with no G edge on it: no line.
   auto G = zt::make_graph({"a", "b", "c"}, {{0, 1}});
   auto H = zt::make_graph({"p", "q", "r"}, {{0, 1}, {1, 0}});
+  EXPECT_EQ(graph_make_simple(*H), 1);
   auto a = alignment_calloc(*G, *H);
   a->perm->values = {1, 2, 0};
   auto space = compute_aux_space_malloc(*G, *H);
   zt::temp_dir dir;
   const std::string path = dir / "common.sif";
   alignment_common_subgraph_write(*a, path, *space);
-  EXPECT_EQ(zt::read_file(path), "p=c i q=a\n");
+  EXPECT_EQ(zt::read_file(path), "");
+  // Mapped onto the repeated pair (a -> p, b -> q), the G edge is conserved: one line.
+  a->perm->values = {0, 1, 2};
+  alignment_common_subgraph_write(*a, path, *space);
+  EXPECT_EQ(zt::read_file(path), "p=a i q=b\n");
 }
 
 TEST(AlignmentGraphWrite, WritesTheSourceEdgesTheTargetEdgesAndTheLinksInThreeBlocks) {

@@ -1,4 +1,5 @@
-// Exact counts from the pair index and the move deltas, held against a brute-force composite count.
+// Exact counts from the pair index and the move deltas, held against a brute-force composite count
+// and, on networks made simple as the readers make them, against a count on the interaction sets.
 #include "alignment/pair_index.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ std::pair<int32_t, int32_t> brute_counts(const edge_list& g_edges, const edge_li
 
 struct sizes {
   int32_t g_vertices, g_edges, h_vertices, h_edges;
+  bool simple = false;  // the messy networks made simple (false: as drawn)
 };
 
 class PairIndexCounts : public testing::TestWithParam<sizes> {};
@@ -49,11 +51,19 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
   std::mt19937 rng(1234 + s.g_vertices);
   const edge_list g_edges = messy_edges(rng, s.g_vertices, s.g_edges);
   const edge_list h_edges = messy_edges(rng, s.h_vertices, s.h_edges);
-  auto G = zt::make_graph(s.g_vertices, g_edges);
-  auto H = zt::make_graph(s.h_vertices, h_edges);
+  auto G = s.simple ? zt::make_simple_graph(s.g_vertices, g_edges) : zt::make_graph(s.g_vertices, g_edges);
+  auto H = s.simple ? zt::make_simple_graph(s.h_vertices, h_edges) : zt::make_graph(s.h_vertices, h_edges);
   auto index = pair_index_build(*G, *H);
   carrier settings;
   settings.measure = 2;
+  // The count the index must give: the composite count of the records, which for simple networks
+  // is the count on the interaction sets.
+  auto reference = [&](const std::vector<int32_t>& perm) {
+    if (!s.simple) return brute_counts(g_edges, h_edges, perm, s.g_vertices);
+    const zt::set_counts sets = zt::count_on_interaction_sets(g_edges, h_edges, perm, s.g_vertices);
+    EXPECT_EQ(sets.conserved + sets.union_edges - sets.source, sets.induced);
+    return std::make_pair(sets.conserved, sets.union_edges);
+  };
 
   pair_count_scratch marks;
   for (int round = 0; round < 20; ++round) {
@@ -62,7 +72,7 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
     int32_t conserved = -1;
     int32_t union_count = -1;
     pair_index_count(*index, *perm, marks, &conserved, &union_count);
-    const auto expected = brute_counts(g_edges, h_edges, perm->values, s.g_vertices);
+    const auto expected = reference(perm->values);
     ASSERT_EQ(conserved, expected.first);
     ASSERT_EQ(union_count, expected.second);
 
@@ -77,7 +87,7 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
       if (i == j) continue;
       const move_delta d = move_exchange(state, i, j);
       if (rng() % 3 == 0) move_undo(state, i, j, d);
-      const auto recount = brute_counts(g_edges, h_edges, perm->values, s.g_vertices);
+      const auto recount = reference(perm->values);
       ASSERT_EQ(state.conserved, recount.first) << "step " << step;
       ASSERT_EQ(state.union_edges, recount.second) << "step " << step;
     }
@@ -87,7 +97,9 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PairIndexCounts,
                          testing::Values(sizes{1, 0, 1, 0}, sizes{2, 1, 2, 1}, sizes{5, 8, 5, 8},
                                          sizes{20, 40, 30, 60}, sizes{60, 150, 60, 150},
-                                         sizes{80, 300, 200, 500}));
+                                         sizes{80, 300, 200, 500}, sizes{2, 1, 2, 1, true},
+                                         sizes{5, 8, 5, 8, true}, sizes{20, 40, 30, 60, true},
+                                         sizes{60, 150, 60, 150, true}, sizes{80, 300, 200, 500, true}));
 
 TEST(PairIndex, LooksUpMultiplicitiesInBothNetworks) {
   auto G = zt::make_graph(3, {{0, 1}, {1, 0}, {2, 2}});
@@ -102,6 +114,27 @@ TEST(PairIndex, LooksUpMultiplicitiesInBothNetworks) {
   EXPECT_EQ(pair_index_target_count(*index, 0, 0), 1);
   EXPECT_EQ(pair_index_target_count(*index, 2, 3), 0);
   EXPECT_EQ(index->source_edge_count, 3);
+}
+
+TEST(PairIndex, OfSimpleNetworksHoldsEveryPairOnceWithMultiplicityOne) {
+  std::mt19937 rng(31);
+  auto G = zt::make_simple_graph(30, messy_edges(rng, 30, 80));
+  auto H = zt::make_simple_graph(40, messy_edges(rng, 40, 120));
+  for (bool narrow : {true, false}) {
+    auto index = pair_index_build(*G, *H, narrow);
+    EXPECT_EQ(index->source_edge_count, G->edge_count);
+    EXPECT_EQ(index->source_pairs.size(), static_cast<std::size_t>(G->edge_count));
+    EXPECT_EQ(index->target_pairs.size(), static_cast<std::size_t>(H->edge_count));
+    for (const auto& p : index->source_pairs) EXPECT_TRUE(p.count == 1 && p.r < p.c);
+    for (const auto& p : index->target_pairs) EXPECT_TRUE(p.count == 1 && p.r < p.c);
+    for (int32_t c : index->neighbour_counts) EXPECT_EQ(c, 1);
+    for (int32_t c : index->source_neighbour_counts) EXPECT_EQ(c, 1);
+    // The repeat bit of every packed entry is clear.
+    for (uint32_t e : index->packed_adjacency) EXPECT_EQ(e & 1u, 0u);
+    for (uint32_t e : index->packed_forward) EXPECT_EQ(e & 1u, 0u);
+    for (uint16_t e : index->narrow_adjacency) EXPECT_EQ(e & 1u, 0u);
+    for (uint16_t e : index->narrow_forward) EXPECT_EQ(e & 1u, 0u);
+  }
 }
 
 TEST(MoveDeltas, TrackTheNodeSumOfTheMappedCells) {

@@ -53,8 +53,8 @@ class SearchByMeasure : public testing::TestWithParam<search_case> {};
 TEST_P(SearchByMeasure, HillClimbingNeverLowersTheFitnessAndKeepsAPermutation) {
   const search_case c = GetParam();
   std::mt19937 rng(7);
-  auto G = zt::make_graph(40, messy_edges(rng, 40, 120));
-  auto H = zt::make_graph(60, messy_edges(rng, 60, 200));
+  auto G = zt::make_simple_graph(40, messy_edges(rng, 40, 120));
+  auto H = zt::make_simple_graph(60, messy_edges(rng, 60, 200));
   auto index = pair_index_build(*G, *H);
   carrier settings;
   settings.measure = c.measure;
@@ -81,8 +81,8 @@ TEST_P(SearchByMeasure, HillClimbingNeverLowersTheFitnessAndKeepsAPermutation) {
 TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
   const search_case c = GetParam();
   std::mt19937 rng(3);
-  auto G = zt::make_graph(30, messy_edges(rng, 30, 90));
-  auto H = zt::make_graph(45, messy_edges(rng, 45, 150));
+  auto G = zt::make_simple_graph(30, messy_edges(rng, 30, 90));
+  auto H = zt::make_simple_graph(45, messy_edges(rng, 45, 150));
   auto index = pair_index_build(*G, *H);
   carrier settings;
   settings.measure = c.measure;

@@ -42,6 +42,7 @@ const std::string net_onto_big =
 // Writes the alignments and node matrices of the cases below next to the run fixture.
 void write_eval_fixture(const std::filesystem::path& dir) {
   zt::write_run_fixture(dir);
+  zt::write_messy_pair(dir);
   zt::write_file(dir / "swap.txt", "a b\nb a\nc d\nd c\n");
   zt::write_file(dir / "swap_reordered.txt", "d c\nc d\n\n  b\ta\na b\n");
   // G vertex i (a..d) against H vertex j (a..e); the swap's cells hold 0.25, 0.5, 0.75 and 1.
@@ -55,6 +56,7 @@ void write_eval_fixture(const std::filesystem::path& dir) {
   zt::write_file(dir / "unknown_source.txt", "a a\nb b\nx c\nd d\n");
   zt::write_file(dir / "unknown_target.txt", "a a\nb b\nc z\nd d\n");
   zt::write_file(dir / "short.txt", "a a\nb b\n");
+  zt::write_file(dir / "messy_identity.txt", "p p\nq q\nr r\ns s\nt t\nu u\n");
 }
 
 struct scored {
@@ -105,7 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                {"-G", "ab.txt", "-H", "apart.txt", "-A", "idab.txt"},
                results(1, 0, 0, 1, "0.000000", zt::zero_over_zero_text(), "0.000000", "0.000000", "1.000000"),
                "Graph ab.txt read. 2 vertices, 1 edges.\nGraph apart.txt read. 4 vertices, 2 edges.\n"
-               "Alignment idab.txt read.\n"}),
+               "Alignment idab.txt read.\n"},
+        // Each interaction counts once and self-interactions not at all, whatever the format.
+        scored{"networks with repeated and self-interactions, source as an edge list",
+               {"-G", "messy_g.txt", "-H", "messy_h.sif", "-A", "messy_alignment.txt"},
+               results(6, 3, 6, 9, "0.500000", "0.500000", "0.333333", "0.000000", "0.000000"),
+               zt::messy_g_lines("txt") + zt::messy_g_note("txt") + zt::messy_h_lines + zt::messy_h_note +
+                   "Alignment messy_alignment.txt read.\n"},
+        scored{"networks with repeated and self-interactions, source as .gw",
+               {"-G", "messy_g.gw", "-H", "messy_h.sif", "-A", "messy_alignment.txt"},
+               results(6, 3, 6, 9, "0.500000", "0.500000", "0.333333", "0.000000", "0.000000"),
+               zt::messy_g_lines("gw") + zt::messy_g_note("gw") + zt::messy_h_lines + zt::messy_h_note +
+                   "Alignment messy_alignment.txt read.\n"},
+        scored{"a network with repeated and self-interactions onto itself by the identity",
+               {"-G", "messy_h.sif", "-H", "messy_h.sif", "-A", "messy_identity.txt"},
+               results(7, 7, 7, 7, "1.000000", "1.000000", "1.000000", "0.000000", "1.000000"),
+               zt::messy_h_lines + zt::messy_h_note + zt::messy_h_lines + zt::messy_h_note +
+                   "Alignment messy_identity.txt read.\n"}),
     [](const testing::TestParamInfo<scored>& info) { return "case" + std::to_string(info.index); });
 
 struct refused {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -266,6 +267,80 @@ TEST(Run, PrintsAZeroOverZeroRatioAsNanAndGoesOn) {
   EXPECT_EQ(stats, "generation -1\nscore 0.000000\nnode_score 0.000000\nEC_score 0.000000\nICS_score " +
                        zt::zero_over_zero_text() + "\nS3_score 0.000000\nnode_correctness 1.000000\n\n");
   EXPECT_EQ(zt::read_file(dir / "out_final_visualize.sif"), "");
+}
+
+// The messy pair of run_fixture.hpp from its hand-worked alignment (P = 1, no generation).
+TEST(Run, CountsEachInteractionOnceAndNotesTheRepeatsOfEachFileOnStandardErrorOnce) {
+  zt::temp_dir dir;
+  zt::write_messy_pair(dir.path());
+  const zt::process_result r =
+      zt::run_zelka({"-G", "messy_g.txt", "-H", "messy_h.sif", "-i", "messy_list.txt", "-o", "out", "-m",
+                     "S3", "-p", "1", "-n", "0", "-f", "0"},
+                    dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, zt::messy_g_note("txt") + zt::messy_h_note);
+  const std::string block =
+      "generation -1\nscore 0.333333\nnode_score 0.000000\nEC_score 0.500000\nICS_score 0.500000\n"
+      "S3_score 0.333333\nnode_correctness 0.000000\n\n";
+  EXPECT_EQ(r.out, zt::messy_g_lines("txt") + zt::messy_h_lines +
+                       "Reading alignments from: messy_list.txt\nAlignment ./messy_alignment.txt read.\n" +
+                       block + zt::result_lines("out"));
+  EXPECT_EQ(zt::read_file(dir / "out_final_stats.txt"), block);
+  EXPECT_EQ(zt::read_file(dir / "out_final_alignment.txt"), "a r\nb t\nc p\nd s\ne q\n");
+  // The three conserved interactions, once each: p-r and q-r (column r), then p-s.
+  EXPECT_EQ(zt::read_file(dir / "out_final_visualize.sif"), "p=c i r=a\nq=e i r=a\np=c i s=d\n");
+}
+
+// A search on the messy pair optimises the interactions themselves: EC stays a share in every
+// history row, and the conserved subgraph holds each conserved interaction once, as many as
+// zelka-eval counts.
+TEST(Run, SearchesTheInteractionSetsOfNetworksWithRepeats) {
+  zt::temp_dir dir;
+  zt::write_messy_pair(dir.path());
+  // clang-format off
+  const std::vector<std::string> args = {"-G", "messy_g.gw", "-H", "messy_h.sif", "-o", "out", "-m", "EC",
+                                         "-p", "8", "-n", "20", "-f", "0", "--seed", "5",
+                                         "--local-search", "10", "--polish", "0.05", "--history", "h.tsv"};
+  // clang-format on
+  const zt::process_result r = zt::run_zelka(args, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, zt::messy_g_note("gw") + zt::messy_h_note);
+  const zt::process_result eval =
+      zt::run_program(ZELKA_EVAL_BINARY,
+                      {"-G", "messy_g.gw", "-H", "messy_h.sif", "-A", "out_final_alignment.txt"}, dir.path());
+  ASSERT_EQ(eval.status, 0) << eval.err;
+  const auto conserved_at = eval.out.find("conserved_edges ");
+  ASSERT_NE(conserved_at, std::string::npos);
+  const int conserved = std::stoi(eval.out.substr(conserved_at + 16));
+  EXPECT_GE(conserved, 3);  // at least the hand-worked alignment's
+  EXPECT_LE(conserved, 6);
+  const std::string subgraph = zt::read_file(dir / "out_final_visualize.sif");
+  std::istringstream lines(subgraph);
+  std::set<std::string> distinct;
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) distinct.insert(line);
+  EXPECT_EQ(count, conserved) << subgraph;
+  EXPECT_EQ(static_cast<int>(distinct.size()), count) << subgraph;
+  char ec[32];
+  std::snprintf(ec, sizeof ec, "EC_score %f\n", static_cast<double>(static_cast<float>(conserved) / 6.0f));
+  EXPECT_NE(zt::read_file(dir / "out_final_stats.txt").find(ec), std::string::npos);
+  // generation, elapsed, best, mean, best_EC, best_ICS, best_S3, node: the scores are shares.
+  std::istringstream rows(zt::read_file(dir / "h.tsv"));
+  std::string row;
+  std::getline(rows, row);  // header
+  int generations = 0;
+  for (; std::getline(rows, row); ++generations) {
+    std::istringstream fields(row);
+    int generation = -1;
+    double elapsed = 0, best = 0, mean = 0, best_ec = 0, best_ics = 0, best_s3 = 0;
+    ASSERT_TRUE(fields >> generation >> elapsed >> best >> mean >> best_ec >> best_ics >> best_s3) << row;
+    EXPECT_EQ(generation, generations);
+    for (double x : {best, mean, best_ec, best_ics, best_s3}) {
+      EXPECT_GE(x, 0.0) << row;
+      EXPECT_LE(x, 1.0) << row;
+    }
+  }
+  EXPECT_EQ(generations, 21);
 }
 
 TEST(Run, KeepsLongPrefixesAndPercentSignsInFileNamesAndResultLinesWhole) {

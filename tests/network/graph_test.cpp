@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,82 @@ TEST(GraphArrays, TreatANegativeSizeAsEmpty) {
   EXPECT_EQ(graph_find_vertex_number(*g, "a"), -1);
 }
 
+// A record with the given edges exactly as listed (unsorted), as a reader holds them before it
+// makes the network simple.
+graph raw_graph(int32_t vertices, const std::vector<std::pair<int32_t, int32_t>>& edges) {
+  graph g;
+  g.vertex_count = vertices;
+  for (const auto& [u, v] : edges) g.edges.push_back(edge{u, v});
+  g.edge_count = static_cast<int32_t>(g.edges.size());
+  return g;
+}
+
+struct simple_case {
+  const char* what;
+  std::vector<std::pair<int32_t, int32_t>> edges;  // as stored
+  std::vector<std::pair<int32_t, int32_t>> kept;   // in their order
+  int32_t repeated, self_loops;
+};
+
+TEST(GraphMakeSimple, KeepsTheFirstEdgeOfEachPairInItsOrientationAndDropsSelfLoops) {
+  const simple_case cases[] = {
+      {"no edges", {}, {}, 0, 0},
+      {"a simple graph stays as it is", {{3, 1}, {0, 2}, {1, 2}}, {{3, 1}, {0, 2}, {1, 2}}, 0, 0},
+      {"the same edge twice", {{0, 1}, {0, 1}}, {{0, 1}}, 1, 0},
+      {"both orientations: the first stays", {{2, 0}, {1, 2}, {0, 2}}, {{2, 0}, {1, 2}}, 1, 0},
+      {"self-loops, also repeated, go", {{1, 1}, {0, 1}, {1, 1}, {2, 2}}, {{0, 1}}, 0, 3},
+      {"a pair four times between others",
+       {{4, 3}, {0, 1}, {3, 4}, {2, 1}, {4, 3}, {3, 4}, {0, 0}},
+       {{4, 3}, {0, 1}, {2, 1}},
+       3,
+       1},
+      {"only self-loops", {{0, 0}, {1, 1}}, {}, 0, 2},
+  };
+  for (const auto& k : cases) {
+    graph g = raw_graph(5, k.edges);
+    EXPECT_EQ(graph_make_simple(g), k.repeated + k.self_loops) << k.what;
+    EXPECT_EQ(edge_pairs(g), k.kept) << k.what;
+    EXPECT_EQ(g.edges.size(), static_cast<std::size_t>(g.edge_count)) << k.what;
+    EXPECT_EQ(g.repeated_edges_dropped, k.repeated) << k.what;
+    EXPECT_EQ(g.self_loops_dropped, k.self_loops) << k.what;
+    EXPECT_EQ(g.vertex_count, 5) << k.what;
+    // A second pass finds nothing more and adds nothing.
+    EXPECT_EQ(graph_make_simple(g), 0) << k.what;
+    EXPECT_EQ(edge_pairs(g), k.kept) << k.what;
+    EXPECT_EQ(g.repeated_edges_dropped, k.repeated) << k.what;
+    EXPECT_EQ(g.self_loops_dropped, k.self_loops) << k.what;
+  }
+}
+
+TEST(GraphMakeSimple, AgreesWithASetOfThePairsSeenOnRandomEdges) {
+  std::mt19937 rng(41);
+  for (int round = 0; round < 200; ++round) {
+    const int32_t n = 1 + static_cast<int32_t>(rng() % 30);
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    const int m = static_cast<int>(rng() % 120);
+    for (int k = 0; k < m; ++k)
+      edges.emplace_back(static_cast<int32_t>(rng() % n), static_cast<int32_t>(rng() % n));
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    std::set<std::pair<int32_t, int32_t>> seen;
+    int32_t repeated = 0;
+    int32_t self_loops = 0;
+    for (const auto& [u, v] : edges) {
+      if (u == v) {
+        ++self_loops;
+      } else if (!seen.insert({std::min(u, v), std::max(u, v)}).second) {
+        ++repeated;
+      } else {
+        kept.emplace_back(u, v);
+      }
+    }
+    graph g = raw_graph(n, edges);
+    ASSERT_EQ(graph_make_simple(g), repeated + self_loops);
+    ASSERT_EQ(edge_pairs(g), kept);
+    ASSERT_EQ(g.repeated_edges_dropped, repeated);
+    ASSERT_EQ(g.self_loops_dropped, self_loops);
+  }
+}
+
 TEST(GraphPrint, WritesOneLinePerItemInStoredOrder) {
   auto g = zt::make_graph({"a", "b"}, {{0, 1}, {1, 1}});
   const auto c = zt::capture([&] {
@@ -310,6 +387,16 @@ TEST(GraphAllocation, EveryFailureEndsWithTheMessageOfItsRecord) {
        [] {
          graph g;
          graph_edge_realloc(g, 10);
+       },
+       {"Error allocating edge set. Not enough memory?\n"}},
+      {"simple graph scratch",
+       [] {
+         graph g;
+         graph_edge_malloc(g, 3);
+         g.edges[0] = edge{0, 1};
+         g.edges[1] = edge{1, 0};
+         g.edges[2] = edge{2, 2};
+         graph_make_simple(g);
        },
        {"Error allocating edge set. Not enough memory?\n"}},
   };

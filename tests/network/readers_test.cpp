@@ -45,6 +45,14 @@ std::string size_line(const std::string& path, int vertices, int edges) {
          " edges.\n";
 }
 
+// The standard-error note of a file with repeated interactions or self-interactions; nothing
+// for a file without either.
+std::string dropped_note(const std::string& path, int repeated, int self_loops) {
+  if (repeated == 0 && self_loops == 0) return "";
+  return path + ": " + std::to_string(repeated) + " repeated interactions and " + std::to_string(self_loops) +
+         " self-interactions ignored.\n";
+}
+
 names by_number(const graph& g) {
   names out;
   for (int32_t i = 0; i < g.vertex_count; ++i) out.push_back(g.vertex_by_number[i]->name);
@@ -105,8 +113,10 @@ struct good_case {
   const char* what;
   std::string file;
   std::string content;
-  names vertices;  // by number
-  pairs edges;     // in stored (descending) order
+  names vertices;      // by number
+  pairs edges;         // in stored (descending) order
+  int repeated = 0;    // lines repeating an interaction (either orientation), left out
+  int self_loops = 0;  // self-interactions, left out
 };
 
 class ReadsNetwork : public testing::TestWithParam<good_case> {};
@@ -116,11 +126,13 @@ TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
   zt::temp_dir dir;
   const auto r = read_text(dir, row.file, row.content);
   ASSERT_EQ(r.c.status, -1) << r.c.err;
-  EXPECT_EQ(r.c.err, "");
+  EXPECT_EQ(r.c.err, dropped_note(r.path, row.repeated, row.self_loops));
   EXPECT_EQ(r.c.out,
             size_line(r.path, static_cast<int>(row.vertices.size()), static_cast<int>(row.edges.size())));
   EXPECT_EQ(by_number(*r.g), row.vertices);
   EXPECT_EQ(edge_pairs(*r.g), row.edges);
+  EXPECT_EQ(r.g->repeated_edges_dropped, row.repeated);
+  EXPECT_EQ(r.g->self_loops_dropped, row.self_loops);
   expect_finished(*r.g);
 }
 
@@ -135,11 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"a", "b", "c"},
                   {{2, 1}, {0, 1}}},
         good_case{"edge 2 1 stays (1, 0)", "net.gw", gw({"|{a}|", "|{b}|"}, {"2 1"}), {"a", "b"}, {{1, 0}}},
-        good_case{"keeps self-loops and repeated edges and ignores later tokens",
+        good_case{"drops self-loops and repeated edges and ignores later tokens",
                   "net.gw",
                   gw({"|{a}|", "|{b}|"}, {"1 1 0 |{}|", "1 2", "1 2", "2  1"}),
                   {"a", "b"},
-                  {{1, 0}, {0, 1}, {0, 1}, {0, 0}}},
+                  {{0, 1}},
+                  2,
+                  1},
+        // 2 1 and 1 2 are one interaction, kept as first given; 3 4 twice is one; 2 2 is dropped.
+        good_case{"a pair in both orientations, a line twice and a self-loop",
+                  "net.gw",
+                  gw({"|{a}|", "|{b}|", "|{c}|", "|{d}|"}, {"2 1", "1 2", "3 4", "3 4", "2 2", "1 3"}),
+                  {"a", "b", "c", "d"},
+                  {{2, 3}, {1, 0}, {0, 2}},
+                  2,
+                  1},
         good_case{"a name not closed by a delimiter keeps its line feed",
                   "net.gw",
                   gw({"a", "|{}|", "|{b}|x"}, {}),
@@ -160,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "net.gw",
                   gw({"|{a}|"}, {"1 1"}) + "garbage\n7\n",
                   {"a"},
-                  {{0, 0}}},
+                  {},
+                  0,
+                  1},
         good_case{"a vertex line longer than 1023 characters names one vertex",
                   "net.gw",
                   gw({"|{" + long_name + "}|", "|{b}|"}, {"2 1"}),
@@ -176,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "net.gw",
                   header + "1\n|{a}|\n1\n1 1",
                   {"a"},
-                  {{0, 0}}}));
+                  {},
+                  0,
+                  1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Sif, ReadsNetwork,
@@ -185,12 +211,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "x.sif",
                   "a pp b c a\n",
                   {"a", "b", "c"},
-                  {{0, 2}, {0, 1}}},
-        good_case{"keeps an edge given twice in both orientations",
+                  {{0, 2}, {0, 1}},
+                  0,
+                  1},
+        good_case{"counts an edge given in both orientations once",
                   "x.sif",
                   "a pp b\nb pp a\n",
                   {"a", "b"},
-                  {{0, 1}, {0, 1}}},
+                  {{0, 1}},
+                  1,
+                  0},
+        // Repeats: b-a and c-a of later lists, the whole third line (a-b, a-c) and b twice in d's
+        // list (both d-b). Self-loops: c-c and e-e; e stays a vertex.
+        good_case{"repeats across target lists, a line twice and self-loops",
+                  "x.sif",
+                  "a pp b c\nb pp a d\na pp b c\nc pp c a\nd pp b b\ne pp e\n",
+                  {"a", "b", "c", "d", "e"},
+                  {{1, 3}, {0, 2}, {0, 1}},
+                  6,
+                  2},
         good_case{"skips comments and blank lines anywhere",
                   "x.sif",
                   "# head\n\na pp b\n   # x pp y\n\t\n\nc pp a\n#\n",
@@ -219,12 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
         good_case{"ignores tokens after the second", "net.txt", "x y z w\n", {"x", "y"}, {{0, 1}}},
         good_case{
             "stores the smaller number first", "net.txt", "a c\nb a\n", {"a", "c", "b"}, {{0, 2}, {0, 1}}},
-        good_case{"drops a self-loop but keeps its vertex", "net.txt", "x x\nx y\n", {"x", "y"}, {{0, 1}}},
+        good_case{
+            "drops a self-loop but keeps its vertex", "net.txt", "x x\nx y\n", {"x", "y"}, {{0, 1}}, 0, 1},
+        // y x and the second x y repeat x y; z first appears in its self-loop and keeps number 2.
+        good_case{"a pair in both orientations, a line twice and a self-loop",
+                  "net.txt",
+                  "x y\ny x\nx y\nz z\ny z\n",
+                  {"x", "y", "z"},
+                  {{1, 2}, {0, 1}},
+                  2,
+                  1},
         good_case{"skips comments and blank lines and splits on all white space",
                   "net.txt",
                   "# c\n\n \v\f\n\tp\vq\fr\n  #x y\nq p\n",
                   {"p", "q"},
-                  {{0, 1}, {0, 1}}},
+                  {{0, 1}},
+                  1,
+                  0},
         good_case{"windows line endings", "net.txt", "a b\r\nb c\r\n", {"a", "b", "c"}, {{1, 2}, {0, 1}}},
         good_case{
             "a NUL byte ends the line", "net.txt", "a b\0c\nc d\n"s, {"a", "b", "c", "d"}, {{2, 3}, {0, 1}}},
@@ -391,8 +441,9 @@ TEST(GraphReadNamed, KeepsNumbersDenseWhenTheArraysGrowPastTheirFirstRoom) {
   }
 }
 
-// The readers' hash index against the plain model of the format: numbers by first appearance
-// found by a linear scan, and edges sorted by a stable descending sort.
+// The readers' hash index and simple network against the plain model of the format: numbers by
+// first appearance found by a linear scan, each unordered pair kept once (a set of the pairs
+// seen), self-loops dropped, and edges sorted by a stable descending sort.
 TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
   std::mt19937 rng(77);
   for (int round = 0; round < 40; ++round) {
@@ -402,6 +453,9 @@ TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
     for (int i = 0; i < pool_size; ++i) pool.push_back(numbered("p", rng() % 100000));
     names model;
     std::vector<edge> model_edges;
+    std::set<std::pair<int32_t, int32_t>> seen;
+    int repeated = 0;
+    int self_loops = 0;
     auto number = [&](const std::string& name) {
       for (std::size_t i = 0; i < model.size(); ++i)
         if (model[i] == name) return static_cast<int32_t>(i);
@@ -419,7 +473,13 @@ TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
         const std::string& b = pool[rng() % pool.size()];
         content += " " + b;
         const int32_t x = number(b);
-        if (x != s) model_edges.push_back(edge{std::min(s, x), std::max(s, x)});
+        if (x == s) {
+          ++self_loops;
+        } else if (!seen.insert({std::min(s, x), std::max(s, x)}).second) {
+          ++repeated;
+        } else {
+          model_edges.push_back(edge{std::min(s, x), std::max(s, x)});
+        }
       }
       content += "\n";
     }
@@ -428,6 +488,9 @@ TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
     zt::temp_dir dir;
     const auto r = read_text(dir, sif ? "r.sif" : "r.txt", content);
     ASSERT_EQ(r.c.status, -1);
+    ASSERT_EQ(r.c.err, dropped_note(r.path, repeated, self_loops));
+    ASSERT_EQ(r.c.out,
+              size_line(r.path, static_cast<int>(model.size()), static_cast<int>(model_edges.size())));
     ASSERT_EQ(by_number(*r.g), model);
     ASSERT_EQ(r.g->edge_count, static_cast<int32_t>(model_edges.size()));
     for (std::size_t i = 0; i < model_edges.size(); ++i)
@@ -472,11 +535,12 @@ TEST(GraphRead, EveryAllocationFailureEndsWithItsMessage) {
   struct row {
     const char* file;
     std::string content;
+    int repeated, self_loops;  // of the note a completed read gives
   };
   const row rows[] = {
-      {"net.gw", gw({"|{" + name_a + "}|", "|{" + name_b + "}|"}, {"1 2", "2 2"})},
-      {"net.sif", name_a + " pp " + name_b + " c\n# x\n"},
-      {"net.txt", name_a + " " + name_b + "\nc " + name_a + "\n"},
+      {"net.gw", gw({"|{" + name_a + "}|", "|{" + name_b + "}|"}, {"1 2", "2 2", "2 1"}), 1, 1},
+      {"net.sif", name_a + " pp " + name_b + " c\n# x\n", 0, 0},
+      {"net.txt", name_a + " " + name_b + "\nc " + name_a + "\nc c\n", 0, 1},
   };
   const std::set<std::string> expected = {
       "Error allocating graph. Not enough memory?\n",
@@ -496,7 +560,7 @@ TEST(GraphRead, EveryAllocationFailureEndsWithItsMessage) {
     for (const auto& run : runs) {
       if (run.result.status == -1) {
         EXPECT_EQ(run.result.out.substr(0, 6 + path.size()), "Graph " + path);
-        EXPECT_EQ(run.result.err, "");
+        EXPECT_EQ(run.result.err, dropped_note(path, r.repeated, r.self_loops));
         continue;
       }
       EXPECT_EQ(run.result.status, 1) << r.file << " allocation " << run.failed_allocation;

@@ -22,8 +22,8 @@ struct fixture {
   carrier settings;
   fixture() {
     std::mt19937 rng(17);
-    G = zt::make_graph(40, messy_edges(rng, 40, 120));
-    H = zt::make_graph(55, messy_edges(rng, 55, 170));
+    G = zt::make_simple_graph(40, messy_edges(rng, 40, 120));
+    H = zt::make_simple_graph(55, messy_edges(rng, 55, 170));
     settings.measure = 2;
   }
 };

@@ -17,8 +17,10 @@
 
 namespace zt {
 
-std::unique_ptr<graph> make_graph(const std::vector<std::string>& names,
-                                  const std::vector<std::pair<int32_t, int32_t>>& edges) {
+namespace {
+
+std::unique_ptr<graph> build_graph(const std::vector<std::string>& names,
+                                   const std::vector<std::pair<int32_t, int32_t>>& edges, bool simple) {
   auto g = graph_malloc();
   graph_vertex_malloc(*g, static_cast<int32_t>(names.size()));
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -27,19 +29,36 @@ std::unique_ptr<graph> make_graph(const std::vector<std::string>& names,
   }
   graph_edge_malloc(*g, static_cast<int32_t>(edges.size()));
   for (std::size_t k = 0; k < edges.size(); ++k) g->edges[k] = edge{edges[k].first, edges[k].second};
+  if (simple) graph_make_simple(*g);
   graph_sort_vertices(*g);
   graph_sort_edges(*g);
   return g;
 }
 
-std::unique_ptr<graph> make_graph(int32_t vertices, const std::vector<std::pair<int32_t, int32_t>>& edges) {
+std::vector<std::string> numbered_names(int32_t vertices) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < vertices; ++i) {
     std::string name = "v";
     name += std::to_string(i);
     names.push_back(name);
   }
-  return make_graph(names, edges);
+  return names;
+}
+
+}  // namespace
+
+std::unique_ptr<graph> make_graph(const std::vector<std::string>& names,
+                                  const std::vector<std::pair<int32_t, int32_t>>& edges) {
+  return build_graph(names, edges, false);
+}
+
+std::unique_ptr<graph> make_graph(int32_t vertices, const std::vector<std::pair<int32_t, int32_t>>& edges) {
+  return build_graph(numbered_names(vertices), edges, false);
+}
+
+std::unique_ptr<graph> make_simple_graph(int32_t vertices,
+                                         const std::vector<std::pair<int32_t, int32_t>>& edges) {
+  return build_graph(numbered_names(vertices), edges, true);
 }
 
 std::unique_ptr<graph> path_graph(int32_t n) {

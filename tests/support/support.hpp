@@ -19,6 +19,10 @@ std::unique_ptr<graph> make_graph(const std::vector<std::string>& names,
                                   const std::vector<std::pair<int32_t, int32_t>>& edges);
 // Vertex names "v0", "v1", ... and the given edges.
 std::unique_ptr<graph> make_graph(int32_t vertices, const std::vector<std::pair<int32_t, int32_t>>& edges);
+// The same network made simple as the readers make it (graph_make_simple before the sorts): the
+// first edge of each unordered pair stays in its orientation, self-loops go.
+std::unique_ptr<graph> make_simple_graph(int32_t vertices,
+                                         const std::vector<std::pair<int32_t, int32_t>>& edges);
 
 // Named small graphs whose counts are easy by hand: vertices v0 .. v(n-1).
 std::unique_ptr<graph> path_graph(int32_t n);      // v0-v1-...-v(n-1)
