@@ -238,6 +238,8 @@ anneal_counts annealer_run(annealer& chain, double t_begin, double t_end, int64_
     chain.current = delta_state_fitness(chain.state);
   }
   const target_adjacency& adjacency = chain.state.context->adjacency;
+  if (chain.kernel == search_kernel::marks)
+    return run_with(chain, delta_kernel::marked_rows(chain.state), t_begin, t_end, moves, deadline);
   if (adjacency.dense)
     return run_with(chain, delta_kernel::dense_rows(adjacency), t_begin, t_end, moves, deadline);
   return run_with(chain, delta_kernel::hashed_rows(adjacency), t_begin, t_end, moves, deadline);

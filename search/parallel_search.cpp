@@ -96,10 +96,14 @@ class search_run final : public search_exchange {
         const auto replaced = std::min<int32_t>(
             count - 1,
             static_cast<int32_t>(std::floor(settings_.restart_share * static_cast<double>(count))));
+        // The alignment the replaced chains continue from: the best found so far, or the best
+        // chain's current one.
+        const annealer& leader = *chains[static_cast<std::size_t>(order.back())];
+        const std::vector<int32_t> source = settings_.restart_from_best ? best_ : leader.state.image;
         for (int32_t r = 0; r < replaced; ++r) {
           annealer& chain = *chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
           if (settings_.scheme == search_scheme::restart) {
-            annealer_reset(chain, best_);
+            annealer_reset(chain, source);
           } else {
             cross_into(chain, order, replaced);
           }
@@ -176,8 +180,6 @@ search_result parallel_search(const search_context& context, const std::vector<i
   double t1 = temperature_for_acceptance(losses, settings.end_acceptance);
   if (!(t0 > 0.0)) t0 = 1e-6;  // no worsening move was met: any small temperature will do
   if (!(t1 > 0.0) || t1 > t0) t1 = t0 * 1e-3;
-  result.start_temperature = t0;
-  result.end_temperature = t1;
   // The fixed schedule's temperature at a share of the budget used.
   const auto fixed_temperature = [t0, t1](double progress) {
     return t0 * std::pow(t1 / t0, std::clamp(progress, 0.0, 1.0));
@@ -278,6 +280,8 @@ search_result parallel_search(const search_context& context, const std::vector<i
         factor *= ladder;
       }
 
+      if (epoch == 0) result.start_temperature = plans[0].t_begin;
+      result.end_temperature = plans[0].t_end;
       sync.arrive_and_wait();
       run_chain(0);
       sync.arrive_and_wait();

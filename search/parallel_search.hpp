@@ -15,7 +15,8 @@ namespace zelka {
 // How the chains share what they find, at epoch boundaries:
 // - independent: never (T independent tries, the best kept);
 // - restart: every restart_epochs epochs the worse chains (restart_share of them, by current
-//   fitness) continue from the best alignment found so far;
+//   fitness) continue from the best alignment found so far (or from the best chain's current
+//   alignment);
 // - tempering: chain k runs at the schedule's temperature times ladder^k, and neighbouring
 //   temperatures exchange their alignments by the replica-exchange rule at every boundary;
 // - crossover: every restart_epochs epochs the worse chains continue from a cycle crossover of
@@ -56,6 +57,7 @@ struct search_settings {
   search_scheme scheme = search_scheme::restart;
   int32_t restart_epochs = 4;
   double restart_share = 0.5;
+  bool restart_from_best = true;  // restart: from the best found so far (false: the best chain's current)
   double ladder = 1.3;
 };
 
@@ -94,8 +96,8 @@ struct search_result {
   float fitness = 0.0f;
   int64_t moves = 0;  // moves of all chains
   int32_t epochs = 0;
-  double start_temperature = 0.0;
-  double end_temperature = 0.0;
+  double start_temperature = 0.0;  // the coldest chain's at the start of the first epoch
+  double end_temperature = 0.0;    // and at the end of the last
   double seconds = 0.0;
 };
 

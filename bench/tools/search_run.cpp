@@ -2,7 +2,8 @@
 // comparing settings by the quality they reach:
 // search_run G H [--seconds S] [--moves N] [--threads T] [--seed N] [--scheme NAME] [--start A]
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
-//   [--restart-epochs K] [--restart-share F] [--ladder R] [--samples N] [--schedule sampled|tracking]
+//   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--ladder R] [--samples N]
+//   [--schedule sampled|tracking]
 //   [--measure EC|ICS|S3]
 //   [--progress] [--out FILE]
 // Prints one line of key=value results on standard error (the readers announce the networks on
