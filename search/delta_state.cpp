@@ -55,6 +55,12 @@ void delta_state_refresh_node_sum(delta_state& state) {
 
 float delta_state_fitness(const delta_state& state) { return delta_fitness_after(state, move_change{}); }
 
+double delta_state_edge_unit(const delta_state& state) {
+  move_change one;
+  one.conserved = 1;
+  return static_cast<double>(delta_fitness_after(state, one)) - static_cast<double>(delta_state_fitness(state));
+}
+
 move_change delta_of(const delta_state& state, int32_t i, int32_t j) {
   if (state.context->adjacency.dense)
     return delta_kernel::change_of(state, delta_kernel::dense_rows(state.context->adjacency), i, j);

@@ -61,6 +61,10 @@ void delta_state_init(delta_state& state, const search_context& context, const s
 // The fitness of the state's counts (fitness_from_counts, the node mean from node_sum).
 float delta_state_fitness(const delta_state& state);
 
+// The fitness gained by one more conserved edge at the state's counts (the image unchanged): the
+// unit in which a loss of interactions is felt, and so the scale of the annealing temperature.
+double delta_state_edge_unit(const delta_state& state);
+
 // Sums the node cells again from the image, dropping the rounding the deltas have gathered.
 void delta_state_refresh_node_sum(delta_state& state);
 

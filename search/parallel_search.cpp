@@ -191,12 +191,15 @@ search_result parallel_search(const search_context& context, const std::vector<i
     return a0 * std::pow(a1 / a0, std::clamp(progress, 0.0, 1.0));
   };
   const bool tracking = settings.schedule == search_schedule::tracking;
+  const bool by_edge = settings.schedule == search_schedule::edge;
   std::vector<double> tracked_losses = losses;
+  double edge_unit = delta_state_edge_unit(first.state);
   // The base temperature (the coldest chain's) at a share of the budget.
   const auto temperature_at = [&](double progress) {
-    if (!tracking) return fixed_temperature(progress);
-    const double t = temperature_for_acceptance(tracked_losses, acceptance_at(progress));
-    return t > 0.0 ? t : fixed_temperature(progress);
+    double t = 0.0;
+    if (tracking) t = temperature_for_acceptance(tracked_losses, acceptance_at(progress));
+    if (by_edge) t = edge_unit / -std::log(acceptance_at(progress));
+    return t > 0.0 && std::isfinite(t) ? t : fixed_temperature(progress);
   };
   const double ladder = settings.scheme == search_scheme::tempering ? std::max(1.0, settings.ladder) : 1.0;
 
@@ -271,6 +274,15 @@ search_result parallel_search(const search_context& context, const std::vector<i
           tracked_losses.insert(tracked_losses.end(), recent.begin(), recent.end());
         }
         if (tracked_losses.empty()) tracked_losses = losses;
+      }
+      if (by_edge && epoch > 0) {
+        // The unit at the counts of the best current chain (the coldest with tempering).
+        std::size_t lead = 0;
+        if (settings.scheme != search_scheme::tempering) {
+          for (std::size_t k = 1; k < run.chains.size(); ++k)
+            if (run.chains[k]->current > run.chains[lead]->current) lead = k;
+        }
+        edge_unit = delta_state_edge_unit(run.chains[lead]->state);
       }
       const double base_begin = temperature_at(p_begin);
       const double base_end = temperature_at(p_end);

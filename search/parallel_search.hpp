@@ -30,8 +30,12 @@ enum class search_scheme { independent, restart, tempering, crossover };
 // - tracking: the share of worsening moves accepted falls geometrically from start_acceptance to
 //   end_acceptance, and at every boundary the temperature is set again to give the share due, from
 //   the losses of the worsening moves the chains met last (the landscape changes as the
-//   alignment improves: the same temperature accepts less and less).
-enum class search_schedule { sampled, tracking };
+//   alignment improves: the same temperature accepts less and less);
+// - edge: the probability of accepting the loss of one conserved interaction falls geometrically
+//   from start_acceptance to end_acceptance; at every boundary the temperature is set from the
+//   fitness one interaction is worth at the best chain's counts (delta_state_edge_unit), so it
+//   follows the measure's scale but not the shape of the losses met.
+enum class search_schedule { sampled, tracking, edge };
 
 // Everything a search takes besides its start.
 // Budget: with moves > 0, every chain makes exactly `moves` moves in epochs of epoch_moves, and the

@@ -3,9 +3,9 @@
 // search_run G H [--seconds S] [--moves N] [--threads T] [--seed N] [--scheme NAME] [--start A]
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
 //   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--ladder R] [--samples N]
-//   [--schedule sampled|tracking]
+//   [--schedule sampled|tracking|edge]
 //   [--measure EC|ICS|S3]
-//   [--progress] [--out FILE]
+//   [--progress] [--from ALIGNMENT_FILE] [--out FILE]
 // Prints one line of key=value results on standard error (the readers announce the networks on
 // standard output): S3, EC, ICS, node correctness, moves, moves per second.
 #include <cstdio>
@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     int32_t measure = 2;
     bool progress = false;
     const char* out = nullptr;
+    const char* from = nullptr;
     const char* scheme_name = "restart";
     for (int k = 3; k < argc; ++k) {
       const std::string_view a = argv[k];
@@ -80,15 +81,20 @@ int main(int argc, char** argv) {
         s.restart_epochs = std::atoi(v);
       else if (a == "--restart-share")
         s.restart_share = std::atof(v);
+      else if (a == "--restart-from")
+        s.restart_from_best = std::string_view(v) != "current";
       else if (a == "--ladder")
         s.ladder = std::atof(v);
       else if (a == "--samples")
         s.schedule_samples = std::atoi(v);
       else if (a == "--schedule")
         s.schedule = std::string_view(v) == "sampled" ? zelka::search_schedule::sampled
+                     : std::string_view(v) == "edge"  ? zelka::search_schedule::edge
                                                       : zelka::search_schedule::tracking;
       else if (a == "--measure")
         measure = std::string_view(v) == "EC" ? 0 : std::string_view(v) == "ICS" ? 1 : 2;
+      else if (a == "--from")
+        from = v;
       else if (a == "--out")
         out = v;
       else {
@@ -112,6 +118,12 @@ int main(int argc, char** argv) {
     for (auto i = static_cast<int32_t>(start.size()) - 1; i > 0; --i)
       std::swap(start[static_cast<std::size_t>(i)],
                 start[static_cast<std::size_t>(shuffle_rng() % static_cast<uint64_t>(i + 1))]);
+    if (from != nullptr) {
+      // Start from an alignment file instead (a GA's result, say).
+      auto given = alignment_calloc(*G, *H);
+      alignment_read(*given, from);
+      start = given->perm->values;
+    }
     zelka::search_hooks hooks;
     double last = -1.0;
     if (progress) {
