@@ -4,7 +4,16 @@
 #include <cstdio>
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
+
+void alignment_networks_check(const graph& G, const graph& H) {
+  if (G.vertex_count > H.vertex_count) {
+    zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
+    zk_quit(1);
+  }
+}
 
 std::unique_ptr<alignment> alignment_calloc(const graph& G, const graph& H) {
   if (G.vertex_count > H.vertex_count) {
@@ -32,3 +41,5 @@ void alignment_tensor(alignment& child, const alignment& first, const alignment&
                       tensor_aux_space& space, random_source& rng) {
   tensor(*child.perm, *first.perm, *second.perm, space, rng);
 }
+
+}  // namespace zelka

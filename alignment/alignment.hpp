@@ -9,6 +9,8 @@
 #include "permutation/permutation.hpp"
 #include "permutation/random.hpp"
 
+namespace zelka {
+
 // perm has degree |V(H)|; entry i < |V(G)| is the H image of G vertex i, the rest are the H
 // vertices nothing maps onto. The counts and scores belong to perm only while computed is 1.
 struct alignment {
@@ -24,6 +26,11 @@ struct alignment {
   int32_t computed = 0;
 };
 
+// Refuses a pair of networks that no alignment can map: when G has more vertices than H, "The
+// number of nodes in Network 1 need to be less or equal to to the nodes in Network 2" (zk_error)
+// ends the process with status 1. Equal counts pass.
+void alignment_networks_check(const graph& G, const graph& H);
+
 // New alignment mapping G vertex i onto H vertex i, unscored. When G has more vertices than H,
 // prints "alignment_malloc: Size of domain is larger than size of range\n" on standard output and
 // returns null. "Error allocating alignment. Not enough memory?" on allocation failure.
@@ -37,3 +44,5 @@ void alignment_randomize(alignment& a);
 // one draw from rng. Only child's perm changes; the caller clears child's computed flag.
 void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
                       tensor_aux_space& space, random_source& rng);
+
+}  // namespace zelka

@@ -1,30 +1,17 @@
 // Alignment scoring: edge counts through the composite graph, EC/ICS/S3, node score and fitness.
 #pragma once
 
-#include <Eigen/SparseCore>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "alignment/alignment.hpp"
+#include "alignment/composite.hpp"
 #include "alignment/pair_index.hpp"
 #include "network/graph.hpp"
 #include "similarity/carrier.hpp"
 
-using composite_matrix = Eigen::SparseMatrix<int, 0, int>;
-using composite_triplet = Eigen::Triplet<int, int>;
-
-// Scratch of composite_matrix_build, sized once so that a build allocates nothing: the triples
-// bucketed by row (row_start, row_entries) and a per-row or per-column cursor.
-struct triplet_build_scratch {
-  struct row_entry {
-    int32_t column;
-    int32_t value;
-  };
-  std::vector<int32_t> row_start;      // rows + 1
-  std::vector<int32_t> cursor;         // max(rows, columns)
-  std::vector<row_entry> row_entries;  // one per triple
-};
+namespace zelka {
 
 // One worker's scoring scratch, made once per run; its sizes depend only on the two networks.
 // adjacency: the composite graph of the alignment built last (|V(H)| x |V(H)|, entries at r <= c
@@ -53,19 +40,6 @@ std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, cons
                                                             std::shared_ptr<const pair_index> pairs);
 void compute_aux_space_delete(std::unique_ptr<compute_aux_space> space);
 
-// Sizes scratch (and reserves matrix's storage) for builds of a rows x columns matrix from up to
-// triples triples. May throw std::bad_alloc.
-void triplet_build_scratch_reserve(triplet_build_scratch& scratch, composite_matrix& matrix, int32_t rows,
-                                   int32_t columns, std::size_t triples);
-
-// Replaces matrix's entries (keeping its dimensions) by the sum of the triples naming each
-// (row, column): the same stored entries, values and storage order as Eigen's setFromTriplets
-// (compressed, columns in order, rows increasing within a column, a stored entry for every pair
-// named at least once). Every triple must lie inside the matrix. Allocates nothing once scratch
-// and matrix have been reserved for this size.
-void composite_matrix_build(composite_matrix& matrix, const std::vector<composite_triplet>& triplets,
-                            triplet_build_scratch& scratch);
-
 // Builds the composite graph of a into space's adjacency and image_marks (space made for a's
 // networks). Allocates nothing once the storage is reserved (on the first call for a scratch made
 // with a shared index; "Allocation error." when that fails).
@@ -92,5 +66,34 @@ void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_spa
 // not written. The carrier must hold a node matrix for a's networks.
 float alignment_nodescore_compute(const alignment& a, const carrier& c);
 
+// The three edge ratios of a scored alignment as the statistics blocks and zelka-eval print them:
+// conserved over |E(G)| (EC), over induced (ICS) and over union (S3), each a single-precision
+// division of the counts, unguarded, so a zero denominator gives inf or nan.
+struct edge_ratios {
+  float ec;
+  float ics;
+  float s3;
+};
+edge_ratios alignment_edge_ratios(const alignment& a);
+
 // Fraction of G vertices mapped onto an H vertex of the same name (NaN when G has no vertices).
 float alignment_node_correctness(const alignment& a);
+
+// The counts and measures of a scored alignment, as its statistics block and zelka-eval report
+// them: |E(G)|, the three counts, the fitness, the node score, the three edge ratios
+// (alignment_edge_ratios) and the node correctness.
+struct alignment_measures {
+  int32_t source_edges = 0;
+  int32_t conserved_edges = 0;
+  int32_t induced_edges = 0;
+  int32_t union_edges = 0;
+  float score = 0.0f;
+  float node_score = 0.0f;
+  float ec = 0.0f;
+  float ics = 0.0f;
+  float s3 = 0.0f;
+  float node_correctness = 0.0f;
+};
+alignment_measures alignment_measures_of(const alignment& a);
+
+}  // namespace zelka

@@ -2,45 +2,42 @@
 // alignment graph, both as SIF.
 #include "alignment/files.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
+#include "common/text_output.hpp"
 #include "network/graph.hpp"
 #include "permutation/permutation.hpp"
+
+namespace zelka {
 
 namespace {
 
 // A file opened for writing by one of the writers. Opening and every failed write or close print
 // "<writer>: Couldn't open file: %s\n" or "<writer>: Couldn't write file: %s\n" on standard output
 // and end the process. The destructor only closes, so nothing leaks when zk_quit unwinds.
-class output_file {
+class writer_file {
  public:
-  output_file(const char* writer, std::string_view path) : writer_(writer) {
+  writer_file(const char* writer, std::string_view path) : writer_(writer) {
     try {
       path_ = path;
     } catch (const std::bad_alloc&) {
       std::printf("%s: Couldn't open file: %.*s\n", writer_, static_cast<int>(path.size()), path.data());
       zk_quit(1);
     }
-    file_ = std::fopen(path_.c_str(), "w");
-    if (file_ == nullptr) {
+    file_.emplace(path_);
+    if (!file_->is_open()) {
       std::printf("%s: Couldn't open file: %s\n", writer_, path_.c_str());
       zk_quit(1);
     }
   }
-  output_file(const output_file&) = delete;
-  output_file& operator=(const output_file&) = delete;
-  ~output_file() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
 
-  std::FILE* get() const { return file_; }
+  std::FILE* get() const { return file_->get(); }
 
   // Checks the result of one formatted write.
   void check(int written) {
@@ -49,11 +46,7 @@ class output_file {
 
   // Flushes and closes, refusing a file whose buffered data could not be written out.
   void close() {
-    std::FILE* f = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(f) == 0 && std::ferror(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (!flushed || !closed) fail();
+    if (!file_->close()) fail();
   }
 
  private:
@@ -64,12 +57,12 @@ class output_file {
 
   const char* writer_;
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::optional<output_file> file_;
 };
 
 const char* name_of(const graph& g, int32_t number) { return graph_find_vertex_name(g, number).c_str(); }
 
-void write_lines(const alignment& a, std::FILE* out, output_file* checked) {
+void write_lines(const alignment& a, std::FILE* out, writer_file* checked) {
   const graph& G = *a.domain;
   const graph& H = *a.range;
   for (int32_t i = 0; i < G.vertex_count; ++i) {
@@ -78,45 +71,19 @@ void write_lines(const alignment& a, std::FILE* out, output_file* checked) {
   }
 }
 
-// White space between the tokens of an alignment file, as the C library's "%s" conversion sees it.
-bool is_space(int ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
-
 // The next white-space-separated token of any length into token; false at the end of the input.
 bool read_token(std::FILE* in, std::string& token) {
   token.clear();
   int ch = std::getc(in);
-  while (ch != EOF && is_space(ch)) ch = std::getc(in);
+  // White space between the tokens, as the C library's "%s" conversion sees it.
+  while (ch != EOF && is_space(static_cast<char>(ch))) ch = std::getc(in);
   if (ch == EOF) return false;
-  while (ch != EOF && !is_space(ch)) {
+  while (ch != EOF && !is_space(static_cast<char>(ch))) {
     token.push_back(static_cast<char>(ch));
     ch = std::getc(in);
   }
   return true;
 }
-
-// An alignment file opened for reading; directories are refused like files that cannot be opened.
-class input_file {
- public:
-  explicit input_file(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "r");
-    struct stat status {};
-    if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
-      std::fclose(file_);
-      file_ = nullptr;
-    }
-  }
-  input_file(const input_file&) = delete;
-  input_file& operator=(const input_file&) = delete;
-  ~input_file() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  std::FILE* get() const { return file_; }
-
- private:
-  std::FILE* file_ = nullptr;
-};
 
 [[noreturn]] void refuse(const char* format, const std::string& path, const std::string& name) {
   zk_error(format, path.c_str(), name.c_str());
@@ -130,7 +97,7 @@ void alignment_write(const alignment& a, std::optional<std::string_view> path) {
     write_lines(a, stdout, nullptr);
     return;
   }
-  output_file out("alignment_write", *path);
+  writer_file out("alignment_write", *path);
   write_lines(a, out.get(), &out);
   out.close();
 }
@@ -139,7 +106,7 @@ void alignment_print(const alignment& a) { alignment_write(a, std::nullopt); }
 
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space) {
   alignment_composite_graph(a, space);
-  output_file out("alignment_common_subgraph_write", path);
+  writer_file out("alignment_common_subgraph_write", path);
   const graph& G = *a.domain;
   const graph& H = *a.range;
   // Entry h of the inverse is the G vertex mapped onto h, for every image h.
@@ -159,7 +126,7 @@ void alignment_common_subgraph_write(const alignment& a, std::string_view path, 
 }
 
 void alignment_graph_write(const alignment& a, std::string_view path) {
-  output_file out("alignment_graph_write", path);
+  writer_file out("alignment_graph_write", path);
   const graph& G = *a.domain;
   const graph& H = *a.range;
   for (const edge& e : G.edges)
@@ -182,7 +149,7 @@ void read_alignment_file(alignment& a, std::string_view path_view) {
   const int32_t m = H.vertex_count;
   const std::string path(path_view);
 
-  input_file in(path);
+  const input_file in(path);  // directories are refused like files that cannot be opened
   if (in.get() == nullptr) {
     zk_error("Couldn't open alignment file: %s", path.c_str());
     zk_quit(1);
@@ -235,3 +202,5 @@ void alignment_read(alignment& a, std::string_view path) {
     zk_quit(1);
   }
 }
+
+}  // namespace zelka

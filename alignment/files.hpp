@@ -7,6 +7,8 @@
 #include "alignment/alignment.hpp"
 #include "alignment/compute.hpp"
 
+namespace zelka {
+
 // The three writers create or truncate their file. A file that cannot be opened prints
 // "<writer>: Couldn't open file: %s\n", and a write or close that fails afterwards (full disk, I/O
 // error) prints "<writer>: Couldn't write file: %s\n", both on standard output with the path;
@@ -43,3 +45,5 @@ void alignment_graph_write(const alignment& a, std::string_view path);
 //   "Target network vertex named twice in alignment file: %s: %s" (an H vertex given two G vertices),
 //   "Error allocating vertex map. Not enough memory?".
 void alignment_read(alignment& a, std::string_view path);
+
+}  // namespace zelka

@@ -14,19 +14,18 @@ struct fitness_parts {
 };
 
 // edge_score = conserved / denominator, both converted to float and divided in single precision,
-// the denominator chosen by c.measure: 0 EC (source_edges), 1 ICS (induced), anything else S3
-// (union_edges). Zero denominators give IEEE infinities or NaN. With a node matrix, score =
-// edge_score * alpha + (1 - alpha) * node_score, each product rounded to single precision before
-// the sum (no fused multiply-add, so the fitness does not depend on the machine); without one,
-// score = edge_score and node_score is not read.
+// the denominator chosen by c.measure: EC source_edges, ICS induced, S3 union_edges. Zero denominators give
+// IEEE infinities or NaN. With a node matrix, score = edge_score * alpha + (1 - alpha) * node_score, each
+// product rounded to single precision before the sum (no fused multiply-add, so the fitness does not depend
+// on the machine); without one, score = edge_score and node_score is not read.
 inline fitness_parts fitness_from_counts(const carrier& c, int32_t conserved, int32_t induced,
                                          int32_t union_edges, int32_t source_edges, float node_score) {
   float denominator;
   switch (c.measure) {
-    case 0:
+    case edge_measure::ec:
       denominator = static_cast<float>(source_edges);
       break;
-    case 1:
+    case edge_measure::ics:
       denominator = static_cast<float>(induced);
       break;
     default:

@@ -6,6 +6,8 @@
 
 #include "alignment/fitness.hpp"
 
+namespace zelka {
+
 namespace {
 
 struct counts {
@@ -112,5 +114,7 @@ float move_fitness(const move_state& state) {
   const float node_score = c.has_node_matrix ? static_cast<float>(state.node_sum) /
                                                    static_cast<float>(state.index->source_vertices)
                                              : 0.0f;
-  return zelka::fitness_from_counts(c, state.conserved, induced, state.union_edges, edges, node_score).score;
+  return fitness_from_counts(c, state.conserved, induced, state.union_edges, edges, node_score).score;
 }
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 #include "permutation/permutation.hpp"
 #include "similarity/carrier.hpp"
 
+namespace zelka {
+
 // The counts of one permutation kept up to date under moves. The permutation is the caller's and
 // is changed in place; position is its inverse.
 struct move_state {
@@ -43,3 +45,5 @@ void move_undo(move_state& state, int32_t i, int32_t j, const move_delta& delta)
 // precision, blended with the node mean by alpha when there is a matrix. The node mean here comes
 // from node_sum, so it can differ from a fresh scoring in the last bits.
 float move_fitness(const move_state& state);
+
+}  // namespace zelka

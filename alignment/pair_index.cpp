@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -197,3 +199,5 @@ void pair_index_count(const pair_index& index, const permutation& perm, pair_cou
                conserved_out, union_out);
   }
 }
+
+}  // namespace zelka

@@ -9,6 +9,8 @@
 #include "network/graph.hpp"
 #include "permutation/permutation.hpp"
 
+namespace zelka {
+
 // H's distinct unordered pairs {r, c} with their multiplicities, as a sorted adjacency (CSR, both
 // directions, self-loops once) and as a flat list; G's distinct unordered pairs with theirs. For
 // networks from the readers, which are simple, every multiplicity is 1 and there are no
@@ -79,3 +81,5 @@ struct pair_count_scratch {
 // of the images) and allocates nothing after the scratch's first use.
 void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
                       int32_t* conserved_out, int32_t* union_out);
+
+}  // namespace zelka

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
+
+namespace zelka {
 
 namespace {
 
@@ -136,34 +137,34 @@ anneal_result anneal(permutation& perm, const pair_index& index, const carrier& 
   return result;
 }
 
-void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
+void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, worker_pool& pool,
             uint32_t seed) {
-  if (seconds <= 0 || threads < 1) return;
+  if (seconds <= 0) return;
   const auto deadline =
       std::chrono::steady_clock::now() +
       std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-  std::vector<permutation> perms(static_cast<std::size_t>(threads), *a.perm);
-  std::vector<anneal_result> results(static_cast<std::size_t>(threads));
-  std::vector<std::thread> workers;
-  for (int32_t k = 1; k < threads; ++k) {
-    try {
-      workers.emplace_back([&, k] {
-        worker_random rng(seed ^ static_cast<uint32_t>(k));
-        results[k] = anneal(perms[k], index, settings, deadline, rng);
-      });
-    } catch (const std::system_error&) {
-      break;  // fewer annealers; the ones that started still finish by the deadline
-    }
-  }
-  worker_random rng(seed);
-  results[0] = anneal(perms[0], index, settings, deadline, rng);
-  for (auto& w : workers) w.join();
+  const auto annealers = static_cast<std::size_t>(pool.size());
+  std::vector<permutation> perms(annealers, *a.perm);
+  std::vector<anneal_result> results(annealers);
+  pool.run_each([&](int32_t k) {
+    worker_random rng(seed ^ static_cast<uint32_t>(k));
+    results[k] = anneal(perms[k], index, settings, deadline, rng);
+  });
   std::size_t best = 0;
   for (std::size_t k = 1; k < results.size(); ++k) {
-    if (k <= workers.size() && results[k].fitness > results[best].fitness) best = k;
+    if (results[k].fitness > results[best].fitness) best = k;
   }
   // Keep the start when no annealer found anything at least as good.
   move_state start;
   move_state_init(start, index, settings, *a.perm);
   if (results[best].fitness >= move_fitness(start)) a.perm->values = perms[best].values;
 }
+
+void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
+            uint32_t seed) {
+  if (seconds <= 0 || threads < 1) return;
+  worker_pool pool(threads);
+  polish(a, index, settings, seconds, pool, seed);
+}
+
+}  // namespace zelka

@@ -8,8 +8,11 @@
 #include "alignment/alignment.hpp"
 #include "alignment/moves.hpp"
 #include "alignment/pair_index.hpp"
+#include "common/worker_pool.hpp"
 #include "permutation/random.hpp"
 #include "similarity/carrier.hpp"
+
+namespace zelka {
 
 // Picks one move (i, j) for the permutation in state: i a G position, j another position. Half
 // of the moves are guided (i moves next to the image of one of its G neighbours, onto an H
@@ -36,8 +39,13 @@ struct anneal_result {
 anneal_result anneal(permutation& perm, const pair_index& index, const carrier& settings,
                      std::chrono::steady_clock::time_point deadline, random_source& rng);
 
-// Polishes a's permutation with one annealer per thread (threads >= 1, each with its own
+// Polishes a's permutation with one annealer per worker of pool (annealer k with its own
 // generator seeded seed XOR k) for the given seconds, keeping the best result. Only a's perm
 // changes; the caller has a scored afterwards.
+void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, worker_pool& pool,
+            uint32_t seed);
+// The same on a pool of its own of `threads` workers (threads >= 1).
 void polish(alignment& a, const pair_index& index, const carrier& settings, double seconds, int32_t threads,
             uint32_t seed);
+
+}  // namespace zelka

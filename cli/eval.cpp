@@ -1,4 +1,4 @@
-// zelka-eval: the readers and the scoring of zelka applied to one given alignment.
+// zelka-eval: its options, the readers' announcements kept off standard output, the results.
 #include "cli/eval.hpp"
 
 #include <getopt.h>
@@ -8,11 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "alignment/compute.hpp"
-#include "alignment/files.hpp"
-#include "cli/error.hpp"
-#include "network/readers.hpp"
-#include "similarity/carrier.hpp"
+#include "alignment/evaluate.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -55,39 +54,14 @@ class announcements_to_stderr {
   int saved_ = -1;
 };
 
-float ratio(int32_t numerator, int32_t denominator) {
-  return static_cast<float>(numerator) / static_cast<float>(denominator);
-}
-
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
              const std::optional<std::string>& node_file) {
-  std::unique_ptr<graph> G;
-  std::unique_ptr<graph> H;
-  std::unique_ptr<carrier> settings;
-  std::unique_ptr<alignment> a;
+  alignment_measures measures;
   {
     announcements_to_stderr quiet;
-    G = graph_read(source);
-    H = graph_read(target);
-    if (G->vertex_count > H->vertex_count) {
-      zk_error("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
-      zk_quit(1);
-    }
-    settings = carrier_create(*G, *H, 2, 1.0f, node_file);
-    a = alignment_calloc(*G, *H);
-    alignment_read(*a, alignment_file);
+    measures = alignment_file_evaluate(source, target, alignment_file, node_file);
   }
-  auto space = compute_aux_space_malloc(*G, *H);
-  alignment_compute(*a, *settings, *space);
-  std::printf("source_edges %d\n", G->edge_count);
-  std::printf("conserved_edges %d\n", a->conserved_edges);
-  std::printf("induced_edges %d\n", a->induced_edges);
-  std::printf("union_edges %d\n", a->union_edges);
-  std::printf("EC %f\n", ratio(a->conserved_edges, G->edge_count));
-  std::printf("ICS %f\n", ratio(a->conserved_edges, a->induced_edges));
-  std::printf("S3 %f\n", ratio(a->conserved_edges, a->union_edges));
-  std::printf("node_score %f\n", a->node_score);
-  std::printf("node_correctness %f\n", alignment_node_correctness(*a));
+  std::fputs(alignment_measures_text(measures).c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
@@ -143,3 +117,5 @@ int zelka_eval_main(int argc, char** argv) {
     return e.status;
   }
 }
+
+}  // namespace zelka

@@ -1,4 +1,4 @@
 // The zelka executable: hands the command line to the option checks and returns their status.
-#include "cli/options.hpp"
+#include "cli/zelka_main.hpp"
 
-int main(int argc, char** argv) { return zelka_main(argc, argv); }
+int main(int argc, char** argv) { return zelka::zelka_main(argc, argv); }

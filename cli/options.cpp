@@ -1,39 +1,423 @@
-// The entry point behind main: option checks, then one run; every zk_quit ends here.
+// Option parsing and checks of the command line, kept apart from the run so they test in-process.
 #include "cli/options.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <getopt.h>
+#include <unistd.h>
 
-#include "cli/error.hpp"
-#include "driver/run.hpp"
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelka {
 
 namespace {
 
-// A completed run whose statistics and result lines could not all be written to standard output
-// (a full disk, a closed pipe) has not done what it reports: it ends with status 1.
-int checked_output(int status) {
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "Error writing standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write failed");
-    return 1;
-  }
-  return status;
+constexpr std::array<const char*, 28> usage_lines = {
+    "Usage: algorithm_name [options]\n",
+    "Where options are:",
+    "  -G <value>",
+    "\tsource network",
+    "  -H <value>",
+    "\ttarget network",
+    "  -i <value>",
+    "\tinitial population (default: random)",
+    "  -o <value>",
+    "\toutput file",
+    "  -m <value>",
+    "\toptimizing measure, edge",
+    "  -d <file name>",
+    "\tnode comparison data file",
+    "  -a <value>",
+    "\tedge to node score weight (default: 1.0)",
+    "  -p <value>",
+    "\tpopulation size",
+    "  -e <value>",
+    "\tpercentage elite members (default: 0.5)",
+    "  -n <value>",
+    "\tnumber of generations",
+    "  -f <value>",
+    "\tfrequency of output (default: 1)",
+    "  -t <value>",
+    "\tnumber of threads to use",
+    "  -h",
+    "\tshow this help text",
+};
+
+// The leading '+' stops parsing at the first operand (glibc would otherwise permute argv).
+constexpr const char* short_options = "+G:H:i:o:m:d:a:p:e:n:f:t:h";
+
+// Codes of the long options, above every option letter.
+enum long_option_code : int {
+  code_seed = 256,
+  code_time_limit,
+  code_progress,
+  code_no_progress,
+  code_history,
+  code_save_population,
+  code_help,
+  code_version,
+  code_local_search,
+  code_polish,
+  code_memetic,
+  // Codes of further long options go here.
+};
+
+// The settings of --memetic as the help text names them (memetic_preset holds the values).
+#define MEMETIC_LOCAL_SEARCH_TEXT "20"
+#define MEMETIC_POLISH_TEXT "30"
+
+// One long option: its name, whether it takes an argument, its code, and its entry in the help
+// text (argument name, or null; description, whose lines after the first are indented under it).
+struct long_option_entry {
+  const char* name;
+  int has_arg;
+  int code;
+  const char* argument;
+  const char* help;
+};
+
+// A new long option takes one entry here, one code above and one case in parse_options; the help
+// text and getopt_long's table follow from this list.
+constexpr std::array long_option_table = {
+    long_option_entry{"seed", required_argument, code_seed, "N",
+                      "seed the random generators with N (0 to 4294967295)\n"
+                      "instead of the clock: the same N, inputs and -t give\n"
+                      "identical result files (-t changes the streams)"},
+    long_option_entry{"time-limit", required_argument, code_time_limit, "SECONDS",
+                      "stop after the first generation that ends more than\n"
+                      "SECONDS (> 0) after the start, or at n if that comes\n"
+                      "first; the final files are written as usual"},
+    long_option_entry{"progress", no_argument, code_progress, nullptr,
+                      "a line per generation on standard error: elapsed\n"
+                      "time, best and mean score, time left (default: only\n"
+                      "when standard error is a terminal)"},
+    long_option_entry{"no-progress", no_argument, code_no_progress, nullptr, "no progress lines"},
+    long_option_entry{"history", required_argument, code_history, "FILE",
+                      "a tab-separated row per generation in FILE: elapsed\n"
+                      "seconds, best and mean score, best EC, ICS, S3 and\n"
+                      "node score"},
+    long_option_entry{"save-population", required_argument, code_save_population, "DIR",
+                      "at the end, write the P ranked members into DIR with\n"
+                      "a list DIR/population.txt; -i DIR/population.txt\n"
+                      "resumes the run from them"},
+    long_option_entry{"local-search", required_argument, code_local_search, "K",
+                      "after its crossover, every child gets K (>= 0)\n"
+                      "hill-climbing moves: a random move of its mapping is\n"
+                      "kept when the fitness does not drop (default: 0)"},
+    long_option_entry{"polish", required_argument, code_polish, "SECONDS",
+                      "after the last generation, simulated annealing of the\n"
+                      "best alignment for SECONDS (> 0) on all -t threads;\n"
+                      "the final files describe the polished alignment"},
+    long_option_entry{"memetic", no_argument, code_memetic, nullptr,
+                      "the measured good settings: --local-search " MEMETIC_LOCAL_SEARCH_TEXT "\n"
+                      "and a polish of three quarters of --time-limit (the\n"
+                      "generations get the rest), or of " MEMETIC_POLISH_TEXT " seconds\n"
+                      "without one; given values of either option win"},
+    long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
+    long_option_entry{"version", no_argument, code_version, nullptr,
+                      "print the version and stop (exit status 0)"},
+};
+
+// getopt_long's table: the entries above and the closing zero entry.
+constexpr std::array<option, long_option_table.size() + 1> long_options = [] {
+  std::array<option, long_option_table.size() + 1> table{};
+  for (std::size_t k = 0; k < long_option_table.size(); ++k)
+    table[k] = {long_option_table[k].name, long_option_table[k].has_arg, nullptr, long_option_table[k].code};
+  table.back() = {nullptr, 0, nullptr, 0};
+  return table;
+}();
+
+const char* long_option_name(int code) {
+  for (const long_option_entry& entry : long_option_table)
+    if (entry.code == code) return entry.name;
+  return nullptr;
+}
+
+constexpr const char* full_help_head =
+    "Usage: zelka -G SOURCE -H TARGET -o PREFIX -m MEASURE -p SIZE -n COUNT [options]\n"
+    "\n"
+    "Aligns the source network G onto the target network H (which has at least as\n"
+    "many vertices) with a genetic algorithm over permutations, and writes the best\n"
+    "alignment found to PREFIX_final_stats.txt, PREFIX_final_alignment.txt and\n"
+    "PREFIX_final_visualize.sif.\n"
+    "\n"
+    "Required:\n"
+    "  -G FILE        source network G: .gw, .sif, or an edge list for any other name\n"
+    "  -H FILE        target network H, in the same formats\n"
+    "  -o PREFIX      prefix of the result file names\n"
+    "  -m MEASURE     edge measure to optimise: EC, ICS or S3\n"
+    "  -p SIZE        population size P: an integer > 0\n"
+    "  -n COUNT       number of generations n: an integer >= 0 (n = 0 needs -f 0)\n"
+    "\n"
+    "Options:\n"
+    "  -e FRACTION    elite fraction, E = P x FRACTION rounded down: 0 to 1\n"
+    "                 (default 0.5)\n"
+    "  -f COUNT       periodic output after every (n / COUNT)-th generation:\n"
+    "                 0 (none) to n (default 1)\n"
+    "  -t COUNT       worker threads T: an integer > 0 (default 1)\n"
+    "  -i FILE        initial population: a list of alignment files, one per line,\n"
+    "                 relative to the list's folder (default: a random start)\n"
+    "  -d FILE        node comparison file: triples for a .csv name, a dimensioned\n"
+    "                 matrix otherwise (default: none)\n"
+    "  -a ALPHA       weight of the edge measure against the node score: 0 to 1\n"
+    "                 (default 1.0); needs -d\n"
+    "  -h             print the short usage text and stop (exit status 1)\n"
+    "\n"
+    "Long options (also --name=VALUE, and any unique abbreviation of the name):\n";
+
+constexpr const char* full_help_tail =
+    "\n"
+    "Parsing stops at the first argument that is not an option, or after --. An\n"
+    "option given twice takes its last value. Exit status: 0 after a completed run,\n"
+    "1 otherwise.\n";
+
+// Decimal integer conversion as atoi does it (leading white space, optional sign, digits up to the
+// first other character, 0 when there is no number). Values beyond the 32-bit range, for which
+// atoi is undefined, are taken as the nearest 32-bit value.
+int32_t to_int32(const char* text) {
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// Decimal conversion to double precision as atof does it (also "nan", "inf" and hexadecimal
+// forms), then narrowed to single precision; magnitudes beyond the float range become infinite.
+float to_float(const char* text) {
+  const double value = std::strtod(text, nullptr);
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(value) > FLT_MAX) return value > 0 ? infinity : -infinity;
+  return static_cast<float>(value);
+}
+
+// True for 0 <= x <= 1; NaN fails both comparisons.
+bool in_unit_range(float x) { return x >= 0.0f && x <= 1.0f; }
+
+// A value of a long option that cannot be used: its message on standard error, status 1.
+int refuse_value(int code, const char* value) {
+  std::fprintf(stderr, "Invalid value for --%s: %s\n", long_option_name(code), value);
+  return 1;
+}
+
+// A seed: decimal digits only, 0 .. 4294967295.
+std::optional<uint32_t> seed_value(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > UINT32_MAX)
+    return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+// A count of 0 .. 2^31 - 1 written as plain decimal digits.
+std::optional<int32_t> count_value(std::string_view text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// A time budget: a whole decimal number of seconds, finite and above 0.
+std::optional<double> seconds_value(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      !(value > 0.0))
+    return std::nullopt;
+  return value;
+}
+
+int refuse(const char* message) {
+  std::fputs(message, stderr);
+  return 1;
 }
 
 }  // namespace
 
-int zelka_main(int argc, char** argv) {
-  try {
-    option_outcome outcome = parse_options(argc, argv);
-    if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;
-    const run_settings& s = std::get<run_settings>(outcome);
-    run_simulation(s.source.c_str(), s.target.c_str(), s.initial ? s.initial->c_str() : nullptr,
-                   s.prefix.c_str(), s.measure, s.size, s.elite, s.generations, s.frequency, s.alpha,
-                   s.node_file ? s.node_file->c_str() : nullptr, s.threads, s.extras);
-  } catch (const zk_exit& e) {
-    return e.status;
+void show_help() {
+  for (const char* line : usage_lines) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
   }
-  return checked_output(0);
 }
+
+void show_full_help() {
+  constexpr std::size_t column = 25;
+  std::string text = full_help_head;
+  for (const long_option_entry& entry : long_option_table) {
+    std::string head = std::string("  --") + entry.name;
+    if (entry.argument != nullptr) head += std::string(" ") + entry.argument;
+    head.resize(std::max(column, head.size() + 2), ' ');
+    text += head;
+    for (const char* c = entry.help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text.append(column, ' ');
+    }
+    text += '\n';
+  }
+  text += full_help_tail;
+  std::fputs(text.c_str(), stdout);
+}
+
+option_outcome parse_options(int argc, char** argv) {
+  if (argc <= 1) {
+    show_help();
+    return 1;
+  }
+
+  // Every setting starts at its default and takes the last occurrence of its option; the checks
+  // below look at the options as given.
+  run_config config;
+  const char* source = nullptr;
+  const char* target = nullptr;
+  const char* prefix = nullptr;
+  const char* measure_name = nullptr;
+  bool alpha_given = false;
+  int32_t size = -1;
+  int32_t generations = -1;
+  std::optional<bool> progress;  // unset: on when standard error is a terminal
+  bool memetic = false;
+
+  optind = 0;  // glibc: a full reset, so every call parses argv from its start
+  opterr = 1;
+  int letter;
+  while ((letter = getopt_long(argc, argv, short_options, long_options.data(), nullptr)) != -1) {
+    switch (letter) {
+      case 'G':
+        source = optarg;
+        break;
+      case 'H':
+        target = optarg;
+        break;
+      case 'i':
+        config.population.initial = optarg;
+        break;
+      case 'o':
+        prefix = optarg;
+        break;
+      case 'm':
+        measure_name = optarg;
+        break;
+      case 'd':
+        config.networks.node_file = optarg;
+        break;
+      case 'a':
+        config.search.alpha = to_float(optarg);
+        alpha_given = true;
+        break;
+      case 'p':
+        size = to_int32(optarg);
+        break;
+      case 'e':
+        config.population.elite_fraction = to_float(optarg);
+        break;
+      case 'n':
+        generations = to_int32(optarg);
+        break;
+      case 'f':
+        config.output.frequency = to_int32(optarg);
+        break;
+      case 't':
+        config.search.threads = to_int32(optarg);
+        break;
+      case 'h':
+        show_help();
+        return 1;
+      case code_seed:
+        config.search.seed = seed_value(optarg);
+        if (!config.search.seed) return refuse_value(letter, optarg);
+        break;
+      case code_time_limit:
+        config.search.time_limit = seconds_value(optarg);
+        if (!config.search.time_limit) return refuse_value(letter, optarg);
+        break;
+      case code_progress:
+        progress = true;
+        break;
+      case code_no_progress:
+        progress = false;
+        break;
+      case code_history:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.output.history = optarg;
+        break;
+      case code_save_population:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.output.save_population = optarg;
+        break;
+      case code_local_search:
+        config.search.local_search = count_value(optarg);
+        if (!config.search.local_search) return refuse_value(letter, optarg);
+        break;
+      case code_polish:
+        config.search.polish = seconds_value(optarg);
+        if (!config.search.polish) return refuse_value(letter, optarg);
+        break;
+      case code_memetic:
+        memetic = true;
+        break;
+      case code_help:
+        show_full_help();
+        return 0;
+      case code_version:
+        std::printf("zelka %s\n", ZELKA_VERSION);
+        return 0;
+      default:
+        // getopt has printed its diagnostic. A known long option without its argument (or with
+        // one it does not take) would silently change the run, so it is refused; unknown options
+        // are skipped.
+        if (letter == '?' && long_option_name(optopt) != nullptr) return 1;
+        break;
+    }
+  }
+
+  if (source == nullptr) return refuse("Network 1 undefined.\n");
+  if (target == nullptr) return refuse("Network 2 undefined.\n");
+  if (prefix == nullptr) return refuse("Output file name undefined.\n");
+  if (measure_name == nullptr) return refuse("Optimizing measure undefined.\n");
+
+  const std::optional<edge_measure> measure = edge_measure_parse(measure_name);
+  if (!measure) {
+    std::fprintf(stderr, "Unknown measure: %s\n", measure_name);
+    return 1;
+  }
+
+  const float alpha = config.search.alpha;
+  const float fraction = config.population.elite_fraction;
+  const int32_t frequency = config.output.frequency;
+  if (!in_unit_range(alpha)) return refuse("edge-node weight value, alpha, needs to be between 0 and 1\n");
+  if (alpha_given && !config.networks.node_file)
+    return refuse("Node comparison data file needs to be specified using the -d option\n");
+  if (size <= 0) return refuse("Population size must be specified as a positive integer.\n");
+  if (generations < 0) return refuse("Number of generations must be specified a nonnegative integer.\n");
+  if (!in_unit_range(fraction))
+    return refuse("The ratio of elite members must be a real number between 0 and 1.\n");
+  if (frequency < 0 || frequency > generations)
+    return refuse(
+        "Frequency of output must be a non-negative integer no more than the number of generations.\n");
+  if (frequency != 0 && generations % frequency != 0)
+    std::fputs("You probably want the frequency of output to divide the number of generations.\n", stdout);
+  if (config.search.threads <= 0) return refuse("Number of threads must be a positive integer.\n");
+
+  config.networks.source = source;
+  config.networks.target = target;
+  config.output.prefix = prefix;
+  config.search.measure = *measure;
+  config.population.size = size;
+  config.population.elite = elite_count(size, fraction);
+  config.search.generations = generations;
+  config.output.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
+  return memetic ? memetic_preset(std::move(config)) : config;
+}
+
+}  // namespace zelka

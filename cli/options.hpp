@@ -1,4 +1,4 @@
-// The command line: usage text, option parsing and checks, hand-off to the run driver.
+// The command line: usage text, help text, and option parsing and checks into a run configuration.
 #pragma once
 
 #include <cstdint>
@@ -6,32 +6,13 @@
 #include <string>
 #include <variant>
 
-#include "driver/run.hpp"
+#include "driver/run_config.hpp"
 
-// The checked settings of one run, ready for run_simulation. The optional files are absent when
-// their option was not given.
-struct run_settings {
-  std::string source;                    // -G
-  std::string target;                    // -H
-  std::optional<std::string> initial;    // -i
-  std::string prefix;                    // -o
-  int32_t measure = 0;                   // -m: 0 EC, 1 ICS, 2 S3
-  std::optional<std::string> node_file;  // -d
-  float alpha = 1.0f;                    // -a
-  int32_t size = 0;                      // -p: P
-  float elite_fraction = 0.5f;           // -e
-  int32_t elite = 0;                     // E = trunc(float(P) * fraction), at most P
-  int32_t generations = 0;               // -n
-  int32_t frequency = 1;                 // -f
-  int32_t threads = 1;                   // -t
-  // --seed, --time-limit, --progress / --no-progress (default: on only when standard error is a
-  // terminal), --history, --save-population.
-  run_extras extras;
-};
+namespace zelka {
 
-// Either the settings to run with, or the exit status to end with at once (the usage text or the
-// refusal message has then been written).
-using option_outcome = std::variant<run_settings, int>;
+// Either the checked configuration to run, or the exit status to end with at once (the usage text
+// or the refusal message has then been written).
+using option_outcome = std::variant<run_config, int>;
 
 // Writes the 28-line usage text to standard output.
 void show_help();
@@ -40,8 +21,10 @@ void show_help();
 // and range, and every long option.
 void show_full_help();
 
-// Reads the options of argv (parsing stops at the first operand or at "--"), stores the last
-// occurrence of each and makes the checks in their fixed order. Usage text and the divisibility
+// Reads the options of argv (parsing stops at the first operand or at "--") straight into a run
+// configuration, the last occurrence of each winning, and makes the checks in their fixed order;
+// --memetic applies memetic_preset to the result, and without --progress or --no-progress the
+// progress lines are on when standard error is a terminal. Usage text and the divisibility
 // hint go to standard output, refusals to standard error; getopt reports unknown options and
 // missing arguments of short options itself and they are skipped. Resets getopt, so it may be
 // called repeatedly. Never calls zk_quit.
@@ -52,6 +35,4 @@ void show_full_help();
 // getopt and skipped, as unknown short ones are.
 option_outcome parse_options(int argc, char** argv);
 
-// Parses and checks the options, runs once and returns the exit status (0 after a completed run,
-// 1 for the usage text, a refusal or any fatal error).
-int zelka_main(int argc, char** argv);
+}  // namespace zelka

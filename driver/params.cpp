@@ -1,42 +1,27 @@
 // The parameter file: every setting of a run as key = value lines beside its result files.
 #include "driver/params.hpp"
 
-#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <string>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+#include "common/text_output.hpp"
+
+namespace zelka {
 
 namespace {
-
-// Appends printf output of any length to text.
-[[gnu::format(printf, 2, 3)]] void append(std::string& text, const char* fmt, ...) {
-  std::va_list args;
-  va_start(args, fmt);
-  std::va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, fmt, args);
-  va_end(args);
-  if (length > 0) {
-    const size_t start = text.size();
-    text.resize(start + static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data() + start, static_cast<size_t>(length) + 1, fmt, again);
-    text.resize(start + static_cast<size_t>(length));
-  }
-  va_end(again);
-}
 
 // A text the record does not hold is written as an empty value.
 const char* text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 
 std::string parameter_lines(const zelkaparams& p) {
   std::string text;
-  append(text, "source_graph_file = %s\n", text_or_empty(p.source_graph_file));
-  append(text, "target_graph_file = %s\n", text_or_empty(p.target_graph_file));
-  append(text, "output_file_prefix = %s\n", text_or_empty(p.output_file_prefix));
+  text += text_format("source_graph_file = %s\n", text_or_empty(p.source_graph_file));
+  text += text_format("target_graph_file = %s\n", text_or_empty(p.target_graph_file));
+  text += text_format("output_file_prefix = %s\n", text_or_empty(p.output_file_prefix));
   if (p.initial_population_file != nullptr)
-    append(text, "initial_population_file = %s\n", p.initial_population_file);
+    text += text_format("initial_population_file = %s\n", p.initial_population_file);
   switch (p.edge_optimizing_measure) {
     case 0:
       text += "edge_optimizing_measure = EC\n";
@@ -48,21 +33,21 @@ std::string parameter_lines(const zelkaparams& p) {
       text += "edge_optimizing_measure = S3\n";
       break;
     default:  // not a measure code: the number itself, so the file shows what the record held
-      append(text, "edge_optimizing_measure = %d\n", p.edge_optimizing_measure);
+      text += text_format("edge_optimizing_measure = %d\n", p.edge_optimizing_measure);
       break;
   }
   if (p.node_optimizing_measure == 1) {
     text += "node_optimizing_measure = M\n";
-    append(text, "node_matrix_comparison_file = %s\n", text_or_empty(p.node_matrix_comparison_file));
+    text += text_format("node_matrix_comparison_file = %s\n", text_or_empty(p.node_matrix_comparison_file));
   } else {
     text += "node_optimizing_measure = Z\n";
   }
-  append(text, "edge_node_weight = %f\n", static_cast<double>(p.edge_node_weight));
-  append(text, "population_size = %d\n", p.population_size);
-  append(text, "number_of_generations = %d\n", p.number_of_generations);
-  append(text, "fraction_elite = %f\n", static_cast<double>(p.fraction_elite));
-  append(text, "output_frequency = %d\n", p.output_frequency);
-  append(text, "number_of_threads = %d\n", p.number_of_threads);
+  text += text_format("edge_node_weight = %f\n", static_cast<double>(p.edge_node_weight));
+  text += text_format("population_size = %d\n", p.population_size);
+  text += text_format("number_of_generations = %d\n", p.number_of_generations);
+  text += text_format("fraction_elite = %f\n", static_cast<double>(p.fraction_elite));
+  text += text_format("output_frequency = %d\n", p.output_frequency);
+  text += text_format("number_of_threads = %d\n", p.number_of_threads);
   return text;
 }
 
@@ -79,17 +64,18 @@ int32_t write_simulation_parameters(const zelkaparams* params) {
     zk_quit(1);
   }
 
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) {
-    zk_error("Error creating parameter file: %s", name.c_str());
-    return 0;
-  }
   // The lines are written in one piece; a short write or a failing close (full disk) is a failure.
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    zk_error("Error writing parameter file: %s", name.c_str());
-    return 0;
+  switch (file_write_text(name, text)) {
+    case write_status::not_opened:
+      zk_error("Error creating parameter file: %s", name.c_str());
+      return 0;
+    case write_status::not_written:
+      zk_error("Error writing parameter file: %s", name.c_str());
+      return 0;
+    case write_status::written:
+      break;
   }
   return 1;
 }
+
+}  // namespace zelka

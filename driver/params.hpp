@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zelka {
+
 struct zelkaparams {
   const char* source_graph_file = nullptr;
   const char* target_graph_file = nullptr;
@@ -26,3 +28,5 @@ struct zelkaparams {
 // zk_error; the process goes on). Texts the record leaves null are written as empty values; an
 // edge measure code other than 0, 1, 2 is written as its number. Validates nothing else.
 int32_t write_simulation_parameters(const zelkaparams* params);
+
+}  // namespace zelka

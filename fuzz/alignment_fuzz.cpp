@@ -2,6 +2,8 @@
 #include "alignment/files.hpp"
 #include "harness.hpp"
 
+using namespace zelka;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const graph& G = fuzz::fixed_G();
   const graph& H = fuzz::fixed_H();

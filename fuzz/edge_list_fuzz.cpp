@@ -1,6 +1,8 @@
 // Fuzz target: the network reader chosen by the ending of "net.txt".
 #include "harness.hpp"
 
+using namespace zelka;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::write_input(data, size, "net.txt");
   fuzz::guarded([&] {

@@ -16,10 +16,12 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
+
+using namespace zelka;
 
 namespace fuzz {
 
@@ -142,7 +144,7 @@ inline void node_matrix_input(const uint8_t* data, size_t size, const std::strin
   const graph& H = fixed_H();
   const std::string path = write_input(data, size, file_name);
   guarded([&] {
-    auto c = carrier_create(G, H, 2, 0.5f, path);
+    auto c = carrier_create(G, H, edge_measure::s3, 0.5f, path);
     require(c->has_node_matrix == 1);
     require(c->node_matrix.size() == static_cast<size_t>(G.vertex_count) * H.vertex_count);
     for (float v : c->node_matrix) require(std::isfinite(v) && v >= 0);

@@ -2,6 +2,8 @@
 #include "harness.hpp"
 #include "population/initial.hpp"
 
+using namespace zelka;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Names are opened relative to the list's folder; keep the fuzzer inside it.
   for (size_t i = 0; i + 1 < size; ++i) {
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::write_input(data, size, "list.txt");
   fuzz::guarded([&] {
     carrier c;
-    c.measure = 2;
+    c.measure = edge_measure::s3;
     auto pop = population_read(c, 3, 1, G, H, path, 1);
     // The P ranked members are scored permutations of H's vertex numbers, best first.
     for (int32_t i = 0; i < pop->size; ++i) {

@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -285,3 +287,5 @@ void graph_print_vertices(const graph& g) {
     if (g.vertex_by_name[i] != nullptr) vertex_print(*g.vertex_by_name[i]);
   }
 }
+
+}  // namespace zelka

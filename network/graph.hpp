@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zelka {
+
 // One vertex: a private copy of its name and its 0-based number (-1 only in a lookup key).
 struct vertex {
   std::string name;
@@ -92,3 +94,5 @@ void edge_print(const edge& e);            // "(%d, %d)\n"
 void graph_print_edges(const graph& g);    // every edge in edges order
 void vertex_print(const vertex& v);        // "%s, %d\n"
 void graph_print_vertices(const graph& g); // every vertex in vertex_by_name order
+
+}  // namespace zelka

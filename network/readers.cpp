@@ -1,7 +1,5 @@
-// Readers of the three network formats (.gw, SIF, edge list) and the line utilities they share.
+// Readers of the three network formats (.gw, SIF, edge list).
 #include "network/readers.hpp"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -56,52 +57,6 @@ vertex* append_vertex(graph& g, std::string_view name, int32_t number) {
   return raw;
 }
 
-// The six white-space characters of the C locale.
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Physical lines of an open file, read whole into one reused buffer (no allocation per line once
-// the buffer has grown to the longest line). A line keeps its line feed when it has one. A line
-// ends for every reader at its first NUL byte, as it would for the C string functions: the rest
-// of the physical line is consumed but neither looked at nor kept, so binary garbage without line
-// feeds costs no memory beyond the text in front of its first NUL.
-class line_source {
- public:
-  explicit line_source(std::FILE* file) : file_(file) {
-    try {
-      line_.reserve(256);
-    } catch (const std::bad_alloc&) {
-      fail(line_message);
-    }
-  }
-
-  // Reads the next physical line; false at the end of input (or a read error) with nothing read.
-  bool next() {
-    line_.clear();
-    bool any = false;
-    bool cut = false;  // a NUL byte has ended the line's text
-    try {
-      int c;
-      while ((c = getc_unlocked(file_)) != EOF) {
-        any = true;
-        if (c == '\0') cut = true;
-        if (!cut) line_.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-      }
-    } catch (const std::bad_alloc&) {
-      fail(line_message);
-    } catch (const std::length_error&) {
-      fail(line_message);
-    }
-    return any;
-  }
-
-  std::string_view line() const { return line_; }
-
- private:
-  std::FILE* file_;
-  std::string line_;
-};
-
 // The next token of text at pos: skips the characters for which sep holds, returns the run up to
 // the next one and leaves pos behind it; empty when the text holds no further token.
 template <typename Sep>
@@ -110,13 +65,6 @@ std::string_view next_token(std::string_view text, std::size_t& pos, Sep sep) {
   const std::size_t start = pos;
   while (pos < text.size() && !sep(text[pos])) ++pos;
   return text.substr(start, pos - start);
-}
-
-// The text without its trailing white space.
-std::string_view trim_trailing(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && is_space(text[end - 1])) --end;
-  return text.substr(0, end);
 }
 
 // Empties both vertex views (count 0) and gives them room for n vertices.
@@ -297,7 +245,7 @@ std::unique_ptr<graph> graph_read(std::string_view path) {
 }
 
 void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
-  line_source lines(file);
+  line_source lines(file, line_message);
   // Four header lines, whatever they hold; a shorter file fails at the count below.
   for (int i = 0; i < 4; ++i) lines.next();
   const int32_t n = read_gw_count(file, path);
@@ -317,7 +265,7 @@ void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
 
 void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
   const int32_t m = read_gw_count(file, path);
-  line_source lines(file);
+  line_source lines(file, line_message);
   edges_start(g, std::min<std::size_t>(static_cast<std::size_t>(m), gw_reservation_cap));
   for (int32_t k = 0; k < m; ++k) {
     if (!lines.next()) fail_for(format_message, path);
@@ -342,11 +290,11 @@ void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
 void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
-  line_source lines(file);
+  line_source lines(file, line_message);
   const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
   while (lines.next()) {
     // Trailing white space goes first (all six characters), then the line splits on " \r\t\n".
-    const std::string_view line = trim_trailing(lines.line());
+    const std::string_view line = trim_trailing_space(lines.line());
     std::size_t pos = 0;
     const std::string_view source = next_token(line, pos, separator);
     if (source.empty() || source.front() == '#') continue;
@@ -367,7 +315,7 @@ void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
 void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
-  line_source lines(file);
+  line_source lines(file, line_message);
   while (lines.next()) {
     std::size_t pos = 0;
     const std::string_view a = next_token(lines.line(), pos, is_space);
@@ -381,39 +329,4 @@ void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
   finish_named(g, file, path);
 }
 
-std::optional<std::string> read_line(std::FILE* file) {
-  if (std::feof(file)) return std::nullopt;
-  line_source lines(file);
-  if (!lines.next()) return std::nullopt;
-  const std::string_view text = trim_trailing(lines.line());
-  std::size_t first = 0;
-  while (first < text.size() && is_space(text[first])) ++first;
-  if (first == text.size()) return std::nullopt;
-  try {
-    return std::string(text);
-  } catch (const std::bad_alloc&) {
-    fail(line_message);
-  }
-}
-
-char* trimwhitespace(char* text) {
-  while (is_space(*text)) ++text;
-  if (*text == '\0') return text;
-  char* end = text + std::strlen(text) - 1;
-  while (end > text && is_space(*end)) --end;
-  end[1] = '\0';
-  return text;
-}
-
-int is_dir(const char* path) {
-  struct stat status;
-  if (stat(path, &status) != 0) return -1;
-  return S_ISDIR(status.st_mode) ? 1 : 0;
-}
-
-int file_exists(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return 0;
-  std::fclose(f);
-  return 1;
-}
+}  // namespace zelka

@@ -1,4 +1,4 @@
-// Readers of the three network formats (.gw, SIF, edge list) and their line utilities.
+// Readers of the three network formats (.gw, SIF, edge list).
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "network/graph.hpp"
+
+namespace zelka {
 
 // Opens path, reads it by its ending (".gw", else ".sif", else an edge list; byte-wise and
 // case-sensitive), prints "Graph %s read. %d vertices, %d edges.\n" and returns the finished,
@@ -41,16 +43,4 @@ void graph_sif_read(graph& g, std::FILE* file, std::string_view path);
 // reading network file: %s"; both sorts.
 void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path);
 
-// The next line of any length with trailing white space cut (leading white space kept), or none
-// at end of input and for a line of nothing but white space. The line ends at its first NUL byte.
-// "Error allocating line buffer. Not enough memory?" when the line does not fit in memory.
-std::optional<std::string> read_line(std::FILE* file);
-
-// Cuts trailing white space in place and returns a pointer past the leading white space, inside
-// the same buffer. White space: space, \t, \n, \v, \f, \r.
-char* trimwhitespace(char* text);
-
-// 1 when path names a directory, 0 for anything else, -1 when it cannot be examined.
-int is_dir(const char* path);
-// 1 when path can be opened for reading (it is closed again at once), else 0.
-int file_exists(const char* path);
+}  // namespace zelka

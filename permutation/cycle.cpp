@@ -8,14 +8,11 @@
 #include <new>
 #include <numeric>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
 
 namespace {
-
-int mismatch() {
-  std::printf("Mismatch in degree\n");
-  return 1;
-}
 
 [[noreturn]] void allocation_failed(const char* message) {
   zk_error("%s", message);
@@ -64,19 +61,12 @@ std::unique_ptr<cycle_representation> cycle_representation_calloc(int32_t n) {
 void cycle_representation_delete(std::unique_ptr<cycle_representation> c) { c.reset(); }
 
 int cycle_decomposition(cycle_representation& c, const permutation& p) {
-  if (c.degree != p.degree) return mismatch();
   std::vector<uint8_t> visited;
-  try {
-    visited.assign(static_cast<std::size_t>(p.degree), 0);
-  } catch (const std::bad_alloc&) {
-    allocation_failed(cycle_map_message);
-  }
-  decompose(c.values.data(), p.values.data(), p.degree, visited.data());
-  return 0;
+  return cycle_decomposition(c, p, visited);
 }
 
 int cycle_decomposition(cycle_representation& c, const permutation& p, std::vector<uint8_t>& visited) {
-  if (c.degree != p.degree) return mismatch();
+  if (c.degree != p.degree) return degree_mismatch();
   try {
     // Reuses the caller's storage: no allocation once it has held p's degree.
     visited.assign(static_cast<std::size_t>(p.degree), 0);
@@ -88,7 +78,7 @@ int cycle_decomposition(cycle_representation& c, const permutation& p, std::vect
 }
 
 int half_cycle(permutation& h, const cycle_representation& c, int32_t seed) {
-  if (h.degree != c.degree) return mismatch();
+  if (h.degree != c.degree) return degree_mismatch();
   const int32_t n = c.degree;
   const int32_t* values = c.values.data();
   int32_t* out = h.values.data();
@@ -181,3 +171,5 @@ void tensor(permutation& child, const permutation& f, const permutation& s, tens
   // mismatch of the child or the first parent is still reported by the product itself.
   if (!failed || half.degree != f.degree || half.degree != child.degree) product(child, half, f);
 }
+
+}  // namespace zelka

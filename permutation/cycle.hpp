@@ -8,6 +8,8 @@
 #include "permutation/permutation.hpp"
 #include "permutation/random.hpp"
 
+namespace zelka {
+
 // Elements 0 .. degree-1 grouped by cycle: each cycle starts at its smallest element m and
 // continues m, s(m), s(s(m)), ...; cycles come in decreasing order of their smallest elements, so
 // a position starts a new cycle exactly when its value is smaller than its cycle's first value.
@@ -55,3 +57,5 @@ void tensor_aux_space_delete(std::unique_ptr<tensor_aux_space> space);
 // record the child keeps its permutation. Allocates nothing (the visited flags are space's).
 void tensor(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
             random_source& rng);
+
+}  // namespace zelka

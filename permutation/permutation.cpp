@@ -6,16 +6,10 @@
 #include <new>
 #include <numeric>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
+#include "permutation/random.hpp"
 
-namespace {
-
-int mismatch() {
-  std::printf("Mismatch in degree\n");
-  return 1;
-}
-
-}  // namespace
+namespace zelka {
 
 std::unique_ptr<permutation> permutation_calloc(int32_t n) {
   try {
@@ -32,6 +26,11 @@ std::unique_ptr<permutation> permutation_calloc(int32_t n) {
 
 void permutation_delete(std::unique_ptr<permutation> p) { p.reset(); }
 
+int degree_mismatch() {
+  std::printf("Mismatch in degree\n");
+  return 1;
+}
+
 void swap(int32_t* x, int32_t* y) {
   const int32_t t = *x;
   *x = *y;
@@ -45,12 +44,12 @@ int32_t mod(int32_t a, int32_t b) {
   return b < 0 ? r - b : r + b;  // r - b, not r + (-b): -b overflows for the smallest b
 }
 
-int32_t random_range(int32_t k) { return std::rand() % k; }
+int32_t random_range(int32_t k) { return main_draw() % k; }
 
 void knuth_shuffle(permutation& p) {
   int32_t* values = p.values.data();
   for (int32_t i = p.degree - 1; i > 0; --i) {
-    const int32_t j = std::rand() % (i + 1);
+    const int32_t j = main_draw() % (i + 1);
     swap(&values[i], &values[j]);
   }
 }
@@ -59,7 +58,7 @@ void permutation_randomize(permutation& p) { knuth_shuffle(p); }
 
 int32_t intersection_count(const permutation& a, const permutation& b) {
   if (a.degree != b.degree) {
-    mismatch();
+    degree_mismatch();
     return -1;
   }
   int32_t count = 0;
@@ -68,19 +67,19 @@ int32_t intersection_count(const permutation& a, const permutation& b) {
 }
 
 int inverse(permutation& r, const permutation& a) {
-  if (r.degree != a.degree) return mismatch();
+  if (r.degree != a.degree) return degree_mismatch();
   for (int32_t i = 0; i < a.degree; ++i) r.values[a.values[i]] = i;
   return 0;
 }
 
 int right_division(permutation& r, const permutation& a, const permutation& b) {
-  if (a.degree != b.degree || a.degree != r.degree) return mismatch();
+  if (a.degree != b.degree || a.degree != r.degree) return degree_mismatch();
   for (int32_t i = 0; i < a.degree; ++i) r.values[b.values[i]] = a.values[i];
   return 0;
 }
 
 int product(permutation& r, const permutation& a, const permutation& b) {
-  if (a.degree != b.degree || a.degree != r.degree) return mismatch();
+  if (a.degree != b.degree || a.degree != r.degree) return degree_mismatch();
   for (int32_t i = 0; i < a.degree; ++i) r.values[i] = a.values[b.values[i]];
   return 0;
 }
@@ -89,3 +88,5 @@ void permutation_print(const permutation& p) {
   for (int32_t i = 0; i < p.degree; ++i) std::printf("%d ", p.values[i]);
   std::printf("\n");
 }
+
+}  // namespace zelka

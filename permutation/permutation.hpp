@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace zelka {
+
 // Entry i of values is the image of i; values holds each of 0 .. degree-1 exactly once.
 struct permutation {
   std::vector<int32_t> values;
@@ -17,6 +19,10 @@ struct permutation {
 // The identity of degree n >= 0. "Error allocating alignment. Not enough memory?" on failure.
 std::unique_ptr<permutation> permutation_calloc(int32_t n);
 void permutation_delete(std::unique_ptr<permutation> p);
+
+// The answer of every operation that meets different degrees: prints "Mismatch in degree" on
+// standard output and returns the status 1.
+int degree_mismatch();
 
 // Entry i of p (no bounds check).
 inline int32_t evaluate(const permutation& p, int32_t i) { return p.values[static_cast<std::size_t>(i)]; }
@@ -45,3 +51,5 @@ int product(permutation& r, const permutation& a, const permutation& b);
 
 // "%d " per entry, then a newline, on standard output.
 void permutation_print(const permutation& p);
+
+}  // namespace zelka

@@ -1,24 +1,37 @@
-// The process-wide generator and the run's seeding clock.
+// The process-wide generator and the run's seed.
 #include "permutation/random.hpp"
 
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
+namespace zelka {
+
 namespace {
-// Written by the main thread before any worker starts; workers only read it.
-std::atomic<bool> seed_fixed{false};
-std::atomic<uint32_t> fixed_seconds{0};
+
+// The innermost run scope of this thread, or null.
+thread_local run_random_scope* current_scope = nullptr;
+
 }  // namespace
 
-int32_t process_random::draw() { return std::rand(); }
-
-uint32_t run_seed_seconds() {
-  if (seed_fixed.load(std::memory_order_relaxed)) return fixed_seconds.load(std::memory_order_relaxed);
-  return static_cast<uint32_t>(std::time(nullptr));
+run_random_scope::run_random_scope(uint32_t seed) : outer_(current_scope) {
+  initstate_r(seed, state_, sizeof state_, &data_);
+  current_scope = this;
 }
 
-void run_seed_set(std::optional<uint32_t> seconds) {
-  fixed_seconds.store(seconds.value_or(0), std::memory_order_relaxed);
-  seed_fixed.store(seconds.has_value(), std::memory_order_relaxed);
+run_random_scope::~run_random_scope() { current_scope = outer_; }
+
+int32_t run_random_scope::draw() {
+  int32_t value = 0;
+  random_r(&data_, &value);
+  return value;
 }
+
+int32_t main_draw() { return current_scope != nullptr ? current_scope->draw() : std::rand(); }
+
+int32_t process_random::draw() { return main_draw(); }
+
+uint32_t seed_or_clock(std::optional<uint32_t> seed) {
+  return seed ? *seed : static_cast<uint32_t>(std::time(nullptr));
+}
+
+}  // namespace zelka

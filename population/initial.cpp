@@ -3,7 +3,6 @@
 #include "population/initial.hpp"
 
 #include <libgen.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <new>
@@ -11,54 +10,18 @@
 #include <vector>
 
 #include "alignment/files.hpp"
-#include "cli/error.hpp"
-#include "network/readers.hpp"
+#include "common/error.hpp"
+#include "common/text_input.hpp"
+
+namespace zelka {
 
 namespace {
 
-// The list file, closed on every way out.
-class list_file {
- public:
-  explicit list_file(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "r");
-    struct stat status {};
-    // A folder opens on some systems but has no lines; it is refused like a missing file.
-    if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
-      std::fclose(file_);
-      file_ = nullptr;
-    }
-  }
-  list_file(const list_file&) = delete;
-  list_file& operator=(const list_file&) = delete;
-  ~list_file() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  std::FILE* get() const { return file_; }
-
- private:
-  std::FILE* file_ = nullptr;
-};
+constexpr const char* population_message = "Error allocating alignment population. Not enough memory?";
 
 [[noreturn]] void refuse_list(const std::string& path) {
   zk_error("Error reading population file: %s", path.c_str());
   zk_quit(1);
-}
-
-// The next line of the list, of any length and without its line feed, into line; false at the end
-// of the file. A read error ends the process rather than passing for the end of the list.
-bool next_line(std::FILE* in, std::string& line, const std::string& path) {
-  line.clear();
-  int ch = std::getc(in);
-  if (ch == EOF) {
-    if (std::ferror(in)) refuse_list(path);
-    return false;
-  }
-  while (ch != EOF && ch != '\n') {
-    line.push_back(static_cast<char>(ch));
-    ch = std::getc(in);
-  }
-  if (ch == EOF && std::ferror(in)) refuse_list(path);
-  return true;
 }
 
 // The POSIX directory part of path ("." for a bare file name), from a copy of the path.
@@ -74,24 +37,29 @@ void randomize_from(population& pop, int32_t first) {
 
 // The body of population_read; its own allocation failures reach population_read as std::bad_alloc.
 std::unique_ptr<population> read_population(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads) {
+                                            const graph& H, std::string_view list, int32_t threads,
+                                            worker_pool* pool) {
   const std::string path(list);
-  list_file in(path);
+  input_file in(path);
   if (in.get() == nullptr) refuse_list(path);
   std::printf("Reading alignments from: %s\n", path.c_str());
 
-  auto pop = population_malloc(size, elite, G, H, threads);
+  auto pop = population_malloc(size, elite, G, H, threads, pool);
   const std::string directory = directory_of(path);
-  std::string line;
+  // A line that does not fit in memory is a population that cannot be made; a read error ends the
+  // process rather than passing for the end of the list.
+  line_source lines(in.get(), population_message);
   for (int32_t i = 0; i < size; ++i) {
-    if (!next_line(in.get(), line, path)) {
+    const bool more = lines.next();
+    if (lines.failed()) refuse_list(path);
+    if (!more) {
       randomize_from(*pop, i);
       break;
     }
     // Every name is joined behind the list's folder, also one that starts with a slash.
     std::string name = directory;
     name += '/';
-    name += trimwhitespace(line.data());
+    name += trim_space(lines.line());
     alignment_read(*pop->alignments[i], name);
   }
   population_sort(*pop, c);
@@ -101,20 +69,23 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
 }  // namespace
 
 std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                              const graph& H, int32_t threads) {
-  auto pop = population_malloc(size, elite, G, H, threads);
+                                              const graph& H, int32_t threads, worker_pool* pool) {
+  auto pop = population_malloc(size, elite, G, H, threads, pool);
   randomize_from(*pop, 0);
   population_sort(*pop, c);
   return pop;
 }
 
 std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads) {
+                                            const graph& H, std::string_view list, int32_t threads,
+                                            worker_pool* pool) {
   try {
-    return read_population(c, size, elite, G, H, list, threads);
+    return read_population(c, size, elite, G, H, list, threads, pool);
   } catch (const std::bad_alloc&) {
     // The list's own names and lines; the records report their own failures.
-    zk_error("Error allocating alignment population. Not enough memory?");
+    zk_error("%s", population_message);
     zk_quit(1);
   }
 }
+
+}  // namespace zelka

@@ -7,10 +7,15 @@
 
 #include "population/population.hpp"
 
-// P random members, scored and ranked.
+namespace zelka {
+
+// P random members, scored and ranked (pool as for population_malloc).
 std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                              const graph& H, int32_t threads);
+                                              const graph& H, int32_t threads, worker_pool* pool = nullptr);
 // Members read from the alignment files named in the list file (relative to its directory), the
 // rest random; scored and ranked. Prints "Reading alignments from: %s\n".
 std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads);
+                                            const graph& H, std::string_view list, int32_t threads,
+                                            worker_pool* pool = nullptr);
+
+}  // namespace zelka

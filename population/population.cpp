@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "permutation/permutation.hpp"
-#include "population/workers.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -22,7 +23,7 @@ int32_t compare(const alignment_slot* array, int32_t x, int32_t y, const carrier
 }  // namespace
 
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
-                                              int32_t threads) {
+                                              int32_t threads, worker_pool* pool) {
   std::unique_ptr<population> pop;
   // In 64 bits: 2P - E overflows 32 bits for populations far beyond what memory could hold.
   const int64_t slots = 2 * static_cast<int64_t>(size) - elite;
@@ -32,6 +33,10 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->alignments.resize(static_cast<std::size_t>(slots));
     pop->tensor_spaces.resize(static_cast<std::size_t>(threads));
     pop->compute_spaces.resize(static_cast<std::size_t>(threads));
+    if (pool == nullptr) {
+      pop->own_pool = std::make_unique<worker_pool>(threads);
+      pool = pop->own_pool.get();
+    }
   } catch (const std::bad_alloc&) {
     zk_error("Error allocating alignment population. Not enough memory?");
     zk_quit(1);
@@ -42,20 +47,21 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     if (pop->alignments[i] == nullptr) zk_quit(1);
   }
   // One read-only pair index serves every worker's scoring.
-  const std::shared_ptr<const pair_index> pairs = pair_index_build(G, H);
+  pop->pairs = pair_index_build(G, H);
   for (int32_t k = 0; k < threads; ++k) {
     pop->tensor_spaces[k] = tensor_aux_space_malloc(H.vertex_count);
-    pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pairs);
+    pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pop->pairs);
   }
   pop->size = size;
   pop->elite = elite;
   pop->children = size - elite;
   pop->threads = threads;
+  pop->pool = pool;
   return pop;
 }
 
 void population_local_search_enable(population& pop, const carrier& settings, int32_t attempts) {
-  if (attempts <= 0 || pop.compute_spaces.empty() || pop.compute_spaces[0]->pairs == nullptr) return;
+  if (attempts <= 0 || pop.pairs == nullptr) return;
   try {
     pop.search_spaces.resize(static_cast<std::size_t>(pop.threads));
     for (auto& space : pop.search_spaces) space = std::make_unique<move_state>();
@@ -153,15 +159,14 @@ void population_sort(population& pop, const carrier& c) {
       if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[0]);
     }
   } else {
-    std::vector<compute_slice_args> args;
-    try {
-      args.resize(static_cast<std::size_t>(threads));
-    } catch (const std::bad_alloc&) {
-      zk_error("Allocation error.");
-      zk_quit(1);
-    }
-    for (int32_t k = 0; k < threads; ++k) args[k] = compute_slice_args{&pop, &c, k};
-    run_workers(threads, [&args](int32_t k) { slice_alignment_compute(args[k]); });
+    // Each member is claimed by the next free worker: the phase is balanced however the costs of
+    // the members differ, and a member's score does not depend on the worker.
+    pop.pool->run(pop.size, [&pop, &c](int32_t q, int32_t worker) {
+      alignment& a = *pop.alignments[q];
+      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[worker]);
+    });
   }
   sub_quick_locally_insertion(pop.alignments.data(), c, 0, pop.size);
 }
+
+}  // namespace zelka

@@ -8,8 +8,11 @@
 #include "alignment/alignment.hpp"
 #include "alignment/compute.hpp"
 #include "alignment/moves.hpp"
+#include "common/worker_pool.hpp"
 #include "permutation/cycle.hpp"
 #include "similarity/carrier.hpp"
+
+namespace zelka {
 
 using alignment_slot = std::unique_ptr<alignment>;
 
@@ -28,13 +31,21 @@ struct population {
   int32_t local_search = 0;
   const carrier* search_settings = nullptr;
   std::vector<std::unique_ptr<move_state>> search_spaces;
+  // The read-only pair index of G and H shared by every worker's scoring and moves (null for
+  // networks too large for it).
+  std::shared_ptr<const pair_index> pairs;
+  // The workers of the scoring and breeding phases: the run's pool (not owned), or, for a
+  // population made without one, a pool of its own.
+  worker_pool* pool = nullptr;
+  std::unique_ptr<worker_pool> own_pool;
 };
 
 // 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1
-// scratch pairs. "Error allocating alignment population. Not enough memory?" on failure; a G
-// larger than H ends the process after alignment_calloc's message.
+// scratch pairs. The phases run on pool, which must have T workers and outlive the population;
+// without one the population makes a pool of T workers of its own. "Error allocating alignment population.
+// Not enough memory?" on failure; a G larger than H ends the process after alignment_calloc's message.
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
-                                              int32_t threads);
+                                              int32_t threads, worker_pool* pool = nullptr);
 void population_delete(std::unique_ptr<population> pop);
 
 // From the next generation on, every child gets `attempts` hill-climbing moves after its crossover,
@@ -52,18 +63,23 @@ void insertion_sort(alignment_slot* array, const carrier& c, int32_t lo, int32_t
 void sub_quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi);
 void quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t n);
 
-// Scores every unscored member at positions 0 .. P-1 (on T workers when T > 1) and sorts them
-// best first; members whose computed flag is set are not scored again. Ranges of 11 or more take
-// their pivots from the process-wide rand(). "Allocation error." or "Error creating thread %d. Too
-// many threads?" (worker number, 0-based) end the process, after the started workers are joined.
+// Scores every unscored member at positions 0 .. P-1 (on the population's T workers when T > 1,
+// each member claimed by the next free worker and scored with that worker's scratch, so the
+// scores do not depend on which worker scores which member) and sorts them best first; members
+// whose computed flag is set are not scored again. Ranges of 11 or more take their pivots from the
+// process-wide rand(). "Error creating thread %d. Too many threads?" (worker number, 0-based) ends
+// the process when the pool's workers cannot all be started, after the started ones are joined.
 void population_sort(population& pop, const carrier& c);
 
 // Argument of scoring worker `worker` (0 .. T-1).
 struct compute_slice_args {
   population* pop = nullptr;
-  const ::carrier* carrier = nullptr;
+  const zelka::carrier* carrier = nullptr;
   int32_t worker = 0;
 };
-// Body of scoring worker k: scores the unscored members at positions k, k+T, k+2T, ... below P with
-// scoring scratch record k. A worker numbered P or above does nothing.
+// Scoring by a fixed share, the plain twin of the balanced scoring of population_sort: scores the
+// unscored members at positions k, k+T, k+2T, ... below P with scoring scratch record k. A worker
+// numbered P or above does nothing.
 void slice_alignment_compute(const compute_slice_args& args);
+
+}  // namespace zelka

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "alignment/search.hpp"
-#include "cli/error.hpp"
-#include "population/workers.hpp"
+#include "common/error.hpp"
+
+namespace zelka {
 
 namespace {
 
@@ -21,7 +22,7 @@ void breed(population& pop, int32_t q, float score_sum, int32_t k, random_source
   alignment& child = *pop.alignments[q];
   alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng);
   if (pop.local_search > 0) {
-    local_search(child, *pop.compute_spaces[0]->pairs, *pop.search_settings, pop.local_search, rng,
+    local_search(child, *pop.pairs, *pop.search_settings, pop.local_search, rng,
                  *pop.search_spaces[k]);
   }
   child.computed = 0;
@@ -67,14 +68,14 @@ parent_pair select_parents(const alignment_slot* alignments, int32_t size, float
 void slice_alignment_tensor(const tensor_slice_args& args) {
   population& pop = *args.pop;
   const uint32_t seed =
-      (run_seed_seconds() + static_cast<uint32_t>(args.generation)) ^ static_cast<uint32_t>(args.worker);
+      (args.seed + static_cast<uint32_t>(args.generation)) ^ static_cast<uint32_t>(args.worker);
   worker_random rng(seed);
   const int32_t end = pop.size + pop.children;
   for (int32_t q = pop.size + args.worker; q < end; q += pop.threads)
     breed(pop, q, args.score_sum, args.worker, rng);
 }
 
-void population_step_roulette(population& pop, const carrier& c, int32_t generation) {
+void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed) {
   const int32_t P = pop.size;
   const int32_t E = pop.elite;
   float score_sum = 0.0f;
@@ -91,8 +92,11 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
       zk_error("Allocation error.");
       zk_quit(1);
     }
-    for (int32_t k = 0; k < pop.threads; ++k) args[k] = tensor_slice_args{&pop, score_sum, k, generation};
-    run_workers(pop.threads, [&args](int32_t k) { slice_alignment_tensor(args[k]); });
+    for (int32_t k = 0; k < pop.threads; ++k)
+      args[k] = tensor_slice_args{&pop, score_sum, k, generation, seed};
+    // Slice k (its children, its generator, its scratch) is claimed whole by the next free worker,
+    // so the children do not depend on which worker breeds them.
+    pop.pool->run(pop.threads, [&args](int32_t k, int32_t) { slice_alignment_tensor(args[k]); });
   }
 
   // The children move to E .. P-1 and the members they replace to the spare slots, each block
@@ -101,3 +105,5 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
 
   population_sort(pop, c);
 }
+
+}  // namespace zelka

@@ -6,6 +6,8 @@
 #include "permutation/random.hpp"
 #include "population/population.hpp"
 
+namespace zelka {
+
 // Fitness-proportional selection over positions 0 .. P-1 with weights score + 1 and score sum S,
 // all in single precision: one draw r, x = (r * 2^-31) * (P + S), the first position whose running
 // total of weights exceeds x, or P - 1 when none does.
@@ -32,16 +34,20 @@ struct tensor_slice_args {
   float score_sum = 0.0f;
   int32_t worker = 0;
   int32_t generation = 0;
+  uint32_t seed = 0;  // the run's seed
 };
-// Body of breeding worker k: seeds its own generator with ((run_seed_seconds() + generation) mod
-// 2^32) XOR k and breeds the children at positions P+k, P+k+T, ... below 2P - E with crossover
-// scratch record k. A worker numbered P - E or above breeds nothing.
+// Body of breeding worker k: seeds its own generator with ((seed + generation) mod 2^32) XOR k and breeds the
+// children at positions P+k, P+k+T, ... below 2P - E with crossover scratch record k. A worker numbered P - E
+// or above breeds nothing.
 void slice_alignment_tensor(const tensor_slice_args& args);
 
-// Runs generation number `generation` (1-based; seeds the breeding workers): breeds P - E children
+// Runs generation number `generation` (1-based) of the run seeded with `seed` (both seed the
+// breeding workers): breeds P - E children
 // into the spare slots (T = 1: from the process-wide generator, per child the first parent's draw,
 // the second parent's draws, the crossover's draw), moves them to positions E .. P-1 and the
 // members they replace to the spare slots, and ranks again with population_sort.
 // "Allocation error." or "Error creating thread %d. Too many threads?" end the process, after the
 // started workers are joined.
-void population_step_roulette(population& pop, const carrier& c, int32_t generation);
+void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed);
+
+}  // namespace zelka

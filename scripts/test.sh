@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: plainly, under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and the threaded code under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and the threaded code under ThreadSanitizer (the full suite that CI
+# runs). scripts/test.sh --quick builds the one plain tree and runs its tests only, for the edit loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 source scripts/deps.sh
-zelka_install_deps fuzz
+if $quick; then zelka_install_deps; else zelka_install_deps fuzz; fi
 
 jobs=$(nproc)
 run_suite() {  # run_suite DIR [cmake args...]
@@ -17,6 +27,10 @@ run_suite() {  # run_suite DIR [cmake args...]
 echo "== plain build and tests"
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+if $quick; then
+  echo "== plain tests passed (quick lane: no sanitizer or fuzz runs)"
+  exit 0
+fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKA_SANITIZE=address,undefined -DZELKA_BUILD_BENCH=OFF
@@ -25,7 +39,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== ThreadSanitizer (threaded code)"
 run_suite build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKA_SANITIZE=thread -DZELKA_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L 'population|driver|search'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L 'common|population|driver|search'
 
 echo "== fuzz smoke run of every reader"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

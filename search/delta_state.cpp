@@ -58,7 +58,8 @@ float delta_state_fitness(const delta_state& state) { return delta_fitness_after
 double delta_state_edge_unit(const delta_state& state) {
   move_change one;
   one.conserved = 1;
-  return static_cast<double>(delta_fitness_after(state, one)) - static_cast<double>(delta_state_fitness(state));
+  return static_cast<double>(delta_fitness_after(state, one)) -
+         static_cast<double>(delta_state_fitness(state));
 }
 
 move_change delta_of(const delta_state& state, int32_t i, int32_t j) {

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 namespace zelka {
 

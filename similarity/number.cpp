@@ -8,10 +8,13 @@
 #include <string>
 #include <system_error>
 
+#include "common/text_input.hpp"
+
+namespace zelka {
+
 namespace {
 
 // Character classes of the C locale, as strtof sees them.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 bool is_alnum(char c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
@@ -105,3 +108,5 @@ std::size_t parse_float_prefix(std::string_view text, float& value) {
   value = sign * v;
   return end;
 }
+
+}  // namespace zelka

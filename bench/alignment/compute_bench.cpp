@@ -9,6 +9,8 @@
 #include "alignment/compute.hpp"
 #include "support/synthetic.hpp"
 
+using namespace zelka;
+
 namespace {
 
 // Allocations through the global operator new (the scoring's own and the sparse library's).
@@ -30,7 +32,7 @@ struct scoring_inputs {
   scoring_inputs() {
     std::mt19937_64 rng(7);
     for (int k = 0; k < 64; ++k) alignments.push_back(zb::random_alignment(*pair.G, *pair.H, rng));
-    settings.measure = 2;
+    settings.measure = edge_measure::s3;
   }
 };
 
@@ -72,7 +74,9 @@ void BM_alignment_compute(benchmark::State& state) { score_loop(state, alignment
 BENCHMARK(BM_alignment_compute)->Unit(benchmark::kMicrosecond);
 
 // The reference: counts read off the composite graph built for every scoring.
-void BM_alignment_compute_composite(benchmark::State& state) { score_loop(state, alignment_compute_composite); }
+void BM_alignment_compute_composite(benchmark::State& state) {
+  score_loop(state, alignment_compute_composite);
+}
 BENCHMARK(BM_alignment_compute_composite)->Unit(benchmark::kMicrosecond);
 
 // For comparison: the same composite graph built by Eigen's setFromTriplets, then counted.

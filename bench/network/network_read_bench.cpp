@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/readers.hpp"
+
+using namespace zelka;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "permutation/permutation.hpp"
 #include "permutation/random.hpp"
 
+using namespace zelka;
+
 // Every allocation through operator new is counted, so the benchmark can report those made while
 // breeding (the target is none: the scratch record is made once per worker).
 namespace {

@@ -3,6 +3,9 @@
 //
 // The population is small by default so that the ctest run stays quick; the full setting is
 // ZELKA_BENCH_POPULATION=1000 (E = P / 2). ZELKA_BENCH_SCALE scales the network pair (default 1).
+// ZELKA_BENCH_SOURCE and ZELKA_BENCH_TARGET name real network files to use instead of the
+// synthetic pair (yeast onto human: the figures of README.md). ZELKA_BENCH_THREADS sets the
+// threaded run's T (default: the hardware's count).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,9 +14,12 @@
 #include <memory>
 #include <thread>
 
+#include "network/readers.hpp"
 #include "population/initial.hpp"
 #include "population/step.hpp"
 #include "support/synthetic.hpp"
+
+using namespace zelka;
 
 namespace {
 
@@ -27,19 +33,27 @@ double env_number(const char* name, double fallback) {
 int32_t population_size() { return static_cast<int32_t>(env_number("ZELKA_BENCH_POPULATION", 40)); }
 
 const zb::network_pair& pair() {
-  static const zb::network_pair shared = zb::synthetic_pair(env_number("ZELKA_BENCH_SCALE", 1.0), 1);
+  static const zb::network_pair shared = [] {
+    const char* source = std::getenv("ZELKA_BENCH_SOURCE");
+    const char* target = std::getenv("ZELKA_BENCH_TARGET");
+    if (source == nullptr || target == nullptr)
+      return zb::synthetic_pair(env_number("ZELKA_BENCH_SCALE", 1.0), 1);
+    zb::network_pair read;
+    read.G = graph_read(source);
+    read.H = graph_read(target);
+    return read;
+  }();
   return shared;
 }
 
 const carrier& s3() {
-  static const carrier settings{2, 0, 1.0f, {}};
+  static const carrier settings{edge_measure::s3, 0, 1.0f, {}};
   return settings;
 }
 
 // A freshly ranked random population with fixed seeds, for T workers.
 std::unique_ptr<population> first_generation(int32_t threads) {
   const int32_t P = population_size();
-  run_seed_set(1700000000u);
   std::srand(1);
   return population_random(s3(), P, P / 2, *pair().G, *pair().H, threads);
 }
@@ -61,7 +75,7 @@ void BM_generation(benchmark::State& state) {
   int32_t generation = 1;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    population_step_roulette(*pop, s3(), generation++);
+    population_step_roulette(*pop, s3(), generation++, 1700000000u);
     benchmark::DoNotOptimize(pop->alignments[0]->score);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
@@ -72,12 +86,12 @@ void BM_generation(benchmark::State& state) {
   state.counters["T"] = threads;
   if (threads > 1 && single_thread_seconds > 0) state.counters["speedup"] = single_thread_seconds / seconds;
   add_sizes(state, *pop);
-  run_seed_set(std::nullopt);
 }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->Arg(1);
-  const auto hardware = static_cast<int64_t>(std::thread::hardware_concurrency());
+  const auto hardware = static_cast<int64_t>(
+      env_number("ZELKA_BENCH_THREADS", static_cast<double>(std::thread::hardware_concurrency())));
   if (hardware > 1) b->Arg(hardware);
 }
 BENCHMARK(BM_generation)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -121,7 +135,6 @@ void BM_generation_phases(benchmark::State& state) {
   state.counters["rank_rotate/scoring"] =
       std::chrono::duration<double>(ranking).count() / std::chrono::duration<double>(scoring).count();
   add_sizes(state, *pop);
-  run_seed_set(std::nullopt);
 }
 BENCHMARK(BM_generation_phases)->Unit(benchmark::kMillisecond);
 

@@ -31,7 +31,7 @@ struct bench_pair {
   std::vector<int32_t> start;
 
   explicit bench_pair(zb::network_pair pair) : networks(std::move(pair)) {
-    settings.measure = 2;
+    settings.measure = edge_measure::s3;
     index = pair_index_build(*networks.G, *networks.H);
     context = search_context_build(*index, settings);
     hashed_context = search_context_build(*index, settings, 0);

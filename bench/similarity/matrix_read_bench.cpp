@@ -21,6 +21,8 @@
 #include "similarity/carrier.hpp"
 #include "similarity/number.hpp"
 
+using namespace zelka;
+
 namespace {
 
 int32_t full_rows = 2000;

@@ -12,6 +12,8 @@
 
 #include "network/readers.hpp"
 
+using namespace zelka;
+
 namespace zb {
 
 namespace {

@@ -11,6 +11,8 @@
 #include "alignment/alignment.hpp"
 #include "network/graph.hpp"
 
+using namespace zelka;
+
 namespace zb {
 
 // A source network G and a target network H, both finished (sorted views, edges stored as

@@ -17,9 +17,11 @@
 
 #include "alignment/compute.hpp"
 #include "alignment/files.hpp"
-#include "cli/error.hpp"
+#include "common/error.hpp"
 #include "network/readers.hpp"
 #include "search/parallel_search.hpp"
+
+using namespace zelka;
 
 namespace {
 
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
     auto G = graph_read(argv[1]);
     auto H = graph_read(argv[2]);
     carrier settings;
-    settings.measure = measure;
+    settings.measure = static_cast<edge_measure>(measure);
     auto index = pair_index_build(*G, *H);
     auto context = zelka::search_context_build(*index, settings);
     if (!context->simple) {

@@ -6,6 +6,8 @@
 
 #include "support/synthetic.hpp"
 
+using namespace zelka;
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: write_pair SCALE SOURCE_FILE TARGET_FILE\n");

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "support/alloc_failure.hpp"
+#include "support/checks.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
+
+using zt::is_permutation_of_degree;
 
 using values_t = std::vector<int32_t>;
 
@@ -21,16 +26,6 @@ values_t identity_values(int32_t n) {
   values_t v(static_cast<std::size_t>(n));
   std::iota(v.begin(), v.end(), 0);
   return v;
-}
-
-bool is_permutation_of_degree(const permutation& p, int32_t n) {
-  if (p.degree != n || p.values.size() != static_cast<std::size_t>(n)) return false;
-  std::vector<bool> seen(p.values.size(), false);
-  for (int32_t x : p.values) {
-    if (x < 0 || x >= n || seen[static_cast<std::size_t>(x)]) return false;
-    seen[static_cast<std::size_t>(x)] = true;
-  }
-  return true;
 }
 
 // n minus the number of cycles of y*x^-1.

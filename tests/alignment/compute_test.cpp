@@ -19,6 +19,8 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using edge_list = std::vector<std::pair<int32_t, int32_t>>;
@@ -48,7 +50,7 @@ std::vector<int32_t> identity_images(int32_t n) {
 
 carrier settings_for(int32_t measure) {
   carrier c;
-  c.measure = measure;
+  c.measure = static_cast<edge_measure>(measure);
   return c;
 }
 

@@ -8,15 +8,18 @@
 #include <random>
 
 #include "alignment/compute.hpp"
+#include "support/checks.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
+
+using zt::same_bits;
 
 using zt::edge_list;
 using zt::messy_edges;
-
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct network_sizes {
   int32_t g_vertices, g_edges, h_vertices, h_edges;
@@ -42,8 +45,8 @@ TEST_P(FastScoring, GivesTheCountsAndTheBitsOfTheCompositeGraphScoring) {
   auto reference_space = compute_aux_space_malloc(*G, *H);
 
   std::vector<carrier> settings(4);
-  for (int32_t m = 0; m < 3; ++m) settings[m].measure = m;
-  settings[3].measure = 2;
+  for (int32_t m = 0; m < 3; ++m) settings[m].measure = static_cast<edge_measure>(m);
+  settings[3].measure = edge_measure::s3;
   settings[3].has_node_matrix = 1;
   settings[3].alpha = 0.3f;
   for (int64_t k = 0; k < int64_t{s.g_vertices} * s.h_vertices; ++k)
@@ -150,7 +153,7 @@ TEST(ScratchWithoutIndex, ScoresThroughTheCompositeGraphWithItsStorageReservedAt
   EXPECT_EQ(bare->triplets.size(), static_cast<std::size_t>(G->edge_count + H->edge_count));
   auto indexed = compute_aux_space_malloc(*G, *H);
   carrier c;
-  c.measure = 2;
+  c.measure = edge_measure::s3;
   alignment a;
   a.domain = G.get();
   a.range = H.get();

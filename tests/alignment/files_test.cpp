@@ -15,6 +15,8 @@
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using values_t = std::vector<int32_t>;

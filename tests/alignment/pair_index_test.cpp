@@ -13,11 +13,12 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 // The composite graph written out directly: every H edge and every mapped G edge adds 1 to its
 // unordered pair; pairs between two images count in the union, those of value >= 2 as conserved.
@@ -55,7 +56,7 @@ TEST_P(PairIndexCounts, EqualTheCompositeCountForRandomAlignmentsAndMoves) {
   auto H = s.simple ? zt::make_simple_graph(s.h_vertices, h_edges) : zt::make_graph(s.h_vertices, h_edges);
   auto index = pair_index_build(*G, *H);
   carrier settings;
-  settings.measure = 2;
+  settings.measure = edge_measure::s3;
   // The count the index must give: the composite count of the records, which for simple networks
   // is the count on the interaction sets.
   auto reference = [&](const std::vector<int32_t>& perm) {
@@ -142,7 +143,7 @@ TEST(MoveDeltas, TrackTheNodeSumOfTheMappedCells) {
   auto H = zt::path_graph(3);
   auto index = pair_index_build(*G, *H);
   carrier settings;
-  settings.measure = 0;
+  settings.measure = edge_measure::ec;
   settings.has_node_matrix = 1;
   settings.alpha = 0.0f;
   settings.node_matrix = {0.5f, 0.25f, 1.0f, 0.0f, 2.0f, 0.75f};

@@ -10,11 +10,12 @@
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 bool is_permutation_of_range(const std::vector<int32_t>& values) {
   std::vector<int32_t> sorted(values);
@@ -57,7 +58,7 @@ TEST_P(SearchByMeasure, HillClimbingNeverLowersTheFitnessAndKeepsAPermutation) {
   auto H = zt::make_simple_graph(60, messy_edges(rng, 60, 200));
   auto index = pair_index_build(*G, *H);
   carrier settings;
-  settings.measure = c.measure;
+  settings.measure = static_cast<edge_measure>(c.measure);
   settings.has_node_matrix = c.has_matrix;
   settings.alpha = c.alpha;
   if (c.has_matrix) {
@@ -85,7 +86,7 @@ TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
   auto H = zt::make_simple_graph(45, messy_edges(rng, 45, 150));
   auto index = pair_index_build(*G, *H);
   carrier settings;
-  settings.measure = c.measure;
+  settings.measure = static_cast<edge_measure>(c.measure);
   settings.has_node_matrix = c.has_matrix;
   settings.alpha = c.alpha;
   if (c.has_matrix) settings.node_matrix.assign(30 * 45, 0.5f);

@@ -10,6 +10,8 @@
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 zt::process_result run_eval(const std::vector<std::string>& args, const std::filesystem::path& cwd) {

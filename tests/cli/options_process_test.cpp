@@ -8,6 +8,8 @@
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 const std::string usage =

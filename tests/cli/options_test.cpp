@@ -11,6 +11,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 const std::string usage =
@@ -152,15 +154,15 @@ class Accepted : public testing::TestWithParam<accepted> {};
 TEST_P(Accepted, PassesTheSettingsOn) {
   const accepted& a = GetParam();
   const parsed p = parse(a.args);
-  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << a.what << ": " << p.err;
-  const run_settings& s = std::get<run_settings>(p.outcome);
+  ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << a.what << ": " << p.err;
+  const run_config& s = std::get<run_config>(p.outcome);
   EXPECT_EQ(p.out, a.out) << a.what;
   EXPECT_EQ(p.err, "") << a.what;
-  EXPECT_EQ(s.measure, a.measure) << a.what;
-  EXPECT_EQ(s.size, a.size) << a.what;
-  EXPECT_EQ(s.elite, a.elite) << a.what;
-  EXPECT_EQ(s.generations, a.generations) << a.what;
-  EXPECT_EQ(s.frequency, a.frequency) << a.what;
+  EXPECT_EQ(static_cast<int32_t>(s.search.measure), a.measure) << a.what;
+  EXPECT_EQ(s.population.size, a.size) << a.what;
+  EXPECT_EQ(s.population.elite, a.elite) << a.what;
+  EXPECT_EQ(s.search.generations, a.generations) << a.what;
+  EXPECT_EQ(s.output.frequency, a.frequency) << a.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,42 +197,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, DefaultsLeaveTheOptionalFilesAbsentAndTheWeightAtOne) {
   const parsed p = parse(valid({"-f", "5"}));
-  const run_settings& s = std::get<run_settings>(p.outcome);
-  EXPECT_EQ(s.source, "g.gw");
-  EXPECT_EQ(s.target, "h.gw");
-  EXPECT_EQ(s.prefix, "out");
-  EXPECT_FALSE(s.initial.has_value());
-  EXPECT_FALSE(s.node_file.has_value());
-  EXPECT_EQ(s.alpha, 1.0f);
-  EXPECT_EQ(s.elite_fraction, 0.5f);
-  EXPECT_EQ(s.threads, 1);
+  const run_config& s = std::get<run_config>(p.outcome);
+  EXPECT_EQ(s.networks.source, "g.gw");
+  EXPECT_EQ(s.networks.target, "h.gw");
+  EXPECT_EQ(s.output.prefix, "out");
+  EXPECT_FALSE(s.population.initial.has_value());
+  EXPECT_FALSE(s.networks.node_file.has_value());
+  EXPECT_EQ(s.search.alpha, 1.0f);
+  EXPECT_EQ(s.population.elite_fraction, 0.5f);
+  EXPECT_EQ(s.search.threads, 1);
 }
 
 TEST(Options, NodeFileWithoutWeightKeepsTheWeightAtOne) {
   const parsed p = parse(valid({"-f", "5", "-d", "sim.csv", "-i", "list.txt", "-t", "3"}));
-  const run_settings& s = std::get<run_settings>(p.outcome);
-  EXPECT_EQ(s.node_file, "sim.csv");
-  EXPECT_EQ(s.initial, "list.txt");
-  EXPECT_EQ(s.alpha, 1.0f);
-  EXPECT_EQ(s.threads, 3);
+  const run_config& s = std::get<run_config>(p.outcome);
+  EXPECT_EQ(s.networks.node_file, "sim.csv");
+  EXPECT_EQ(s.population.initial, "list.txt");
+  EXPECT_EQ(s.search.alpha, 1.0f);
+  EXPECT_EQ(s.search.threads, 3);
 }
 
 TEST(Options, WeightIsNarrowedToSinglePrecisionAndBothEndsPass) {
   for (const char* text : {"0", "1", "0.3", "  0.75abc"}) {
     const parsed p = parse(valid({"-f", "5", "-a", text, "-d", "sim.txt"}));
-    ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << text;
-    EXPECT_EQ(std::get<run_settings>(p.outcome).alpha, static_cast<float>(std::atof(text))) << text;
+    ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << text;
+    EXPECT_EQ(std::get<run_config>(p.outcome).search.alpha, static_cast<float>(std::atof(text))) << text;
   }
 }
 
 TEST(Options, UnknownOptionsAndMissingArgumentsAreReportedByGetoptAndSkipped) {
   const parsed unknown = parse(valid({"-f", "5", "-x"}));
-  ASSERT_TRUE(std::holds_alternative<run_settings>(unknown.outcome));
+  ASSERT_TRUE(std::holds_alternative<run_config>(unknown.outcome));
   EXPECT_NE(unknown.err.find("invalid option"), std::string::npos) << unknown.err;
 
   const parsed missing = parse(valid({"-f", "5", "-t"}));
-  ASSERT_TRUE(std::holds_alternative<run_settings>(missing.outcome));
-  EXPECT_EQ(std::get<run_settings>(missing.outcome).threads, 1);
+  ASSERT_TRUE(std::holds_alternative<run_config>(missing.outcome));
+  EXPECT_EQ(std::get<run_config>(missing.outcome).search.threads, 1);
   EXPECT_NE(missing.err.find("requires an argument"), std::string::npos) << missing.err;
 }
 
@@ -286,32 +288,32 @@ TEST(LongOptions, RefuseAMissingOrUnwantedArgumentAfterGetoptsDiagnostic) {
 
 TEST(LongOptions, UnknownOnesAreReportedByGetoptAndSkippedAsBefore) {
   const parsed p = parse(valid({"-f", "5", "--bogus", "--s", "-t", "2"}));
-  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
+  ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << p.err;
   EXPECT_NE(p.err.find("unrecognized option '--bogus'"), std::string::npos) << p.err;
   EXPECT_NE(p.err.find("'--s' is ambiguous"), std::string::npos) << p.err;
-  EXPECT_EQ(std::get<run_settings>(p.outcome).threads, 2);
+  EXPECT_EQ(std::get<run_config>(p.outcome).search.threads, 2);
 }
 
 TEST(LongOptions, PassTheirValuesOnAndLeaveEverythingElseAsWithout) {
   const parsed p = parse(valid({"-f", "5", "--seed", "4294967295", "--time-limit=0.25", "--history", "h.tsv",
                                 "--save-population=pop/dir", "--progress"}));
-  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
+  ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << p.err;
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, "");
-  const run_extras& x = std::get<run_settings>(p.outcome).extras;
-  EXPECT_EQ(x.seed, 4294967295u);
-  EXPECT_EQ(x.time_limit, 0.25);
-  EXPECT_EQ(x.history, "h.tsv");
-  EXPECT_EQ(x.save_population, "pop/dir");
-  EXPECT_TRUE(x.progress);
+  const run_config& x = std::get<run_config>(p.outcome);
+  EXPECT_EQ(x.search.seed, 4294967295u);
+  EXPECT_EQ(x.search.time_limit, 0.25);
+  EXPECT_EQ(x.output.history, "h.tsv");
+  EXPECT_EQ(x.output.save_population, "pop/dir");
+  EXPECT_TRUE(x.output.progress);
 
   const parsed plain = parse(valid({"-f", "5"}));
-  const run_extras& none = std::get<run_settings>(plain.outcome).extras;
-  EXPECT_FALSE(none.seed.has_value());
-  EXPECT_FALSE(none.time_limit.has_value());
-  EXPECT_FALSE(none.history.has_value());
-  EXPECT_FALSE(none.save_population.has_value());
-  EXPECT_FALSE(none.progress) << "standard error is captured here, not a terminal";
+  const run_config& none = std::get<run_config>(plain.outcome);
+  EXPECT_FALSE(none.search.seed.has_value());
+  EXPECT_FALSE(none.search.time_limit.has_value());
+  EXPECT_FALSE(none.output.history.has_value());
+  EXPECT_FALSE(none.output.save_population.has_value());
+  EXPECT_FALSE(none.output.progress) << "standard error is captured here, not a terminal";
 }
 
 TEST(LongOptions, TakeTheirLastOccurrenceAndUniqueAbbreviations) {
@@ -334,18 +336,18 @@ TEST(LongOptions, TakeTheirLastOccurrenceAndUniqueAbbreviations) {
     std::vector<std::string> args = valid({"-f", "5"});
     args.insert(args.end(), c.args.begin(), c.args.end());
     const parsed p = parse(args);
-    ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
-    const run_extras& x = std::get<run_settings>(p.outcome).extras;
-    EXPECT_EQ(x.seed, c.seed);
-    EXPECT_EQ(x.time_limit, c.limit);
-    EXPECT_EQ(x.progress, c.progress);
+    ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << p.err;
+    const run_config& x = std::get<run_config>(p.outcome);
+    EXPECT_EQ(x.search.seed, c.seed);
+    EXPECT_EQ(x.search.time_limit, c.limit);
+    EXPECT_EQ(x.output.progress, c.progress);
   }
 }
 
 TEST(LongOptions, AfterAnOperandAreIgnoredLikeEveryOption) {
   const parsed p = parse(valid({"-f", "5", "run", "--seed", "abc", "--help"}));
-  ASSERT_TRUE(std::holds_alternative<run_settings>(p.outcome)) << p.err;
-  EXPECT_FALSE(std::get<run_settings>(p.outcome).extras.seed.has_value());
+  ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << p.err;
+  EXPECT_FALSE(std::get<run_config>(p.outcome).search.seed.has_value());
 }
 
 TEST(LongOptions, HelpAndVersionEndWithStatusZeroWhereverTheyStand) {

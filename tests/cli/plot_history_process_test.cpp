@@ -7,6 +7,8 @@
 #include "support/random_pair.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 const std::string script = ZELKA_SOURCE_DIR "/scripts/plot-history.py";

@@ -18,25 +18,27 @@
 
 // Each target's entry point under a name of its own, so that all of them fit in this one program.
 #define LLVMFuzzerTestOneInput fuzz_gw_input
-#include "fuzz/gw_fuzz.cpp"
+#include "gw_fuzz.cpp"
+
+using namespace zelka;
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_sif_input
-#include "fuzz/sif_fuzz.cpp"
+#include "sif_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_edge_list_input
-#include "fuzz/edge_list_fuzz.cpp"
+#include "edge_list_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_triples_input
-#include "fuzz/triples_fuzz.cpp"
+#include "triples_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_matrix_input
-#include "fuzz/matrix_fuzz.cpp"
+#include "matrix_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_alignment_input
-#include "fuzz/alignment_fuzz.cpp"
+#include "alignment_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzz_population_input
-#include "fuzz/population_fuzz.cpp"
+#include "population_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 
 namespace fs = std::filesystem;
@@ -121,7 +123,7 @@ TEST_P(KnownSeed, KeepsItsOutcome) {
     if (target == "gw" || target == "sif" || target == "edge_list") {
       graph_read(path.string());
     } else if (target == "triples" || target == "matrix") {
-      carrier_create(G, H, 2, 0.5f, path.string());
+      carrier_create(G, H, edge_measure::s3, 0.5f, path.string());
     } else if (target == "alignment") {
       auto a = alignment_calloc(G, H);
       alignment_read(*a, path.string());

@@ -8,6 +8,8 @@
 #include "support/random_pair.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 // key -> value of a statistics block or of zelka-eval's output.

@@ -9,6 +9,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 // A record with every text set; the caller clears what a case leaves out.

@@ -7,11 +7,17 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "permutation/random.hpp"
+#include "driver/progress.hpp"
+#include "driver/results.hpp"
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
+
+using namespace zelka;
 
 namespace fs = std::filesystem;
 
@@ -144,32 +150,73 @@ TEST(PopulationSaveBest, WritesTheBestAlignment) {
   EXPECT_EQ(zt::read_file(dir / "best.txt"), "a a\nb b\nc c\nd d\ne e\n");
 }
 
-TEST(RunSimulation, LeavesExactlyTheClosingLineAndTheThreeResultLinesInTheSummary) {
+// The configuration of a run over the fixture's files, as the command line would make it.
+run_config config_of(const std::string& source, const std::string& target, std::optional<std::string> initial,
+                     const std::string& prefix, edge_measure measure, int32_t size, int32_t elite,
+                     int32_t generations, int32_t frequency, int32_t threads) {
+  run_config config;
+  config.networks.source = source;
+  config.networks.target = target;
+  config.population.initial = std::move(initial);
+  config.population.size = size;
+  config.population.elite = elite;
+  config.search.measure = measure;
+  config.search.generations = generations;
+  config.search.threads = threads;
+  config.output.prefix = prefix;
+  config.output.frequency = frequency;
+  return config;
+}
+
+TEST(DriverRun, ReturnsExactlyTheClosingLineAndTheThreeResultLinesAsItsSummary) {
   zt::temp_dir dir;
   zt::write_run_fixture(dir.path());
   const std::string net = (dir / "net.sif").string();
   const std::string list = (dir / "list.txt").string();
   const std::string prefix = (dir / "out").string();
   for (int round = 0; round < 2; ++round) {
-    const zt::captured c = zt::capture([&] {
-      run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 1, 1.0f, nullptr, 1);
-    });
+    run_result result;
+    const zt::captured c = zt::capture(
+        [&] { result = driver_run(config_of(net, net, list, prefix, edge_measure::ec, 1, 0, 2, 1, 1)); });
     ASSERT_EQ(c.status, -1) << c.err;
-    EXPECT_EQ(zk_finalstr, "ZELKA++ has finished running.\n" + zt::result_lines(prefix));
+    EXPECT_EQ(result.summary, "ZELKA++ has finished running.\n" + zt::result_lines(prefix));
     EXPECT_TRUE(c.out.ends_with(zt::identity_block(2) + zt::identity_block(-1) + zt::result_lines(prefix)));
   }
   EXPECT_EQ(zt::read_file(dir / "out_stats.txt"), zt::identity_block(2) + zt::identity_block(2));
 }
 
-TEST(RunSimulation, TakesAFrequencyAboveTheGenerationsAsOutputAfterEveryGeneration) {
+TEST(DriverRun, ReturnsTheMeasuresAndThePermutationOfTheFinalBestAlignment) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string net = (dir / "net.sif").string();
+  const std::string big = (dir / "big.sif").string();
+  const std::string list = (dir / "list.txt").string();
+  const std::string prefix = (dir / "out").string();
+  run_result result;
+  const zt::captured c = zt::capture(
+      [&] { result = driver_run(config_of(net, big, list, prefix, edge_measure::s3, 1, 0, 3, 0, 1)); });
+  ASSERT_EQ(c.status, -1) << c.err;
+  EXPECT_EQ(result.generations_run, 3);
+  EXPECT_EQ(result.best.source_edges, 4);
+  EXPECT_EQ(result.best.conserved_edges, 4);
+  EXPECT_EQ(result.best.induced_edges, 4);
+  EXPECT_EQ(result.best.union_edges, 4);
+  EXPECT_EQ(result.best.score, 1.0f);
+  EXPECT_EQ(result.best.ec, 1.0f);
+  EXPECT_EQ(result.best.ics, 1.0f);
+  EXPECT_EQ(result.best.s3, 1.0f);
+  EXPECT_EQ(result.best.node_correctness, 1.0f);
+  EXPECT_EQ(result.best_permutation, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(DriverRun, TakesAFrequencyAboveTheGenerationsAsOutputAfterEveryGeneration) {
   zt::temp_dir dir;
   zt::write_run_fixture(dir.path());
   const std::string net = (dir / "net.sif").string();
   const std::string list = (dir / "list.txt").string();
   const std::string prefix = (dir / "out").string();
-  const zt::captured c = zt::capture([&] {
-    run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 2, 1, 0, 2, 5, 1.0f, nullptr, 1);
-  });
+  const zt::captured c =
+      zt::capture([&] { driver_run(config_of(net, net, list, prefix, edge_measure::s3, 1, 0, 2, 5, 1)); });
   ASSERT_EQ(c.status, -1) << c.err;
   EXPECT_TRUE(fs::exists(dir / "out_S3_1_2_1.txt"));
   EXPECT_TRUE(fs::exists(dir / "out_S3_1_2_2.txt"));
@@ -195,57 +242,99 @@ TEST(ProgressDuration, ShowsTenthsBelowAMinuteThenMinutesThenHours) {
   for (const auto& c : cases) EXPECT_EQ(progress_duration_text(c.seconds), c.text) << c.seconds;
 }
 
-TEST(RunSimulation, FixesTheSeedForItsOwnRunOnlyAndGivesTheClockBackAfterwards) {
+TEST(DriverRun, TakesItsSeedFromTheConfigurationAndReportsTheSeedItUsed) {
   zt::temp_dir dir;
   zt::write_run_fixture(dir.path());
   const std::string net = (dir / "net.sif").string();
   const std::string big = (dir / "big.sif").string();
   const std::string prefix = (dir / "out").string();
-  run_extras extras;
-  extras.seed = 12345u;
+  run_config config = config_of(net, big, std::nullopt, prefix, edge_measure::ec, 6, 3, 3, 0, 2);
+  config.search.seed = 12345u;
   std::string alignments[2];
   for (std::string& text : alignments) {
-    const zt::captured c = zt::capture([&] {
-      run_simulation(net.c_str(), big.c_str(), nullptr, prefix.c_str(), 0, 6, 3, 3, 0, 1.0f, nullptr, 2,
-                     extras);
-    });
+    run_result result;
+    const zt::captured c = zt::capture([&] { result = driver_run(config); });
     ASSERT_EQ(c.status, -1) << c.err;
+    EXPECT_EQ(result.seed, 12345u);
     text = zt::read_file(dir / "out_final_alignment.txt");
   }
   EXPECT_EQ(alignments[0], alignments[1]);
-  const auto before = static_cast<uint32_t>(std::time(nullptr));
-  const uint32_t seconds = run_seed_seconds();
-  const auto after = static_cast<uint32_t>(std::time(nullptr));
-  EXPECT_GE(seconds, before);
-  EXPECT_LE(seconds, after);
 
-  // Also when the run ends through zk_quit.
-  const zt::captured failed = zt::capture([&] {
-    run_simulation(big.c_str(), net.c_str(), nullptr, prefix.c_str(), 0, 6, 3, 3, 0, 1.0f, nullptr, 1,
-                   extras);
-  });
-  EXPECT_EQ(failed.status, 1);
-  EXPECT_NE(run_seed_seconds(), 12345u);
+  // Without a seed the run takes the clock's seconds and says which.
+  config.search.seed.reset();
+  run_result clocked;
+  const auto before = static_cast<uint32_t>(std::time(nullptr));
+  const zt::captured c = zt::capture([&] { clocked = driver_run(config); });
+  const auto after = static_cast<uint32_t>(std::time(nullptr));
+  ASSERT_EQ(c.status, -1) << c.err;
+  EXPECT_GE(clocked.seed, before);
+  EXPECT_LE(clocked.seed, after);
 }
 
-TEST(RunSimulation, WithDefaultExtrasWritesExactlyWhatThePlainRunWrites) {
+TEST(DriverRun, RunsTwiceWithTheSamePrefixAppendTheirPeriodicBlocks) {
   zt::temp_dir dir;
   zt::write_run_fixture(dir.path());
   const std::string net = (dir / "net.sif").string();
   const std::string list = (dir / "list.txt").string();
   const std::string prefix = (dir / "out").string();
-  const zt::captured plain = zt::capture([&] {
-    run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 2, 1.0f, nullptr, 1);
-  });
-  const zt::captured extended = zt::capture([&] {
-    run_simulation(net.c_str(), net.c_str(), list.c_str(), prefix.c_str(), 0, 1, 0, 2, 2, 1.0f, nullptr, 1,
-                   run_extras{});
-  });
-  EXPECT_EQ(extended.status, plain.status);
-  EXPECT_EQ(extended.out, plain.out);
-  EXPECT_EQ(extended.err, "");
+  const run_config config = config_of(net, net, list, prefix, edge_measure::ec, 1, 0, 2, 2, 1);
+  const zt::captured first = zt::capture([&] { driver_run(config); });
+  const zt::captured second = zt::capture([&] { driver_run(config); });
+  EXPECT_EQ(second.status, first.status);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.err, "");
   EXPECT_EQ(zt::read_file(dir / "out_stats.txt"),
             zt::identity_block(1) + zt::identity_block(2) + zt::identity_block(1) + zt::identity_block(2));
+}
+
+TEST(DriverRun, RefusesASourceNetworkLargerThanTheTarget) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string net = (dir / "net.sif").string();
+  const std::string big = (dir / "big.sif").string();
+  const zt::captured c = zt::capture([&] {
+    driver_run(config_of(big, net, std::nullopt, (dir / "out").string(), edge_measure::ec, 6, 3, 3, 0, 1));
+  });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err,
+            "The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2\n");
+}
+
+TEST(DriverRun, RunsSideBySideOnTwoThreadsAsItRunsAlone) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string net = (dir / "net.sif").string();
+  const std::string big = (dir / "big.sif").string();
+  run_config configs[3];
+  for (int k = 0; k < 3; ++k) {
+    configs[k] = config_of(net, big, std::nullopt, (dir / ("out" + std::to_string(k))).string(),
+                           edge_measure::s3, 12, 4, 20, 0, k == 0 ? 1 : 2);
+    configs[k].search.seed = 2024u;
+  }
+  configs[2].output.prefix = (dir / "alone").string();
+  run_result side_by_side[2];
+  const zt::captured c = zt::capture([&] {
+    std::thread first([&] { side_by_side[0] = driver_run(configs[0]); });
+    std::thread second([&] { side_by_side[1] = driver_run(configs[1]); });
+    first.join();
+    second.join();
+  });
+  ASSERT_EQ(c.status, -1) << c.err;
+  run_result alone[2];
+  configs[0].output.prefix = (dir / "alone0").string();
+  const zt::captured a = zt::capture([&] {
+    alone[0] = driver_run(configs[0]);
+    alone[1] = driver_run(configs[2]);
+  });
+  ASSERT_EQ(a.status, -1) << a.err;
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(side_by_side[k].best_permutation, alone[k].best_permutation) << k;
+    EXPECT_EQ(side_by_side[k].best.score, alone[k].best.score) << k;
+  }
+  EXPECT_EQ(zt::read_file(dir / "out0_final_alignment.txt"),
+            zt::read_file(dir / "alone0_final_alignment.txt"));
+  EXPECT_EQ(zt::read_file(dir / "out1_final_alignment.txt"),
+            zt::read_file(dir / "alone_final_alignment.txt"));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "support/run_fixture.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace fs = std::filesystem;
 
 namespace {

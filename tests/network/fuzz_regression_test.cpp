@@ -9,6 +9,8 @@
 #include "network/readers.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 // The largest single allocation made through operator new while `watching` is set.
 std::size_t largest_allocation = 0;

@@ -16,6 +16,8 @@
 #include "support/alloc_failure.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 // Straight insertion sorts into descending order, one swap at a time while the entry is strictly

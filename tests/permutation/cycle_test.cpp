@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "support/alloc_failure.hpp"
+#include "support/checks.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
+
+using zt::is_permutation_of_degree;
 
 using values_t = std::vector<int32_t>;
 
@@ -42,16 +47,6 @@ values_t random_values(int32_t n, std::mt19937& rng) {
   values_t v = identity_values(n);
   std::shuffle(v.begin(), v.end(), rng);
   return v;
-}
-
-bool is_permutation_of_degree(const values_t& v, int32_t n) {
-  if (v.size() != static_cast<std::size_t>(n)) return false;
-  std::vector<bool> seen(v.size(), false);
-  for (int32_t x : v) {
-    if (x < 0 || x >= n || seen[static_cast<std::size_t>(x)]) return false;
-    seen[static_cast<std::size_t>(x)] = true;
-  }
-  return true;
 }
 
 // The cycles of p, each starting at its smallest element, in increasing order of those elements.

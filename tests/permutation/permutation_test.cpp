@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "support/alloc_failure.hpp"
+#include "support/checks.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
+
+using zt::is_permutation_of_degree;
 
 using values_t = std::vector<int32_t>;
 
@@ -37,16 +42,6 @@ permutation random_permutation(int32_t n, std::mt19937& rng) {
   permutation p = identity(n);
   std::shuffle(p.values.begin(), p.values.end(), rng);
   return p;
-}
-
-bool is_permutation_of_degree(const permutation& p, int32_t n) {
-  if (p.degree != n || p.values.size() != static_cast<std::size_t>(n)) return false;
-  std::vector<bool> seen(static_cast<std::size_t>(n), false);
-  for (int32_t v : p.values) {
-    if (v < 0 || v >= n || seen[static_cast<std::size_t>(v)]) return false;
-    seen[static_cast<std::size_t>(v)] = true;
-  }
-  return true;
 }
 
 // The value rand() returns after srand(seed) and `draws` earlier calls.

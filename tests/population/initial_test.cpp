@@ -16,6 +16,8 @@
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using values_t = std::vector<int32_t>;
@@ -25,7 +27,7 @@ struct list_setup {
   std::unique_ptr<graph> G = zt::make_graph({"a", "b", "c"}, {{0, 1}, {1, 2}});
   std::unique_ptr<graph> H =
       zt::make_graph({"p", "q", "r", "s", "t"}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}});
-  carrier c{0, 0, 1.0f, {}};
+  carrier c{edge_measure::ec, 0, 1.0f, {}};
   zt::temp_dir dir;
   std::filesystem::path folder = dir / "lists";
 

@@ -7,14 +7,18 @@
 
 #include "population/initial.hpp"
 #include "population/step.hpp"
+#include "support/checks.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
+
+using zt::same_bits;
 
 using zt::edge_list;
 using zt::messy_edges;
-
 
 struct fixture {
   std::unique_ptr<graph> G;
@@ -24,19 +28,17 @@ struct fixture {
     std::mt19937 rng(17);
     G = zt::make_simple_graph(40, messy_edges(rng, 40, 120));
     H = zt::make_simple_graph(55, messy_edges(rng, 55, 170));
-    settings.measure = 2;
+    settings.measure = edge_measure::s3;
   }
 };
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Runs `generations` steps from a seeded random start and returns the ranked permutations.
-std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts, int32_t generations) {
-  run_seed_set(4242);
+std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts,
+                                      int32_t generations) {
   std::srand(4242);
   auto pop = population_random(f.settings, 12, 4, *f.G, *f.H, threads);
   population_local_search_enable(*pop, f.settings, attempts);
-  for (int32_t g = 1; g <= generations; ++g) population_step_roulette(*pop, f.settings, g);
+  for (int32_t g = 1; g <= generations; ++g) population_step_roulette(*pop, f.settings, g, 4242u);
   // Every ranked member carries the scores a fresh scoring gives its permutation.
   auto space = compute_aux_space_malloc(*f.G, *f.H);
   std::vector<std::vector<int32_t>> perms;
@@ -52,7 +54,6 @@ std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t
     EXPECT_TRUE(same_bits(a.score, fresh.score));
     perms.push_back(a.perm->values);
   }
-  run_seed_set(std::nullopt);
   return perms;
 }
 
@@ -70,12 +71,10 @@ TEST(LocalSearch, AThreadedRunWithFixedSeedsIsReproducible) {
 TEST(LocalSearch, ImprovesTheBestScoreOverThePlainSearchOnTheSameSeeds) {
   const fixture f;
   auto best_of = [&](int32_t attempts) {
-    run_seed_set(99);
     std::srand(99);
     auto pop = population_random(f.settings, 12, 4, *f.G, *f.H, 1);
     population_local_search_enable(*pop, f.settings, attempts);
-    for (int32_t g = 1; g <= 10; ++g) population_step_roulette(*pop, f.settings, g);
-    run_seed_set(std::nullopt);
+    for (int32_t g = 1; g <= 10; ++g) population_step_roulette(*pop, f.settings, g, 99u);
     return pop->alignments[0]->score;
   };
   EXPECT_GT(best_of(200), best_of(0));

@@ -4,6 +4,8 @@
 #include "population/population.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 TEST(PopulationMalloc, RefusesASlotCountBeyondThirtyTwoBitsWithTheAllocationMessage) {

@@ -17,6 +17,8 @@
 #include "support/support.hpp"
 #include "support/thread_limit.hpp"
 
+using namespace zelka;
+
 namespace {
 
 constexpr float nan_score = std::numeric_limits<float>::quiet_NaN();

@@ -16,6 +16,8 @@
 #include "support/support.hpp"
 #include "support/thread_limit.hpp"
 
+using namespace zelka;
+
 namespace {
 
 constexpr float nan_score = std::numeric_limits<float>::quiet_NaN();
@@ -182,7 +184,7 @@ struct step_setup {
                                                  {1, 6},
                                                  {3, 8},
                                                  {4, 9}});
-  carrier c{2, 0, 1.0f, {}};
+  carrier c{edge_measure::s3, 0, 1.0f, {}};
 
   // Same seed, same ranked population.
   std::unique_ptr<population> make(int32_t P, int32_t E, int32_t T, unsigned seed) const {
@@ -242,7 +244,7 @@ TEST(PopulationStep, BreedsFromTheProcessWideGeneratorInTheDocumentedOrderOnOneT
     process_random rng;
     const auto expected = bred_by_hand(*twin, [&](int32_t) -> random_source& { return rng; });
     std::srand(400);
-    population_step_roulette(*pop, s.c, 1);
+    population_step_roulette(*pop, s.c, 1, 1700000000u);
     for (int32_t child = 0; child < P - E; ++child)
       EXPECT_EQ(children[child]->perm->values, expected[child]) << "P " << P << " child " << child;
     expect_ranked(*pop);
@@ -254,7 +256,6 @@ TEST(PopulationStep, SeedsEachBreedingWorkerFromTheRunSecondsTheGenerationAndIts
   const int32_t P = 9, E = 2, T = 3;
   // 0xfffffffe + 5 wraps to 3 in 32-bit unsigned arithmetic.
   for (uint32_t seconds : {1700000000u, 0xfffffffeu}) {
-    run_seed_set(seconds);
     auto pop = s.make(P, E, T, 8);
     auto twin = s.make(P, E, T, 8);
     const auto children = pointers(*pop, P, 2 * P - E);
@@ -262,23 +263,21 @@ TEST(PopulationStep, SeedsEachBreedingWorkerFromTheRunSecondsTheGenerationAndIts
     for (int32_t k = 0; k < T; ++k) workers.emplace_back((seconds + 5u) ^ static_cast<uint32_t>(k));
     // Child c is the (c / T)-th child of worker c mod T.
     const auto expected = bred_by_hand(*twin, [&](int32_t c) -> random_source& { return workers[c % T]; });
-    population_step_roulette(*pop, s.c, 5);
+    population_step_roulette(*pop, s.c, 5, seconds);
     for (int32_t child = 0; child < P - E; ++child)
       EXPECT_EQ(children[child]->perm->values, expected[child]) << seconds << " child " << child;
     expect_ranked(*pop);
   }
-  run_seed_set(std::nullopt);
 }
 
 TEST(PopulationStep, IsReproducibleWithFixedSeedsOnSeveralThreads) {
   step_setup s;
-  run_seed_set(42u);
   std::vector<values_t> first_run;
   for (int run = 0; run < 2; ++run) {
     auto pop = s.make(30, 10, 4, 3);
     std::srand(17);
     for (int32_t generation = 1; generation <= 5; ++generation)
-      population_step_roulette(*pop, s.c, generation);
+      population_step_roulette(*pop, s.c, generation, 42u);
     expect_ranked(*pop);
     std::vector<values_t> ranked;
     for (int32_t i = 0; i < pop->size; ++i) ranked.push_back(pop->alignments[i]->perm->values);
@@ -288,7 +287,6 @@ TEST(PopulationStep, IsReproducibleWithFixedSeedsOnSeveralThreads) {
       EXPECT_EQ(ranked, first_run);
     }
   }
-  run_seed_set(std::nullopt);
 }
 
 TEST(PopulationStep, KeepsTheEliteMovesTheChildrenInAndTheReplacedMembersToTheSpareSlots) {
@@ -297,14 +295,13 @@ TEST(PopulationStep, KeepsTheEliteMovesTheChildrenInAndTheReplacedMembersToTheSp
     int32_t P, E, T;
   };
   for (const shape sh : {shape{8, 3, 1}, shape{8, 3, 3}, shape{5, 0, 1}, shape{5, 0, 2}, shape{5, 3, 6}}) {
-    run_seed_set(7u);
     auto pop = s.make(sh.P, sh.E, sh.T, 5);
     const auto elite = pointers(*pop, 0, sh.E);
     std::vector<values_t> elite_perms;
     for (const alignment* a : elite) elite_perms.push_back(a->perm->values);
     const auto replaced = pointers(*pop, sh.E, sh.P);
     const auto children = pointers(*pop, sh.P, 2 * sh.P - sh.E);
-    population_step_roulette(*pop, s.c, 1);
+    population_step_roulette(*pop, s.c, 1, 7u);
     // The members displaced from E .. P-1 sit in the spare slots, in their order.
     EXPECT_EQ(pointers(*pop, sh.P, 2 * sh.P - sh.E), replaced);
     // The ranked positions hold the elite and the children, whatever their new order.
@@ -315,7 +312,6 @@ TEST(PopulationStep, KeepsTheEliteMovesTheChildrenInAndTheReplacedMembersToTheSp
     for (std::size_t i = 0; i < elite.size(); ++i) EXPECT_EQ(elite[i]->perm->values, elite_perms[i]);
     expect_ranked(*pop);
   }
-  run_seed_set(std::nullopt);
 }
 
 TEST(PopulationStep, BreedsNothingAndDrawsNothingWhenTheEliteIsTheWholePopulation) {
@@ -327,7 +323,7 @@ TEST(PopulationStep, BreedsNothingAndDrawsNothingWhenTheEliteIsTheWholePopulatio
     std::vector<values_t> perms;
     for (const alignment* a : before) perms.push_back(a->perm->values);
     std::srand(31);
-    population_step_roulette(*pop, s.c, 1);
+    population_step_roulette(*pop, s.c, 1, 1700000000u);
     EXPECT_EQ(zt::draws_since(31, std::rand()), 0);
     // Only ranked again: members of equal score may trade places, nothing else changes.
     const auto after = pointers(*pop, 0, 6);
@@ -344,7 +340,7 @@ TEST(PopulationStep, BreedsTheOnlyChildOfAPopulationOfOneFromItsOnlyMember) {
     auto pop = s.make(1, 0, T, 6);
     const values_t parent = pop->alignments[0]->perm->values;
     const alignment* child = pop->alignments[1].get();
-    population_step_roulette(*pop, s.c, 1);
+    population_step_roulette(*pop, s.c, 1, 1700000000u);
     EXPECT_EQ(pop->alignments[0].get(), child);
     EXPECT_EQ(child->perm->values, parent);
     EXPECT_EQ(child->computed, 1);
@@ -355,14 +351,14 @@ TEST(PopulationStep, EndsWhenEveryScoreIsNotANumber) {
   // A source network without edges makes every EC score 0/0.
   auto G = zt::make_graph(4, {});
   auto H = zt::cycle_graph(6);
-  const carrier ec{0, 0, 1.0f, {}};
+  const carrier ec{edge_measure::ec, 0, 1.0f, {}};
   for (int32_t T : {1, 3}) {
     auto pop = population_malloc(5, 1, *G, *H, T);
     for (int32_t i = 0; i < 5; ++i) alignment_randomize(*pop->alignments[i]);
     population_sort(*pop, ec);
     ASSERT_TRUE(std::isnan(pop->alignments[0]->score));
     for (int32_t generation = 1; generation <= 3; ++generation)
-      population_step_roulette(*pop, ec, generation);
+      population_step_roulette(*pop, ec, generation, 1700000000u);
     for (int32_t i = 0; i < 5; ++i) {
       EXPECT_EQ(pop->alignments[i]->computed, 1);
       EXPECT_TRUE(zt::is_permutation_of_degree(*pop->alignments[i]->perm, 6));
@@ -404,7 +400,7 @@ TEST(PopulationStepDeathTest, ReportsABreedingWorkerThatCannotStartAfterJoiningT
           pop->alignments[i]->computed = 1;
         }
         if (!zt::allow_only_thread_stacks(1)) std::_Exit(3);
-        const int status = zt::exit_status_of([&] { population_step_roulette(*pop, s.c, 1); });
+        const int status = zt::exit_status_of([&] { population_step_roulette(*pop, s.c, 1, 1700000000u); });
         std::fflush(nullptr);
         std::_Exit(status);
       },

@@ -33,7 +33,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 carrier settings_of(const delta_case& c, std::mt19937& rng) {
   carrier s;
-  s.measure = c.measure;
+  s.measure = static_cast<edge_measure>(c.measure);
   s.alpha = c.alpha;
   if (c.node_matrix) {
     s.has_node_matrix = 1;

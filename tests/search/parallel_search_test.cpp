@@ -63,7 +63,7 @@ struct search_pair {
     G = zt::make_graph(g_vertices, g_edges_list);
     H = zt::make_graph(h_vertices, h_edges_list);
     index = pair_index_build(*G, *H);
-    settings.measure = measure;
+    settings.measure = static_cast<edge_measure>(measure);
     if (node_matrix) {
       settings.has_node_matrix = 1;
       settings.alpha = 0.5f;

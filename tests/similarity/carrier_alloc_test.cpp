@@ -8,6 +8,8 @@
 #include "support/alloc_failure.hpp"
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 struct failing_case {
@@ -31,7 +33,7 @@ TEST(carrier_allocation, EveryFailedAllocationEndsWithTheMessageOfTheRecordBeing
     const std::string path = (folder / k.file_name).string();
     zt::write_file(path, k.content);
     const auto runs = zt::alloc::fail_each_allocation([&] {
-      auto c = carrier_create(*G, *H, 0, 0.5f, path);
+      auto c = carrier_create(*G, *H, edge_measure::ec, 0.5f, path);
       carrier_delete(std::move(c));
     });
     ASSERT_GE(runs.size(), 2u);

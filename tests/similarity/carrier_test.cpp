@@ -11,6 +11,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace {
 
 using cells_t = std::vector<float>;
@@ -51,10 +53,11 @@ std::string without_last_break(std::string text) {
 
 TEST_F(carrier_files, CreatingWithoutAFileRecordsTheSettingsAndNoMatrix) {
   std::unique_ptr<carrier> c;
-  const zt::captured r = zt::capture([&] { c = carrier_create(*G, *H, 1, 0.25f, std::nullopt); });
+  const zt::captured r =
+      zt::capture([&] { c = carrier_create(*G, *H, edge_measure::ics, 0.25f, std::nullopt); });
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.out + r.err, "");
-  EXPECT_EQ(c->measure, 1);
+  EXPECT_EQ(c->measure, edge_measure::ics);
   EXPECT_EQ(c->alpha, 0.25f);
   EXPECT_EQ(c->has_node_matrix, 0);
   EXPECT_TRUE(c->node_matrix.empty());
@@ -80,10 +83,10 @@ TEST_F(carrier_files, TheReaderIsChosenByANameEndingInExactlyDotCsv) {
     SCOPED_TRACE(k.file_name);
     const std::string path = write(k.file_name, k.triples ? triples : dimensioned);
     std::unique_ptr<carrier> c;
-    const zt::captured r = zt::capture([&] { c = carrier_create(*G, *H, 2, 0.5f, path); });
+    const zt::captured r = zt::capture([&] { c = carrier_create(*G, *H, edge_measure::s3, 0.5f, path); });
     ASSERT_EQ(r.status, -1) << r.err;
     EXPECT_EQ(c->has_node_matrix, 1);
-    EXPECT_EQ(c->measure, 2);
+    EXPECT_EQ(c->measure, edge_measure::s3);
     EXPECT_EQ(c->alpha, 0.5f);
     EXPECT_EQ(c->node_matrix, six_values);
   }
@@ -91,11 +94,11 @@ TEST_F(carrier_files, TheReaderIsChosenByANameEndingInExactlyDotCsv) {
 
 TEST_F(carrier_files, ATriplesFileIsRefusedByTheDimensionedReaderAndTheOtherWayRound) {
   const std::string as_txt = write("nodes.txt", all_six("g%d h%d %d\n"));
-  const zt::captured a = zt::capture([&] { carrier_create(*G, *H, 0, 1.0f, as_txt); });
+  const zt::captured a = zt::capture([&] { carrier_create(*G, *H, edge_measure::ec, 1.0f, as_txt); });
   EXPECT_EQ(a.status, 1);
   EXPECT_EQ(a.err, "Error reading matrix file: " + as_txt + "\n");
   const std::string as_csv = write("nodes.csv", "2 3\n0 1 2\n10 11 12\n");
-  const zt::captured b = zt::capture([&] { carrier_create(*G, *H, 0, 1.0f, as_csv); });
+  const zt::captured b = zt::capture([&] { carrier_create(*G, *H, edge_measure::ec, 1.0f, as_csv); });
   EXPECT_EQ(b.status, 1);
   EXPECT_EQ(b.err, "Unknown vertex name in matrix file (line = 1): " + as_csv + "\n");
 }
@@ -242,7 +245,7 @@ TEST_F(carrier_files, MissingAndUnreadableFilesAreRefusedByBothReaders) {
   std::filesystem::create_directory(folder_csv);
   for (const std::string& path : {missing, (dir / "absent.txt").string(), folder, folder_csv}) {
     SCOPED_TRACE(path);
-    const zt::captured r = zt::capture([&] { carrier_create(*G, *H, 0, 1.0f, path); });
+    const zt::captured r = zt::capture([&] { carrier_create(*G, *H, edge_measure::ec, 1.0f, path); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error opening matrix file: " + path + "\n");
   }
@@ -265,7 +268,7 @@ TEST(carrier_size, AMatrixWhoseCellCountDoesNotFit32BitsIsRefusedBeforeAnythingI
   for (const char* file : {"nodes.csv", "nodes.txt"}) {
     SCOPED_TRACE(file);
     const std::string path = (dir / file).string();  // never created: refused before it is opened
-    const zt::captured r = zt::capture([&] { carrier_create(*big, *big, 0, 0.5f, path); });
+    const zt::captured r = zt::capture([&] { carrier_create(*big, *big, edge_measure::ec, 0.5f, path); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Node comparison matrix of 46341 x 46341 cells is too large: " + path + "\n");
   }

@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+using namespace zelka;
+
 namespace {
 
 // What strtof makes of text: characters used and value.

@@ -12,6 +12,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace zt::alloc {
 
 // Allocations made through operator new since the program started.

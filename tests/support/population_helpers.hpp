@@ -1,4 +1,4 @@
-// Header-only helpers of the population tests: scripted draws, permutation checks, rand() counting.
+// Header-only helpers of the population tests: scripted draws and rand() counting.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,9 @@
 
 #include "permutation/permutation.hpp"
 #include "permutation/random.hpp"
+#include "support/checks.hpp"
+
+using namespace zelka;
 
 namespace zt {
 
@@ -30,16 +33,6 @@ class scripted_random final : public random_source {
 
 // The largest draw: it converts to exactly 2^31 in single precision.
 inline constexpr int32_t largest_draw = 0x7fffffff;
-
-inline bool is_permutation_of_degree(const permutation& p, int32_t n) {
-  if (p.degree != n || p.values.size() != static_cast<std::size_t>(n)) return false;
-  std::vector<bool> seen(p.values.size(), false);
-  for (int32_t x : p.values) {
-    if (x < 0 || x >= n || seen[static_cast<std::size_t>(x)]) return false;
-    seen[static_cast<std::size_t>(x)] = true;
-  }
-  return true;
-}
 
 // Number of rand() calls made since srand(seed), found by matching the value rand() gives next
 // (call as draws_since(seed, std::rand()) right after the code under test); -1 beyond limit.

@@ -9,6 +9,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace zt {
 
 // Writes into dir, from a fixed generator:

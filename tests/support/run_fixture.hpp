@@ -7,6 +7,8 @@
 
 #include "support/support.hpp"
 
+using namespace zelka;
+
 namespace zt {
 
 // Writes into dir:

@@ -2,6 +2,7 @@
 #include "support.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
+#include "common/error.hpp"
 
-#include "cli/error.hpp"
+using namespace zelka;
 
 namespace zt {
 

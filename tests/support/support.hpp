@@ -11,6 +11,8 @@
 
 #include "network/graph.hpp"
 
+using namespace zelka;
+
 namespace zt {
 
 // A finished network (both views, sorted) with the given names (number = index) and edges stored

@@ -1,8 +1,10 @@
 // The fatal-error pair: message on standard error, then an unwinding exit.
-#include "cli/error.hpp"
+#include "common/error.hpp"
 
 #include <cstdarg>
 #include <cstdio>
+
+namespace zelka {
 
 void zk_error(const char* format, ...) {
   std::va_list args;
@@ -13,3 +15,5 @@ void zk_error(const char* format, ...) {
 }
 
 void zk_quit(int status) { throw zk_exit{status}; }
+
+}  // namespace zelka

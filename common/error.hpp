@@ -1,6 +1,8 @@
 // The fatal-error pair that every subsystem reports through.
 #pragma once
 
+namespace zelka {
+
 // Thrown by zk_quit and caught only by main (and by tests and fuzz targets): unwinding to main
 // ends the process exactly as an exit would, with buffered output flushed and the status kept.
 struct zk_exit {
@@ -14,3 +16,5 @@ struct zk_exit {
 // Ends the process with the given status by throwing zk_exit{status} up to main.
 // Must never be reached from a worker thread.
 [[noreturn]] void zk_quit(int status);
+
+}  // namespace zelka

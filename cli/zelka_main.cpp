@@ -1,0 +1,43 @@
+// The entry point behind main: option checks, then one run; every zk_quit ends here.
+#include "cli/zelka_main.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/options.hpp"
+#include "common/error.hpp"
+#include "driver/run.hpp"
+
+namespace zelka {
+
+std::string zk_finalstr;
+
+namespace {
+
+// A completed run whose statistics and result lines could not all be written to standard output
+// (a full disk, a closed pipe) has not done what it reports: it ends with status 1.
+int checked_output(int status) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "Error writing standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write failed");
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int zelka_main(int argc, char** argv) {
+  try {
+    option_outcome outcome = parse_options(argc, argv);
+    if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;
+    zk_finalstr = driver_run(std::get<run_config>(outcome)).summary;
+  } catch (const zk_exit& e) {
+    return e.status;
+  }
+  return checked_output(0);
+}
+
+}  // namespace zelka

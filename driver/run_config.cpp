@@ -1,0 +1,29 @@
+// The run configuration's helpers: the elite count and the presets.
+#include "driver/run_config.hpp"
+
+#include <cmath>
+
+namespace zelka {
+
+int32_t elite_count(int32_t size, float fraction) {
+  const float product = static_cast<float>(size) * fraction;
+  const double truncated = std::trunc(static_cast<double>(product));
+  if (truncated >= static_cast<double>(size)) return size;
+  return static_cast<int32_t>(truncated);
+}
+
+run_config memetic_preset(run_config config) {
+  search_config& search = config.search;
+  if (!search.local_search) search.local_search = memetic_local_search;
+  if (!search.polish) {
+    if (search.time_limit) {
+      search.polish = *search.time_limit * memetic_polish_share;
+      search.time_limit = *search.time_limit - *search.polish;
+    } else {
+      search.polish = memetic_polish_seconds;
+    }
+  }
+  return config;
+}
+
+}  // namespace zelka

@@ -1,0 +1,53 @@
+// Tests of the run configuration's helpers: the elite count and the --memetic preset.
+#include "driver/run_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace zelka;
+
+namespace {
+
+TEST(EliteCount, TruncatesTheSinglePrecisionProductAndNeverPassesP) {
+  const struct {
+    int32_t size;
+    float fraction;
+    int32_t elite;
+  } cases[] = {{7, 0.5f, 3}, {3, 0.5f, 1}, {7, 0.0f, 0}, {7, 1.0f, 7}, {33554431, 1.0f, 33554431},
+               {1, 0.5f, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(elite_count(c.size, c.fraction), c.elite) << c.size << " " << c.fraction;
+}
+
+TEST(MemeticPreset, FillsWhatWasNotGivenAndSplitsATimeLimit) {
+  struct row {
+    std::optional<int32_t> local_search;
+    std::optional<double> polish;
+    std::optional<double> time_limit;
+    int32_t want_local_search;
+    double want_polish;
+    std::optional<double> want_time_limit;
+  };
+  const row rows[] = {
+      {std::nullopt, std::nullopt, std::nullopt, 20, 30.0, std::nullopt},
+      {std::nullopt, std::nullopt, 40.0, 20, 30.0, 10.0},
+      {5, std::nullopt, std::nullopt, 5, 30.0, std::nullopt},
+      {std::nullopt, 2.5, 40.0, 20, 2.5, 40.0},
+      {0, 1.0, std::nullopt, 0, 1.0, std::nullopt},
+  };
+  for (const row& r : rows) {
+    run_config config;
+    config.search.local_search = r.local_search;
+    config.search.polish = r.polish;
+    config.search.time_limit = r.time_limit;
+    config.search.generations = 9;
+    const run_config preset = memetic_preset(config);
+    EXPECT_EQ(preset.search.local_search, r.want_local_search);
+    EXPECT_EQ(preset.search.polish, r.want_polish);
+    EXPECT_EQ(preset.search.time_limit, r.want_time_limit);
+    EXPECT_EQ(preset.search.generations, 9) << "everything else stays";
+  }
+}
+
+}  // namespace
