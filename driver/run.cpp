@@ -10,8 +10,9 @@
 #include <string>
 
 #include "alignment/files.hpp"
-#include "alignment/search.hpp"
+#include "alignment/scoring_context.hpp"
 #include "common/error.hpp"
+#include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
 #include "driver/progress.hpp"
@@ -20,6 +21,7 @@
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
 #include "population/step.hpp"
+#include "search/polish.hpp"
 #include "similarity/carrier.hpp"
 
 namespace zelka {
@@ -30,6 +32,70 @@ using run_clock = std::chrono::steady_clock;
 
 double seconds_since(run_clock::time_point start) {
   return std::chrono::duration<double>(run_clock::now() - start).count();
+}
+
+// Seconds between two progress lines or history rows of the polish: a few per second at most.
+constexpr double polish_report_interval = 0.5;
+
+// The polish of the best alignment after `generation`: the parallel search on the run's pool with
+// the engine's measured settings, for the configured time or move budget, seeded with the run's
+// seed; progress lines and history rows at most every polish_report_interval seconds and one
+// history row at its end. The best alignment is scored afresh with space.
+void polish_best(alignment& best, const scoring_context& scoring, const search_config& search, bool progress,
+                 history_file* history, worker_pool& pool, uint32_t seed, int32_t generation,
+                 run_clock::time_point start, compute_aux_space& space) {
+  search_settings settings;
+  settings.seed = seed;
+  if (search.polish_moves) {
+    settings.moves = *search.polish_moves;
+  } else {
+    settings.seconds = search.polish.value_or(0.0);
+  }
+  if (progress) {
+    if (search.polish_moves) {
+      std::fprintf(stderr, "polishing the best alignment for %lld moves per annealer\n",
+                   static_cast<long long>(settings.moves));
+    } else {
+      std::fprintf(stderr, "polishing the best alignment for %s\n",
+                   progress_duration_text(settings.seconds).c_str());
+    }
+  }
+  const double polish_start = seconds_since(start);
+  // The best alignment so far, scored afresh for the history rows.
+  alignment scored;
+  scored.domain = best.domain;
+  scored.range = best.range;
+  scored.perm = std::make_unique<permutation>(*best.perm);
+  std::optional<search_progress> last;
+  double reported = -polish_report_interval;
+  search_hooks hooks;
+  hooks.epoch = [&](search_exchange& exchange) {
+    const double elapsed = seconds_since(start);
+    last = exchange.progress();
+    if (elapsed - reported < polish_report_interval) return;
+    reported = elapsed;
+    if (history) {
+      scored.perm->values = exchange.best();
+      alignment_compute(scored, *scoring.settings, space);
+      history->search_row(generation, elapsed, scored, *last);
+    }
+    if (progress) {
+      std::string left;
+      if (search.polish_moves) {
+        const double total = static_cast<double>(settings.moves) * pool.size();
+        left = text_format("%.0f%%", 100.0 * std::max(0.0, 1.0 - static_cast<double>(last->moves) / total));
+      } else {
+        left = progress_duration_text(std::max(0.0, settings.seconds - (elapsed - polish_start)));
+      }
+      print_polish_progress(elapsed, *last, left);
+    }
+  };
+  polish(best, scoring, settings, pool, hooks);
+  alignment_compute(best, *scoring.settings, space);
+  if (history && last) {
+    last->best_fitness = best.score;
+    history->search_row(generation, seconds_since(start), best, *last);
+  }
 }
 
 }  // namespace
@@ -57,17 +123,21 @@ run_result driver_run(const run_config& config) {
   const int32_t threads = search.threads;
   // The run's workers: started with the first parallel phase, reused by every phase and the polish.
   worker_pool pool(threads);
+  // The run's scoring context, built once: the networks, the settings and the pair index that the
+  // population, the generation step, the polish and the subgraph writer share.
+  const std::unique_ptr<scoring_context> scoring = scoring_context_build(*G, *H, *c);
   std::unique_ptr<population> pop =
-      members.initial ? population_read(*c, size, members.elite, *G, *H, *members.initial, threads, &pool)
-                      : population_random(*c, size, members.elite, *G, *H, threads, &pool);
+      members.initial ? population_read(*scoring, size, members.elite, *members.initial, threads, &pool)
+                      : population_random(*scoring, size, members.elite, threads, &pool);
   population_local_search_enable(*pop, *c, search.local_search.value_or(0));
   const std::string measure_text = edge_measure_name(c->measure);
   const std::string& base = output.prefix;
   const int32_t generations = search.generations;
 
+  const bool polishing = search.polish_moves.has_value() || search.polish.value_or(0.0) > 0.0;
   std::optional<history_file> history;
   if (output.history) {
-    history.emplace(*output.history);
+    history.emplace(*output.history, polishing);
     history->row(0, seconds_since(start), *pop);
   }
   if (output.save_population) population_folder_create(*output.save_population);
@@ -100,17 +170,11 @@ run_result driver_run(const run_config& config) {
       }
     }
   }
-  if (history) history->close();
-  const double polish_seconds = search.polish.value_or(0.0);
-  if (polish_seconds > 0.0 && pop->pairs != nullptr) {
-    if (output.progress)
-      std::fprintf(stderr, "polishing the best alignment for %s\n",
-                   progress_duration_text(polish_seconds).c_str());
-    alignment& best = *pop->alignments[0];
-    polish(best, *pop->pairs, *c, polish_seconds, pool, result.seed);
-    best.computed = 0;
-    alignment_compute(best, *c, *pop->compute_spaces[0]);
+  if (polishing) {
+    polish_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr, pool,
+                result.seed, result.generations_run, start, *pop->compute_spaces[0]);
   }
+  if (history) history->close();
 
   // The summary holds this run only: the closing line (not printed) and the three result lines,
   // each printed as plain text (never as a format).
@@ -129,7 +193,7 @@ run_result driver_run(const run_config& config) {
   report("Final alignment saved to " + alignment_name + "\n");
 
   const std::string subgraph_name = base + "_final_visualize.sif";
-  alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *pop->compute_spaces[0]);
+  alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *scoring);
   report("Common conserved subgraph saved to " + subgraph_name + "\n");
 
   if (output.save_population) population_folder_write(*pop, *output.save_population);

@@ -40,8 +40,11 @@ struct search_config {
   // --local-search: hill-climbing moves per child after its crossover (none given: 0).
   std::optional<int32_t> local_search;
   // --polish: seconds of simulated annealing of the best alignment after the last generation
-  // (none given: no polish).
+  // (none given: no polish), on the run's T workers (search/polish.hpp).
   std::optional<double> polish;
+  // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
+  // so that its result depends only on the seed and T (implies a polish; wins over --polish).
+  std::optional<int64_t> polish_moves;
 };
 
 // What the run writes besides its final files.

@@ -1,15 +1,12 @@
-// The epoch loop of the parallel search: chains on their threads between two barriers, the
-// boundary work (best alignment, scheme, hooks, progress) on the calling thread.
+// The epoch loop of the parallel search: each epoch one phase of the worker pool (chain k on worker
+// k), the boundary work between two epochs (best alignment, scheme, hooks, progress) on the calling
+// thread.
 #include "search/parallel_search.hpp"
 
 #include <algorithm>
-#include <barrier>
 #include <cmath>
-#include <exception>
 #include <memory>
 #include <numeric>
-#include <system_error>
-#include <thread>
 
 #include "permutation/cycle.hpp"
 #include "permutation/random.hpp"
@@ -30,7 +27,7 @@ struct chain_plan {
   double t_end = 0.0;
 };
 
-// The state shared by the chains and the coordinator; the barriers order every access.
+// The state shared by the chains and the coordinator; the pool's phases order every access.
 class search_run final : public search_exchange {
  public:
   search_run(const search_context& context, const std::vector<int32_t>& start,
@@ -38,6 +35,8 @@ class search_run final : public search_exchange {
       : context_(context), settings_(settings), best_(start) {}
 
   const std::vector<int32_t>& best() const override { return best_; }
+  const search_progress& progress() const override { return progress_; }
+  search_progress& report() { return progress_; }
   float best_fitness() const override { return best_fitness_; }
   void inject(const std::vector<int32_t>& perm) override {
     std::size_t worst = 0;
@@ -142,6 +141,7 @@ class search_run final : public search_exchange {
   const search_settings& settings_;
   std::vector<int32_t> best_;
   float best_fitness_ = 0.0f;
+  search_progress progress_;
   search_random coordinator_;
   std::unique_ptr<tensor_aux_space> space_;
   std::unique_ptr<permutation> first_, second_, child_;
@@ -155,8 +155,14 @@ uint64_t chain_seed(uint64_t seed, int32_t k) {
 
 search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
                               const search_settings& settings, const search_hooks& hooks) {
+  worker_pool pool(std::max(1, settings.threads));
+  return parallel_search(context, start, settings, pool, hooks);
+}
+
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, worker_pool& pool, const search_hooks& hooks) {
   const search_clock::time_point started = search_clock::now();
-  const int32_t threads = std::max(1, settings.threads);
+  const int32_t threads = pool.size();
   search_run run(context, start, settings);
   run.seed_coordinator(chain_seed(settings.seed, -1) ^ 0xD1B54A32D192ED03ull);
   run.chains.resize(static_cast<std::size_t>(threads));
@@ -212,8 +218,7 @@ search_result parallel_search(const search_context& context, const std::vector<i
   std::vector<chain_plan> plans(static_cast<std::size_t>(threads));
   int64_t epoch_length = 0;                 // moves of each chain in this epoch (by_moves)
   search_clock::time_point epoch_deadline;  // end of this epoch (by time)
-  bool stop = false;
-  int64_t moves_done = 0;  // per chain, by_moves
+  int64_t moves_done = 0;                   // per chain, by_moves
   std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(threads));
 
   const auto run_chain = [&](int32_t k) {
@@ -223,31 +228,11 @@ search_result parallel_search(const search_context& context, const std::vector<i
                      by_moves ? epoch_length : 0, epoch_deadline);
   };
 
-  std::barrier sync(threads);
-  std::vector<std::thread> workers;
-  for (int32_t k = 1; k < threads; ++k) {
-    try {
-      workers.emplace_back([&, k] {
-        for (;;) {
-          sync.arrive_and_wait();  // the plan is ready
-          if (stop) return;
-          run_chain(k);
-          sync.arrive_and_wait();  // the epoch is over
-        }
-      });
-    } catch (const std::system_error&) {
-      // Fewer chains: the missing ones leave the barrier and the run.
-      for (int32_t missing = k; missing < threads; ++missing) sync.arrive_and_drop();
-      run.chains.resize(static_cast<std::size_t>(k));
-      break;
-    }
-  }
   const auto count = static_cast<int32_t>(run.chains.size());
 
-  std::exception_ptr failure;
   int32_t epoch = 0;
   search_clock::time_point last_boundary = search_clock::now();
-  try {
+  {
     for (;;) {
       // Plan the epoch.
       const search_clock::time_point now = search_clock::now();
@@ -294,21 +279,16 @@ search_result parallel_search(const search_context& context, const std::vector<i
 
       if (epoch == 0) result.start_temperature = plans[0].t_begin;
       result.end_temperature = plans[0].t_end;
-      sync.arrive_and_wait();
-      run_chain(0);
-      sync.arrive_and_wait();
+      pool.run_each(run_chain);
       ++epoch;
       if (by_moves) moves_done += epoch_length;
 
       // The boundary: every chain waits.
       run.gather_best();
       run.steer(epoch, plans);
-      if (hooks.epoch) {
-        hooks.epoch(run);
-        run.gather_best();
-      }
       const search_clock::time_point boundary = search_clock::now();
-      search_progress progress;
+      search_progress& progress = run.report();
+      progress = search_progress{};
       progress.epoch = epoch;
       progress.elapsed = seconds_between(started, boundary);
       progress.best_fitness = run.best_fitness();
@@ -318,6 +298,8 @@ search_result parallel_search(const search_context& context, const std::vector<i
       for (int32_t k = 0; k < count; ++k) {
         progress.current_fitness =
             std::max(progress.current_fitness, run.chains[static_cast<std::size_t>(k)]->current);
+        progress.mean_fitness +=
+            static_cast<double>(run.chains[static_cast<std::size_t>(k)]->current) / count;
         epoch_total += epoch_counts[static_cast<std::size_t>(k)].moves;
         epoch_accepted += epoch_counts[static_cast<std::size_t>(k)].accepted;
         progress.moves += run.chains[static_cast<std::size_t>(k)]->counts.moves;
@@ -328,15 +310,13 @@ search_result parallel_search(const search_context& context, const std::vector<i
       const double span = seconds_between(last_boundary, boundary);
       progress.moves_per_second = span > 0.0 ? static_cast<double>(epoch_total) / span : 0.0;
       last_boundary = boundary;
+      if (hooks.epoch) {
+        hooks.epoch(run);
+        run.gather_best();
+      }
       if (hooks.progress) hooks.progress(progress);
     }
-  } catch (...) {
-    failure = std::current_exception();
   }
-  stop = true;
-  sync.arrive_and_wait();
-  for (std::thread& w : workers) w.join();
-  if (failure) std::rethrow_exception(failure);
 
   run.gather_best();
   result.perm = run.best();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/worker_pool.hpp"
 #include "search/annealer.hpp"
 #include "search/search_context.hpp"
 
@@ -47,7 +48,7 @@ enum class search_schedule { sampled, tracking, edge };
 // (schedule_samples moves from the start), the end temperature end_acceptance of them; between
 // the two the temperature falls geometrically with the share of the budget used.
 struct search_settings {
-  int32_t threads = 1;
+  int32_t threads = 1;  // chains, when the search makes its own pool
   double seconds = 0.0;
   int64_t moves = 0;
   double epoch_seconds = 0.25;
@@ -71,6 +72,7 @@ struct search_progress {
   double elapsed = 0.0;           // seconds since the search started
   float best_fitness = 0.0f;      // best alignment found so far
   float current_fitness = 0.0f;   // best current fitness among the chains
+  double mean_fitness = 0.0;      // mean current fitness of the chains
   double temperature = 0.0;       // the coldest chain's temperature at the boundary
   double acceptance = 0.0;        // share of the moves of the last epoch that were accepted
   double moves_per_second = 0.0;  // moves of all chains in the last epoch per second of it
@@ -84,6 +86,8 @@ class search_exchange {
   // The best permutation found so far (degree |V(H)|) and its fitness.
   virtual const std::vector<int32_t>& best() const = 0;
   virtual float best_fitness() const = 0;
+  // The boundary's progress report (as the progress hook gets it, before any injection).
+  virtual const search_progress& progress() const = 0;
   // The chain with the lowest current fitness continues from perm (a permutation of degree
   // |V(H)|), which also becomes the best when it is better.
   virtual void inject(const std::vector<int32_t>& perm) = 0;
@@ -105,11 +109,16 @@ struct search_result {
   double seconds = 0.0;
 };
 
-// Anneals from start (a permutation of degree |V(H)|) on settings.threads threads (the calling
-// thread among them) and returns the best permutation found. context.simple must hold. Chain k's
-// generator is seeded from settings.seed and k. A thread that cannot be started ends the search
-// with the chains that started ("Error creating thread" is not raised: the search is an
-// improvement, never a requirement). Exceptions thrown by a hook stop every chain, then pass on.
+// Anneals from start (a permutation of degree |V(H)|) with one chain per worker of pool, each epoch
+// one phase of the pool (chain k on worker k; with one worker on the calling thread), and returns
+// the best permutation found. context.simple must hold. Chain k's generator is seeded from
+// settings.seed and k; settings.threads is not read. The hooks run on the calling thread between
+// epochs, so they may end the run through zk_quit; an exception from a hook passes on with every
+// chain at rest. Workers that cannot be started end the process as worker_pool::run_each does.
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, worker_pool& pool,
+                              const search_hooks& hooks = {});
+// The same on a pool of its own of settings.threads workers.
 search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
                               const search_settings& settings, const search_hooks& hooks = {});
 

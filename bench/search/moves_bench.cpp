@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "alignment/moves.hpp"
-#include "alignment/search.hpp"
+#include "search/moves.hpp"
+#include "search/local_search.hpp"
 #include "search/annealer.hpp"
 #include "search/delta_state.hpp"
 #include "support/synthetic.hpp"

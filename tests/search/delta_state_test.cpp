@@ -12,7 +12,7 @@
 #include <string>
 
 #include "alignment/compute.hpp"
-#include "alignment/moves.hpp"
+#include "search/moves.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 

@@ -1,6 +1,6 @@
 // Exact count deltas of local moves: only pairs touching the two H vertices a move changes can
 // change their composite value or their membership in the image.
-#include "alignment/moves.hpp"
+#include "search/moves.hpp"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
-// Hill climbing and annealing: the fitness never drops, and the permutation stays a permutation.
-#include "alignment/search.hpp"
+// Hill climbing and the polish: the fitness never drops, and the permutation stays a permutation.
+#include "search/local_search.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 
+#include "search/polish.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
 
@@ -93,9 +94,39 @@ TEST_P(SearchByMeasure, PolishReturnsAPermutationAtLeastAsFitAsItsStart) {
   auto a = identity_alignment(*G, *H);
   std::shuffle(a->perm->values.begin(), a->perm->values.end(), rng);
   const float before = fitness_of(*a->perm, *index, settings);
-  polish(*a, *index, settings, 0.05, 3, 99);
+  const auto scoring = scoring_context_build(*G, *H, settings);
+  worker_pool pool(3);
+  search_settings budget;
+  budget.moves = 3000;
+  budget.epoch_moves = 500;
+  budget.seed = 99;
+  a->computed = 1;
+  const search_result r = polish(*a, *scoring, budget, pool);
   EXPECT_TRUE(is_permutation_of_range(a->perm->values));
+  EXPECT_EQ(a->computed, 0);
+  EXPECT_EQ(r.perm, a->perm->values);
+  EXPECT_EQ(r.moves, 3 * 3000);
   EXPECT_GE(fitness_of(*a->perm, *index, settings), before) << c.name;
+}
+
+TEST(Polish, LeavesAnAlignmentOfNetworksWithRepeatedPairsAsItIs) {
+  // The fast moves count simple networks only; the readers make every network simple, and other
+  // networks are left to the exact twin.
+  std::mt19937 rng(4);
+  auto G = zt::make_graph(12, {{0, 1}, {1, 0}, {2, 3}, {3, 4}});
+  auto H = zt::make_simple_graph(20, messy_edges(rng, 20, 50));
+  carrier settings;
+  settings.measure = edge_measure::s3;
+  const auto scoring = scoring_context_build(*G, *H, settings);
+  auto a = identity_alignment(*G, *H);
+  std::shuffle(a->perm->values.begin(), a->perm->values.end(), rng);
+  const std::vector<int32_t> start = a->perm->values;
+  worker_pool pool(2);
+  search_settings budget;
+  budget.moves = 1000;
+  const search_result r = polish(*a, *scoring, budget, pool);
+  EXPECT_EQ(a->perm->values, start);
+  EXPECT_EQ(r.moves, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Measures, SearchByMeasure,
