@@ -68,6 +68,7 @@ enum long_option_code : int {
   code_local_search,
   code_polish,
   code_memetic,
+  code_polish_moves,
   // Codes of further long options go here.
 };
 
@@ -117,6 +118,10 @@ constexpr std::array long_option_table = {
                       "after the last generation, simulated annealing of the\n"
                       "best alignment for SECONDS (> 0) on all -t threads;\n"
                       "the final files describe the polished alignment"},
+    long_option_entry{"polish-moves", required_argument, code_polish_moves, "N",
+                      "polish for N (> 0) moves per thread instead of a\n"
+                      "time: the result then depends only on --seed and -t\n"
+                      "(implies a polish; wins over --polish)"},
     long_option_entry{"memetic", no_argument, code_memetic, nullptr,
                       "the measured good settings: --local-search " MEMETIC_LOCAL_SEARCH_TEXT "\n"
                       "and a polish of three quarters of --time-limit (the\n"
@@ -223,6 +228,15 @@ std::optional<int32_t> count_value(std::string_view text) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// A move budget: 1 .. 2^63 - 1 written as plain decimal digits.
+std::optional<int64_t> moves_value(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value <= 0)
     return std::nullopt;
   return value;
 }
@@ -362,6 +376,10 @@ option_outcome parse_options(int argc, char** argv) {
       case code_polish:
         config.search.polish = seconds_value(optarg);
         if (!config.search.polish) return refuse_value(letter, optarg);
+        break;
+      case code_polish_moves:
+        config.search.polish_moves = moves_value(optarg);
+        if (!config.search.polish_moves) return refuse_value(letter, optarg);
         break;
       case code_memetic:
         memetic = true;
