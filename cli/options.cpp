@@ -72,7 +72,7 @@ enum long_option_code : int {
   // Codes of further long options go here.
 };
 
-// The settings of --memetic as the help text names them (memetic_preset holds the values).
+// The settings of --quality (--memetic) as the help text names them (memetic_preset holds the values).
 #define MEMETIC_LOCAL_SEARCH_TEXT "20"
 #define MEMETIC_POLISH_TEXT "30"
 
@@ -122,11 +122,14 @@ constexpr std::array long_option_table = {
                       "polish for N (> 0) moves per thread instead of a\n"
                       "time: the result then depends only on --seed and -t\n"
                       "(implies a polish; wins over --polish)"},
-    long_option_entry{"memetic", no_argument, code_memetic, nullptr,
-                      "the measured good settings: --local-search " MEMETIC_LOCAL_SEARCH_TEXT "\n"
-                      "and a polish of three quarters of --time-limit (the\n"
-                      "generations get the rest), or of " MEMETIC_POLISH_TEXT " seconds\n"
-                      "without one; given values of either option win"},
+    long_option_entry{"quality", no_argument, code_memetic, nullptr,
+                      "the settings that measured best for quality per wall\n"
+                      "time: with --time-limit, all of it for the polish\n"
+                      "after the first generation; without, the generations\n"
+                      "with --local-search " MEMETIC_LOCAL_SEARCH_TEXT " and a polish of " MEMETIC_POLISH_TEXT
+                      " s;\n"
+                      "given values of --local-search or --polish win"},
+    long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},

@@ -69,13 +69,16 @@ struct run_config {
 // never goes negative.
 int32_t elite_count(int32_t size, float fraction);
 
-// The --memetic preset, the settings that measured best: 20 hill-climbing moves per child and a
-// polish of three quarters of the time limit (which then keeps the other quarter for the
-// generations, so that the whole run still ends near the limit), or of 30 seconds without a time
-// limit. A local search or polish already set in the configuration wins.
+// The --quality preset (--memetic is its older name), the settings that measured best for quality
+// per wall time: with a time limit, the whole limit goes to the polish (the parallel annealing
+// search) from the best of the first generation, whose loop then stops after generation 1
+// (generations before the polish measured worse at the same wall time); without one, the
+// generations run as configured and the polish takes 30 seconds. Children of those generations get
+// 20 hill-climbing moves. A local search, polish or polish move budget already set in the
+// configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 inline constexpr double memetic_polish_seconds = 30.0;
-inline constexpr double memetic_polish_share = 0.75;
+inline constexpr double memetic_polish_share = 1.0;
 
 }  // namespace zelka

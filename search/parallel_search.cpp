@@ -86,26 +86,45 @@ class search_run final : public search_exchange {
       case search_scheme::restart:
       case search_scheme::crossover: {
         if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) return;
-        std::vector<int32_t> order(static_cast<std::size_t>(count));
-        std::iota(order.begin(), order.end(), 0);
-        // Worst first; ties by chain number, so the order is the same on every run.
-        std::stable_sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-          return chains[static_cast<std::size_t>(a)]->current < chains[static_cast<std::size_t>(b)]->current;
-        });
-        const auto replaced = std::min<int32_t>(
-            count - 1,
-            static_cast<int32_t>(std::floor(settings_.restart_share * static_cast<double>(count))));
-        // The alignment the replaced chains continue from: the best found so far, or the best
-        // chain's current one.
-        const annealer& leader = *chains[static_cast<std::size_t>(order.back())];
-        const std::vector<int32_t> source = settings_.restart_from_best ? best_ : leader.state.image;
-        for (int32_t r = 0; r < replaced; ++r) {
-          annealer& chain = *chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])];
-          if (settings_.scheme == search_scheme::restart) {
-            annealer_reset(chain, source);
-          } else {
-            cross_into(chain, order, replaced);
+        const int32_t groups =
+            settings_.scheme == search_scheme::restart ? std::clamp(settings_.restart_groups, 1, count) : 1;
+        for (int32_t g = 0; g < groups; ++g) {
+          // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order
+          // is the same on every run.
+          std::vector<int32_t> order;
+          for (int32_t k = g; k < count; k += groups) order.push_back(k);
+          std::stable_sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+            return chains[static_cast<std::size_t>(a)]->current <
+                   chains[static_cast<std::size_t>(b)]->current;
+          });
+          const auto size = static_cast<int32_t>(order.size());
+          const auto replaced = std::min<int32_t>(
+              size - 1,
+              static_cast<int32_t>(std::floor(settings_.restart_share * static_cast<double>(size))));
+          if (replaced <= 0) continue;
+          if (settings_.scheme == search_scheme::crossover) {
+            for (int32_t r = 0; r < replaced; ++r)
+              cross_into(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], order,
+                         replaced);
+            continue;
           }
+          // The alignment the replaced chains continue from: the best found so far (by the run, or
+          // with several groups by the group), or the best chain's current one.
+          const annealer& leader = *chains[static_cast<std::size_t>(order.back())];
+          std::vector<int32_t> source;
+          if (!settings_.restart_from_best) {
+            source = leader.state.image;
+          } else if (groups == 1) {
+            source = best_;
+          } else {
+            const annealer* finder = &leader;
+            for (int32_t k : order)
+              if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
+                finder = chains[static_cast<std::size_t>(k)].get();
+            source = annealer_best_permutation(*finder);
+          }
+          for (int32_t r = 0; r < replaced; ++r)
+            annealer_reset(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], source);
         }
         return;
       }

@@ -52,7 +52,7 @@ struct search_settings {
   double seconds = 0.0;
   int64_t moves = 0;
   double epoch_seconds = 0.25;
-  int64_t epoch_moves = 1000000;
+  int64_t epoch_moves = 1500000;  // about epoch_seconds of one chain on a PPI-sized pair
   uint64_t seed = 0;
   move_mix mix;
   double start_acceptance = 0.3;
@@ -60,9 +60,12 @@ struct search_settings {
   int32_t schedule_samples = 20000;
   search_schedule schedule = search_schedule::tracking;
   search_scheme scheme = search_scheme::restart;
-  int32_t restart_epochs = 4;
-  double restart_share = 0.5;
-  bool restart_from_best = true;  // restart: from the best found so far (false: the best chain's current)
+  int32_t restart_epochs = 8;
+  double restart_share = 0.93;
+  bool restart_from_best = true;
+  // restart: the chains form this many groups (chain k in group k mod groups) that restart from
+  // their own group's best, so that separate groups may settle in separate basins.
+  int32_t restart_groups = 1;  // restart: from the best found so far (false: the best chain's current)
   double ladder = 1.3;
 };
 

@@ -5,16 +5,17 @@
 // one iteration and reports their ratio.
 // Pairs: yeast -> human when the networks are found (ppi_pair), else the synthetic PPI-sized pair;
 // and a known-answer pair (G and G with 10% more interactions) made from the first pair's G.
+// BM_old and BM_new also run on every core at once (threads:<nproc>), as the polish does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <random>
 #include <string>
 
-#include "search/moves.hpp"
-#include "search/local_search.hpp"
 #include "search/annealer.hpp"
 #include "search/delta_state.hpp"
+#include "search/local_search.hpp"
+#include "search/moves.hpp"
 #include "support/synthetic.hpp"
 
 namespace {
@@ -164,8 +165,8 @@ void label(benchmark::State& state, const bench_pair& p, const char* kernel = nu
     text += kernel;
   }
   state.SetLabel(text);
-  state.counters["V(G)"] = p.networks.G->vertex_count;
-  state.counters["V(H)"] = p.networks.H->vertex_count;
+  state.counters["V(G)"] = benchmark::Counter(p.networks.G->vertex_count, benchmark::Counter::kAvgThreads);
+  state.counters["V(H)"] = benchmark::Counter(p.networks.H->vertex_count, benchmark::Counter::kAvgThreads);
 }
 
 void BM_old(benchmark::State& state) {
@@ -177,7 +178,8 @@ void BM_old(benchmark::State& state) {
     moves += 1000;
   }
   state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-  state.counters["accepted"] = static_cast<double>(path.accepted) / static_cast<double>(moves);
+  state.counters["accepted"] = benchmark::Counter(
+      static_cast<double>(path.accepted) / static_cast<double>(moves), benchmark::Counter::kAvgThreads);
   label(state, p);
 }
 
@@ -190,7 +192,8 @@ void BM_new(benchmark::State& state) {
     moves += 1000;
   }
   state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-  state.counters["accepted"] = static_cast<double>(path.accepted) / static_cast<double>(moves);
+  state.counters["accepted"] = benchmark::Counter(
+      static_cast<double>(path.accepted) / static_cast<double>(moves), benchmark::Counter::kAvgThreads);
   label(state, p, kernel_name(path.kernel));
 }
 
@@ -222,9 +225,12 @@ void BM_ratio(benchmark::State& state) {
   label(state, p, kernel_name(fast.kernel));
 }
 
-BENCHMARK(BM_old)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// One core, and every core at once (each thread its own path on the shared networks; moves/s
+// summed over the threads per second of wall time).
+BENCHMARK(BM_old)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->ThreadPerCpu();
 // Second argument: 0 the annealer's kernel, 1 the bit matrix, 2 the hashed set, 3 the marks.
-BENCHMARK(BM_new)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_new)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_new)->ArgsProduct({{0, 1}, {0}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ThreadPerCpu();
 BENCHMARK(BM_ratio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -71,14 +71,14 @@ TEST(MemeticRun, TheSameSeedGivesTheSameFilesWithLocalSearch) {
   EXPECT_EQ(zt::read_file(dir / "one_final_stats.txt"), zt::read_file(dir / "two_final_stats.txt"));
 }
 
-TEST(MemeticRun, ThePresetSplitsTheTimeLimitBetweenGenerationsAndPolish) {
+TEST(MemeticRun, ThePresetGivesTheWholeTimeLimitToThePolishAfterTheFirstGeneration) {
   zt::temp_dir dir;
   zt::write_random_pair(dir.path());
   const zt::process_result r =
       run_with(dir, "preset", {"-n", "100000000", "--memetic", "--time-limit", "1", "--progress"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Time limit reached after generation"), std::string::npos);
-  EXPECT_NE(r.err.find("polishing the best alignment for 0.8s"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Time limit reached after generation 1 of 100000000."), std::string::npos);
+  EXPECT_NE(r.err.find("polishing the best alignment for 1.0s"), std::string::npos) << r.err;
   expect_final_stats_are_a_fresh_scoring(dir, "preset");
 }
 
@@ -95,6 +95,18 @@ TEST(MemeticRun, APolishByMovesGivesTheSameFilesForTheSameSeedAndThreads) {
   expect_final_stats_are_a_fresh_scoring(dir, "one");
   ASSERT_EQ(run_with(dir, "plain", {}).status, 0);
   EXPECT_GT(s3_of(dir, "one"), s3_of(dir, "plain"));
+}
+
+TEST(MemeticRun, QualityAndMemeticAreOnePreset) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  for (const char* name : {"quality", "memetic"}) {
+    const zt::process_result r = run_with(dir, name, {std::string("--") + name, "--polish-moves", "5000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(zt::read_file(dir / "quality_final_alignment.txt"),
+            zt::read_file(dir / "memetic_final_alignment.txt"));
+  EXPECT_EQ(zt::read_file(dir / "quality_final_stats.txt"), zt::read_file(dir / "memetic_final_stats.txt"));
 }
 
 // The fields of a tab-separated line.
