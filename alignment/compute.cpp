@@ -107,12 +107,18 @@ void alignment_edges_preserved(const composite_matrix& adjacency, const std::vec
 
 float alignment_nodescore_compute(const alignment& a, const carrier& c) {
   const int32_t source_vertices = a.domain->vertex_count;
-  const std::size_t target_vertices = to_size(a.range->vertex_count);
   const int32_t* image = a.perm->values.data();
-  const float* cells = c.node_matrix.data();
   float sum = 0.0f;
-  for (int32_t i = 0; i < source_vertices; ++i)
-    sum += cells[to_size(i) * target_vertices + to_size(image[i])];
+  if (c.sparse_node_data) {
+    // The same sum in the same order through the sparse table, so that equal scores give equal sums.
+    const zelka::node_similarity similarity(c, a.range->vertex_count);
+    for (int32_t i = 0; i < source_vertices; ++i) sum += similarity(i, image[i]);
+  } else {
+    const std::size_t target_vertices = to_size(a.range->vertex_count);
+    const float* cells = c.node_matrix.data();
+    for (int32_t i = 0; i < source_vertices; ++i)
+      sum += cells[to_size(i) * target_vertices + to_size(image[i])];
+  }
   return sum / static_cast<float>(source_vertices);
 }
 

@@ -1,7 +1,9 @@
 // Scoring an alignment file: read both networks, the node matrix and the alignment, then score it.
 #include "alignment/evaluate.hpp"
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "alignment/files.hpp"
 #include "common/text_output.hpp"
@@ -13,15 +15,30 @@ namespace zelka {
 alignment_measures alignment_file_evaluate(const std::string& source, const std::string& target,
                                            const std::string& alignment_file,
                                            const std::optional<std::string>& node_file) {
-  const std::unique_ptr<graph> G = graph_read(source);
-  const std::unique_ptr<graph> H = graph_read(target);
+  evaluate_inputs inputs;
+  inputs.node_data.matrix_file = node_file;
+  return alignment_file_evaluate(source, target, alignment_file, inputs);
+}
+
+alignment_measures alignment_file_evaluate(const std::string& source, const std::string& target,
+                                           const std::string& alignment_file, const evaluate_inputs& inputs) {
+  graph_read_options reading;
+  reading.skip_header = inputs.skip_header;
+  const std::unique_ptr<graph> G = graph_read(source, reading);
+  const std::unique_ptr<graph> H = graph_read(target, reading);
   alignment_networks_check(*G, *H);
-  const std::unique_ptr<carrier> settings = carrier_create(
-      *G, *H, edge_measure::s3, 1.0f, node_file ? std::optional<std::string_view>(*node_file) : std::nullopt);
+  const std::unique_ptr<carrier> settings = carrier_create(*G, *H, edge_measure::s3, 1.0f, inputs.node_data);
   const std::unique_ptr<alignment> a = alignment_calloc(*G, *H);
   alignment_read(*a, alignment_file);
-  const auto space = compute_aux_space_malloc(*G, *H);
-  alignment_compute(*a, *settings, *space);
+  return alignment_evaluate(*G, *H, std::move(a->perm->values), *settings);
+}
+
+alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vector<int32_t> perm,
+                                      const carrier& settings) {
+  const std::unique_ptr<alignment> a = alignment_calloc(G, H);
+  a->perm->values = std::move(perm);
+  const auto space = compute_aux_space_malloc(G, H);
+  alignment_compute(*a, settings, *space);
   return alignment_measures_of(*a);
 }
 
@@ -32,6 +49,19 @@ std::string alignment_measures_text(const alignment_measures& m) {
       m.source_edges, m.conserved_edges, m.induced_edges, m.union_edges, static_cast<double>(m.ec),
       static_cast<double>(m.ics), static_cast<double>(m.s3), static_cast<double>(m.node_score),
       static_cast<double>(m.node_correctness));
+}
+
+std::string alignment_measures_json(const alignment_measures& m) {
+  // A ratio as the text lines write it, or null where JSON has no number for it.
+  const auto ratio = [](float value) {
+    return std::isfinite(value) ? text_format("%f", static_cast<double>(value)) : std::string("null");
+  };
+  return text_format(
+      "{\"source_edges\": %d, \"conserved_edges\": %d, \"induced_edges\": %d, \"union_edges\": %d, "
+      "\"EC\": %s, \"ICS\": %s, \"S3\": %s, \"node_score\": %s, \"node_correctness\": %s}\n",
+      m.source_edges, m.conserved_edges, m.induced_edges, m.union_edges, ratio(m.ec).c_str(),
+      ratio(m.ics).c_str(), ratio(m.s3).c_str(), ratio(m.node_score).c_str(),
+      ratio(m.node_correctness).c_str());
 }
 
 }  // namespace zelka

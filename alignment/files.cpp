@@ -71,21 +71,30 @@ void write_lines(const alignment& a, std::FILE* out, writer_file* checked) {
   }
 }
 
-// The next white-space-separated token of any length into token; false at the end of the input.
-bool read_token(std::FILE* in, std::string& token) {
+// The next white-space-separated token of any length into token; false at the end of the input
+// (and once the input has failed: a token cut short by damaged gzip data is not handed out).
+bool read_token(input_stream& in, std::string& token) {
   token.clear();
-  int ch = std::getc(in);
+  int ch = in.get();
   // White space between the tokens, as the C library's "%s" conversion sees it.
-  while (ch != EOF && is_space(static_cast<char>(ch))) ch = std::getc(in);
+  while (ch != EOF && is_space(static_cast<char>(ch))) ch = in.get();
   if (ch == EOF) return false;
   while (ch != EOF && !is_space(static_cast<char>(ch))) {
     token.push_back(static_cast<char>(ch));
-    ch = std::getc(in);
+    ch = in.get();
   }
-  return true;
+  return !in.failed();
 }
 
-[[noreturn]] void refuse(const char* format, const std::string& path, const std::string& name) {
+[[noreturn]] void format_error(const std::string& path) {
+  zk_error("File format error in alignment file: %s", path.c_str());
+  zk_quit(1);
+}
+
+// A pair that cannot be used. In damaged gzip data the damage is what is reported.
+[[noreturn]] void refuse(input_stream& in, const char* format, const std::string& path,
+                         const std::string& name) {
+  if (!in.intact()) format_error(path);
   zk_error(format, path.c_str(), name.c_str());
   zk_quit(1);
 }
@@ -155,8 +164,9 @@ void read_alignment_file(alignment& a, std::string_view path_view) {
   const int32_t m = H.vertex_count;
   const std::string path(path_view);
 
-  const input_file in(path);  // directories are refused like files that cannot be opened
-  if (in.get() == nullptr) {
+  // Gunzipped when the name ends in ".gz"; directories are refused like files that cannot be opened.
+  input_stream in(path);
+  if (!in.is_open() || in.is_folder()) {
     zk_error("Couldn't open alignment file: %s", path.c_str());
     zk_quit(1);
   }
@@ -168,19 +178,20 @@ void read_alignment_file(alignment& a, std::string_view path_view) {
   std::string g_name;
   std::string h_name;
   for (int32_t k = 0; k < n; ++k) {
-    if (!read_token(in.get(), g_name) || !read_token(in.get(), h_name)) {
-      zk_error("File format error in alignment file: %s", path.c_str());
-      zk_quit(1);
-    }
+    if (!read_token(in, g_name) || !read_token(in, h_name)) format_error(path);
     const int32_t g = graph_find_vertex_number(G, g_name);
-    if (g < 0) refuse("Unknown source network vertex in alignment file: %s: %s", path, g_name);
+    if (g < 0) refuse(in, "Unknown source network vertex in alignment file: %s: %s", path, g_name);
     const int32_t h = graph_find_vertex_number(H, h_name);
-    if (h < 0) refuse("Unknown target network vertex in alignment file: %s: %s", path, h_name);
-    if (images[g] >= 0) refuse("Source network vertex named twice in alignment file: %s: %s", path, g_name);
-    if (named[h] != 0) refuse("Target network vertex named twice in alignment file: %s: %s", path, h_name);
+    if (h < 0) refuse(in, "Unknown target network vertex in alignment file: %s: %s", path, h_name);
+    if (images[g] >= 0)
+      refuse(in, "Source network vertex named twice in alignment file: %s: %s", path, g_name);
+    if (named[h] != 0)
+      refuse(in, "Target network vertex named twice in alignment file: %s: %s", path, h_name);
     images[g] = h;
     named[h] = 1;
   }
+  // Nothing after the pairs is used, but gzip data is only known to be sound at its end.
+  if (!in.intact()) format_error(path);
 
   // n different G vertices were named, each onto a different H vertex: the m - n H vertices left
   // over, in increasing order, fill the tail of the permutation in one random order.

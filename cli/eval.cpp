@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "alignment/evaluate.hpp"
 #include "common/error.hpp"
@@ -16,7 +17,7 @@ namespace zelka {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX]\n"
+    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
     "into the target network with the measures of zelka, and prints one \"key value\" per line:\n"
@@ -28,8 +29,14 @@ constexpr const char* usage_text =
     "  -H FILE   target network\n"
     "  -A FILE   alignment file\n"
     "  -d FILE   node comparison data file (triples for .csv, dimensioned matrix otherwise)\n"
+    "  --similarity FILE        node data from a sparse \"G-name H-name score\" table instead of -d\n"
+    "  --similarity-scale MODE  max (default: scores divided by the largest) or none\n"
+    "  --skip-header  skip the first line of SIF and edge-list networks and of the table\n"
+    "  --json         print the results as one JSON object (null for nan and inf)\n"
     "  -h, --help     show this text\n"
-    "  --version      print the version\n";
+    "  --version      print the version\n"
+    "\n"
+    "Every file whose name ends in .gz is read gunzipped.\n";
 
 // While the readers run, their announcements ("Graph ... read.") go to standard error, so that
 // standard output holds only the results.
@@ -54,14 +61,22 @@ class announcements_to_stderr {
   int saved_ = -1;
 };
 
+// What the command line asks for beyond the three files.
+struct eval_options {
+  evaluate_inputs inputs;
+  bool json = false;
+};
+
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
-             const std::optional<std::string>& node_file) {
+             const eval_options& options) {
   alignment_measures measures;
   {
     announcements_to_stderr quiet;
-    measures = alignment_file_evaluate(source, target, alignment_file, node_file);
+    measures = alignment_file_evaluate(source, target, alignment_file, options.inputs);
   }
-  std::fputs(alignment_measures_text(measures).c_str(), stdout);
+  const std::string text =
+      options.json ? alignment_measures_json(measures) : alignment_measures_text(measures);
+  std::fputs(text.c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
@@ -73,12 +88,21 @@ int evaluate(const std::string& source, const std::string& target, const std::st
 }  // namespace
 
 int zelka_eval_main(int argc, char** argv) {
+  enum : int { code_similarity = 256, code_similarity_scale, code_skip_header, code_json };
   static const option long_options[] = {
-      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"similarity", required_argument, nullptr, code_similarity},
+      {"similarity-scale", required_argument, nullptr, code_similarity_scale},
+      {"skip-header", no_argument, nullptr, code_skip_header},
+      {"json", no_argument, nullptr, code_json},
+      {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::optional<std::string> source, target, alignment_file, node_file;
+  std::optional<std::string> source, target, alignment_file;
+  eval_options options;
+  bool scale_given = false;
   optind = 0;
   int c;
   while ((c = getopt_long(argc, argv, "+G:H:A:d:h", long_options, nullptr)) != -1) {
@@ -93,7 +117,27 @@ int zelka_eval_main(int argc, char** argv) {
         alignment_file = optarg;
         break;
       case 'd':
-        node_file = optarg;
+        options.inputs.node_data.matrix_file = optarg;
+        break;
+      case code_similarity:
+        options.inputs.node_data.similarity_file = optarg;
+        break;
+      case code_similarity_scale:
+        if (std::string_view(optarg) == "max") {
+          options.inputs.node_data.similarity.scale = similarity_scale::max;
+        } else if (std::string_view(optarg) == "none") {
+          options.inputs.node_data.similarity.scale = similarity_scale::none;
+        } else {
+          std::fprintf(stderr, "Invalid value for --similarity-scale: %s\n", optarg);
+          return 1;
+        }
+        scale_given = true;
+        break;
+      case code_skip_header:
+        options.inputs.skip_header = true;
+        break;
+      case code_json:
+        options.json = true;
         break;
       case 'h':
         std::fputs(usage_text, stdout);
@@ -111,8 +155,18 @@ int zelka_eval_main(int argc, char** argv) {
     std::fputs(usage_text, stderr);
     return 1;
   }
+  if (options.inputs.node_data.matrix_file && options.inputs.node_data.similarity_file) {
+    std::fputs("zelka-eval: -d and --similarity are alternatives: give one node data file, not both.\n",
+               stderr);
+    return 1;
+  }
+  if (scale_given && !options.inputs.node_data.similarity_file) {
+    std::fputs("zelka-eval: --similarity-scale needs --similarity FILE.\n", stderr);
+    return 1;
+  }
+  options.inputs.node_data.similarity.skip_header = options.inputs.skip_header;
   try {
-    return evaluate(*source, *target, *alignment_file, node_file);
+    return evaluate(*source, *target, *alignment_file, options);
   } catch (const zk_exit& e) {
     return e.status;
   }

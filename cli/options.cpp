@@ -69,6 +69,11 @@ enum long_option_code : int {
   code_polish,
   code_memetic,
   code_polish_moves,
+  code_skip_header,
+  code_similarity,
+  code_similarity_scale,
+  code_params,
+  code_summary_json,
   // Codes of further long options go here.
 };
 
@@ -130,6 +135,25 @@ constexpr std::array long_option_table = {
                       " s;\n"
                       "given values of --local-search or --polish win"},
     long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
+    long_option_entry{"skip-header", no_argument, code_skip_header, nullptr,
+                      "skip the first line of each SIF or edge-list network\n"
+                      "and of the --similarity table (a header such as\n"
+                      "Node1<TAB>Node2)"},
+    long_option_entry{"similarity", required_argument, code_similarity, "FILE",
+                      "node data from a sparse table of lines \"G-name\n"
+                      "H-name score\" (blanks, tabs or commas; any subset of\n"
+                      "the pairs, the rest 0) instead of -d; -a weighs it\n"
+                      "as it weighs -d"},
+    long_option_entry{"similarity-scale", required_argument, code_similarity_scale, "MODE",
+                      "how --similarity scores become 0..1: max divides\n"
+                      "them by the largest (default), none takes them as\n"
+                      "they are (each must lie in 0..1)"},
+    long_option_entry{"params", required_argument, code_params, "FILE",
+                      "write the run's settings, version, seed and command\n"
+                      "line to FILE before it starts"},
+    long_option_entry{"summary-json", required_argument, code_summary_json, "FILE",
+                      "write the final measures to FILE as one JSON object\n"
+                      "(the keys of zelka-eval; null for nan and inf)"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},
@@ -177,8 +201,11 @@ constexpr const char* full_help_head =
     "  -d FILE        node comparison file: triples for a .csv name, a dimensioned\n"
     "                 matrix otherwise (default: none)\n"
     "  -a ALPHA       weight of the edge measure against the node score: 0 to 1\n"
-    "                 (default 1.0); needs -d\n"
+    "                 (default 1.0); needs -d or --similarity\n"
     "  -h             print the short usage text and stop (exit status 1)\n"
+    "\n"
+    "Every input file whose name ends in .gz is read gunzipped; the rest of the\n"
+    "name chooses its format (human.sif.gz is SIF).\n"
     "\n"
     "Long options (also --name=VALUE, and any unique abbreviation of the name):\n";
 
@@ -304,6 +331,7 @@ option_outcome parse_options(int argc, char** argv) {
   int32_t generations = -1;
   std::optional<bool> progress;  // unset: on when standard error is a terminal
   bool memetic = false;
+  bool scale_given = false;
 
   optind = 0;  // glibc: a full reset, so every call parses argv from its start
   opterr = 1;
@@ -387,6 +415,31 @@ option_outcome parse_options(int argc, char** argv) {
       case code_memetic:
         memetic = true;
         break;
+      case code_skip_header:
+        config.networks.skip_header = true;
+        break;
+      case code_similarity:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.networks.similarity = optarg;
+        break;
+      case code_similarity_scale:
+        if (std::string_view(optarg) == "max") {
+          config.networks.similarity_scale = similarity_scale::max;
+        } else if (std::string_view(optarg) == "none") {
+          config.networks.similarity_scale = similarity_scale::none;
+        } else {
+          return refuse_value(letter, optarg);
+        }
+        scale_given = true;
+        break;
+      case code_params:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.output.params = optarg;
+        break;
+      case code_summary_json:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.output.summary_json = optarg;
+        break;
       case code_help:
         show_full_help();
         return 0;
@@ -417,8 +470,12 @@ option_outcome parse_options(int argc, char** argv) {
   const float fraction = config.population.elite_fraction;
   const int32_t frequency = config.output.frequency;
   if (!in_unit_range(alpha)) return refuse("edge-node weight value, alpha, needs to be between 0 and 1\n");
-  if (alpha_given && !config.networks.node_file)
+  if (config.networks.node_file && config.networks.similarity)
+    return refuse("-d and --similarity are alternatives: give one node data file, not both.\n");
+  if (alpha_given && !config.networks.node_file && !config.networks.similarity)
     return refuse("Node comparison data file needs to be specified using the -d option\n");
+  if (scale_given && !config.networks.similarity)
+    return refuse("--similarity-scale needs --similarity FILE.\n");
   if (size <= 0) return refuse("Population size must be specified as a positive integer.\n");
   if (generations < 0) return refuse("Number of generations must be specified a nonnegative integer.\n");
   if (!in_unit_range(fraction))
@@ -438,6 +495,7 @@ option_outcome parse_options(int argc, char** argv) {
   config.population.elite = elite_count(size, fraction);
   config.search.generations = generations;
   config.output.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
+  config.output.version = ZELKA_VERSION;
   return memetic ? memetic_preset(std::move(config)) : config;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/options.hpp"
 #include "common/error.hpp"
+#include "driver/params.hpp"
 #include "driver/run.hpp"
 
 namespace zelka {
@@ -33,7 +34,9 @@ int zelka_main(int argc, char** argv) {
   try {
     option_outcome outcome = parse_options(argc, argv);
     if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;
-    zk_finalstr = driver_run(std::get<run_config>(outcome)).summary;
+    run_config& config = std::get<run_config>(outcome);
+    config.output.command_line = shell_command_line(argc, argv);
+    zk_finalstr = driver_run(config).summary;
   } catch (const zk_exit& e) {
     return e.status;
   }

@@ -8,6 +8,22 @@
 
 namespace zelka {
 
+namespace {
+
+// Polls of a waiting party before it sleeps: about a tenth of a millisecond, longer than the gap
+// between two phases of a generation (the rotation, or the ranking of the members).
+constexpr int spin_polls = 4000;
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 worker_pool::worker_pool(int32_t threads) : size_(threads < 1 ? 1 : threads) {}
 
 worker_pool::~worker_pool() { stop(); }
@@ -55,6 +71,8 @@ void worker_pool::work(int32_t worker) {
     const std::function<void(int32_t, int32_t)>* body = nullptr;
     int32_t tasks = 0;
     bool each = false;
+    for (int poll = 0; poll < spin_polls && published_.load(std::memory_order_acquire) == seen; ++poll)
+      relax();
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || (active_ && phase_ != seen); });
@@ -83,10 +101,9 @@ void worker_pool::work(int32_t worker) {
         claim = claim_.load(std::memory_order_relaxed);
       }
     }
-    // The worker that finishes the last task ends the phase.
+    // The worker that finishes the last task wakes the caller, which ends the phase.
     if (finished > 0 && remaining_.fetch_sub(finished, std::memory_order_acq_rel) == finished) {
       const std::lock_guard<std::mutex> lock(mutex_);
-      active_ = false;
       done_.notify_one();
     }
   }
@@ -102,8 +119,14 @@ void worker_pool::dispatch(int32_t tasks, bool each, const std::function<void(in
   claim_.store((phase_ & 0xffffffffu) << 32, std::memory_order_relaxed);
   remaining_.store(tasks, std::memory_order_relaxed);
   active_ = true;
+  published_.store(phase_, std::memory_order_release);
   wake_.notify_all();
-  done_.wait(lock, [&] { return !active_; });
+  lock.unlock();
+  const auto finished = [this] { return remaining_.load(std::memory_order_acquire) == 0; };
+  for (int poll = 0; poll < spin_polls && !finished(); ++poll) relax();
+  lock.lock();
+  done_.wait(lock, finished);
+  active_ = false;
   body_ = nullptr;
 }
 

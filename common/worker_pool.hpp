@@ -59,6 +59,9 @@ class worker_pool {
   bool stopping_ = false;
   std::atomic<uint64_t> claim_{0};
   std::atomic<int32_t> remaining_{0};  // tasks of the phase not finished yet
+  // phase_ as it can be read without the lock: workers between two phases watch it for a short
+  // while before they sleep, since the next phase of a generation follows within microseconds.
+  std::atomic<uint64_t> published_{0};
 };
 
 }  // namespace zelka

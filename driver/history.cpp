@@ -24,26 +24,32 @@ history_file::history_file(std::string path, bool search_columns)
   put(std::fputs("\n", file_.get()));
 }
 
-void history_file::row(int32_t generation, double elapsed, const population& pop) {
-  const alignment& best = *pop.alignments[0];
+history_row history_row_of(int32_t generation, double elapsed, const population& pop) {
+  return history_row_of(generation, elapsed, *pop.alignments[0], population_mean_score(pop));
+}
+
+history_row history_row_of(int32_t generation, double elapsed, const alignment& best, double mean_score) {
   const edge_ratios r = alignment_edge_ratios(best);
-  put(std::fprintf(file_.get(), "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f", generation, elapsed,
-                   static_cast<double>(best.score), population_mean_score(pop), static_cast<double>(r.ec),
-                   static_cast<double>(r.ics), static_cast<double>(r.s3),
-                   static_cast<double>(best.node_score)));
+  return {generation, elapsed, best.score, mean_score, r.ec, r.ics, r.s3, best.node_score};
+}
+
+void history_file::row(const history_row& r) {
+  put(std::fprintf(file_.get(), "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f", r.generation, r.elapsed_seconds,
+                   static_cast<double>(r.best_score), r.mean_score, static_cast<double>(r.best_ec),
+                   static_cast<double>(r.best_ics), static_cast<double>(r.best_s3),
+                   static_cast<double>(r.best_node_score)));
   if (search_columns_) put(std::fputs("\tga\tnan\tnan\tnan\tnan", file_.get()));
   put(std::fputs("\n", file_.get()));
   put(std::fflush(file_.get()) == 0 ? 0 : -1);
 }
 
-void history_file::search_row(int32_t generation, double elapsed, const alignment& best,
-                              const search_progress& progress) {
-  const edge_ratios r = alignment_edge_ratios(best);
+void history_file::search_row(const history_row& r, const search_progress& progress) {
   put(std::fprintf(file_.get(), "%d\t%.3f\t%f\t%f\t%f\t%f\t%f\t%f\tpolish\t%f\t%.6g\t%.6f\t%.0f\n",
-                   generation, elapsed, static_cast<double>(best.score), progress.mean_fitness,
-                   static_cast<double>(r.ec), static_cast<double>(r.ics), static_cast<double>(r.s3),
-                   static_cast<double>(best.node_score), static_cast<double>(progress.current_fitness),
-                   progress.temperature, progress.acceptance, progress.moves_per_second));
+                   r.generation, r.elapsed_seconds, static_cast<double>(r.best_score), r.mean_score,
+                   static_cast<double>(r.best_ec), static_cast<double>(r.best_ics),
+                   static_cast<double>(r.best_s3), static_cast<double>(r.best_node_score),
+                   static_cast<double>(progress.current_fitness), progress.temperature, progress.acceptance,
+                   progress.moves_per_second));
   put(std::fflush(file_.get()) == 0 ? 0 : -1);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "common/error.hpp"
 #include "common/text_output.hpp"
@@ -36,7 +37,10 @@ std::string parameter_lines(const zelkaparams& p) {
       text += text_format("edge_optimizing_measure = %d\n", p.edge_optimizing_measure);
       break;
   }
-  if (p.node_optimizing_measure == 1) {
+  if (p.node_similarity_file != nullptr) {
+    text += "node_optimizing_measure = S\n";
+    text += text_format("node_similarity_file = %s\n", p.node_similarity_file);
+  } else if (p.node_optimizing_measure == 1) {
     text += "node_optimizing_measure = M\n";
     text += text_format("node_matrix_comparison_file = %s\n", text_or_empty(p.node_matrix_comparison_file));
   } else {
@@ -51,19 +55,8 @@ std::string parameter_lines(const zelkaparams& p) {
   return text;
 }
 
-}  // namespace
-
-int32_t write_simulation_parameters(const zelkaparams* params) {
-  std::string name;
-  std::string text;
-  try {
-    name = std::string(text_or_empty(params->output_file_prefix)) + "_params.txt";
-    text = parameter_lines(*params);
-  } catch (const std::bad_alloc&) {
-    zk_error("Error allocating space for parameter file name. Not enough memory?");
-    zk_quit(1);
-  }
-
+// Writes text into the file name, created afresh: 1, or 0 after the creation or write message.
+int32_t write_parameter_text(const std::string& name, const std::string& text) {
   // The lines are written in one piece; a short write or a failing close (full disk) is a failure.
   switch (file_write_text(name, text)) {
     case write_status::not_opened:
@@ -76,6 +69,61 @@ int32_t write_simulation_parameters(const zelkaparams* params) {
       break;
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t write_simulation_parameters(const zelkaparams* params) {
+  std::string name;
+  std::string text;
+  try {
+    name = std::string(text_or_empty(params->output_file_prefix)) + "_params.txt";
+    text = parameter_lines(*params);
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating space for parameter file name. Not enough memory?");
+    zk_quit(1);
+  }
+  return write_parameter_text(name, text);
+}
+
+int32_t write_run_parameters(const zelkaparams& params, const run_record& record, const std::string& path) {
+  std::string text;
+  try {
+    text = parameter_lines(params);
+    for (const auto& [key, value] : record.settings) text += key + " = " + value + "\n";
+    text += "version = " + record.version + "\n";
+    text += "seed = " + std::to_string(record.seed) + "\n";
+    text += "command_line = " + record.command_line + "\n";
+  } catch (const std::bad_alloc&) {
+    zk_error("Error allocating space for parameter file name. Not enough memory?");
+    zk_quit(1);
+  }
+  return write_parameter_text(path, text);
+}
+
+std::string shell_command_line(int argc, const char* const* argv) {
+  std::string line;
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (k > 0) line += ' ';
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_./=:,+-@%") == std::string_view::npos;
+    if (plain) {
+      line += word;
+      continue;
+    }
+    line += '\'';
+    for (char c : word) {
+      if (c == '\'') {
+        line += "'\\''";
+      } else {
+        line += c;
+      }
+    }
+    line += '\'';
+  }
+  return line;
 }
 
 }  // namespace zelka

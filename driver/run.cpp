@@ -5,16 +5,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "alignment/compute.hpp"
+#include "alignment/evaluate.hpp"
 #include "alignment/files.hpp"
 #include "alignment/scoring_context.hpp"
 #include "common/error.hpp"
 #include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
+#include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
 #include "network/readers.hpp"
@@ -34,16 +39,23 @@ double seconds_since(run_clock::time_point start) {
   return std::chrono::duration<double>(run_clock::now() - start).count();
 }
 
+// The watch of a run (watch_config::poll).
+using run_poll = std::function<bool(run_phase, const history_row&)>;
+
 // Seconds between two progress lines or history rows of the polish: a few per second at most.
 constexpr double polish_report_interval = 0.5;
 
 // The polish of the best alignment after `generation`: the parallel search on the run's pool with
 // the engine's measured settings, for the configured time or move budget, seeded with the run's
 // seed; progress lines and history rows at most every polish_report_interval seconds and one
-// history row at its end. The best alignment is scored afresh with space.
-void polish_best(alignment& best, const scoring_context& scoring, const search_config& search, bool progress,
-                 history_file* history, worker_pool& pool, uint32_t seed, int32_t generation,
-                 run_clock::time_point start, compute_aux_space& space) {
+// history row at its end. With a watch, the polish is watched from this thread (search/polish.hpp):
+// the watch is asked every 10 ms with the row of the best alignment so far (generation: the last
+// one run; mean_score: nan), and a true answer sets stopped and ends the polish. The best
+// alignment is scored afresh with space.
+void polish_run_best(alignment& best, const scoring_context& scoring, const search_config& search,
+                     bool progress, history_file* history, worker_pool& pool, uint32_t seed,
+                     int32_t generation, run_clock::time_point start, compute_aux_space& space,
+                     const run_poll& watch, bool& stopped) {
   search_settings settings;
   settings.seed = seed;
   if (search.polish_moves) {
@@ -77,7 +89,7 @@ void polish_best(alignment& best, const scoring_context& scoring, const search_c
     if (history) {
       scored.perm->values = exchange.best();
       alignment_compute(scored, *scoring.settings, space);
-      history->search_row(generation, elapsed, scored, *last);
+      history->search_row(history_row_of(generation, elapsed, scored, last->mean_fitness), *last);
     }
     if (progress) {
       std::string left;
@@ -90,42 +102,186 @@ void polish_best(alignment& best, const scoring_context& scoring, const search_c
       print_polish_progress(elapsed, *last, left);
     }
   };
-  polish(best, scoring, settings, pool, hooks);
+  polish_poll poll;
+  // The watch's own copy of the best so far and scratch to score it, on this thread; scored again
+  // only when the best has changed.
+  alignment watched;
+  std::unique_ptr<compute_aux_space> watch_space;
+  std::optional<float> watched_fitness;
+  if (watch) {
+    watched.domain = best.domain;
+    watched.range = best.range;
+    watched.perm = std::make_unique<permutation>(*best.perm);
+    watch_space = compute_aux_space_malloc(*scoring.source, *scoring.target, scoring.pairs);
+    poll = [&](const zelka::polish_best& b) {
+      if (!watched_fitness || *watched_fitness != b.fitness) {
+        watched.perm->values = b.perm;
+        watched.computed = 0;
+        alignment_compute(watched, *scoring.settings, *watch_space);
+        watched_fitness = b.fitness;
+      }
+      const history_row row =
+          history_row_of(generation, seconds_since(start), watched, std::numeric_limits<double>::quiet_NaN());
+      if (watch(run_phase::polish, row)) stopped = true;
+      return stopped;
+    };
+  }
+  polish(best, scoring, settings, pool, hooks, poll);
   alignment_compute(best, *scoring.settings, space);
   if (history && last) {
     last->best_fitness = best.score;
-    history->search_row(generation, seconds_since(start), best, *last);
+    history->search_row(history_row_of(generation, seconds_since(start), best, last->mean_fitness), *last);
   }
 }
+
+// printf "%g" of a number of seconds.
+std::string seconds_text(double seconds) { return text_format("%g", seconds); }
+
+// The parameter file of --params: the settings, the further settings that change the run, and
+// the record that repeats it.
+void write_run_record(const run_config& config, uint32_t seed) {
+  const network_config& networks = config.networks;
+  const search_config& search = config.search;
+  const output_config& output = config.output;
+  zelkaparams p;
+  p.source_graph_file = networks.source.c_str();
+  p.target_graph_file = networks.target.c_str();
+  p.output_file_prefix = output.prefix.c_str();
+  p.population_size = config.population.size;
+  p.number_of_generations = search.generations;
+  p.number_of_threads = search.threads;
+  p.initial_population_file = config.population.initial ? config.population.initial->c_str() : nullptr;
+  p.fraction_elite = config.population.elite_fraction;
+  p.output_frequency = output.frequency;
+  p.edge_node_weight = search.alpha;
+  p.node_optimizing_measure = networks.node_file ? 1 : 0;
+  p.node_matrix_comparison_file = networks.node_file ? networks.node_file->c_str() : nullptr;
+  p.node_similarity_file = networks.similarity ? networks.similarity->c_str() : nullptr;
+  p.edge_optimizing_measure = static_cast<int32_t>(search.measure);
+
+  run_record record;
+  if (networks.similarity)
+    record.settings.emplace_back("similarity_scale",
+                                 networks.similarity_scale == similarity_scale::max ? "max" : "none");
+  record.settings.emplace_back("skip_header", networks.skip_header ? "yes" : "no");
+  record.settings.emplace_back("time_limit", search.time_limit ? seconds_text(*search.time_limit) : "none");
+  record.settings.emplace_back("local_search", std::to_string(search.local_search.value_or(0)));
+  record.settings.emplace_back("polish", seconds_text(search.polish.value_or(0.0)));
+  if (output.history) record.settings.emplace_back("history", *output.history);
+  if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
+  if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
+  record.version = output.version;
+  record.seed = seed;
+  record.command_line = output.command_line;
+  if (write_run_parameters(p, record, *output.params) == 0) zk_quit(1);
+}
+
+// The final measures of the best alignment as one JSON object, in the file of --summary-json.
+void write_summary(const alignment_measures& best, const std::string& path) {
+  switch (file_write_text(path, alignment_measures_json(best))) {
+    case write_status::not_opened:
+      zk_error("Couldn't open summary file: %s", path.c_str());
+      zk_quit(1);
+    case write_status::not_written:
+      zk_error("Couldn't write summary file: %s", path.c_str());
+      zk_quit(1);
+    case write_status::written:
+      break;
+  }
+}
+
+// The final statistics, alignment and conserved subgraph of the best alignment, each announced on
+// standard output; the summary holds this run only: the closing line (not printed) and the three
+// result lines, each printed as plain text (never as a format).
+void write_final_results(population& pop, const std::string& base, const scoring_context& scoring,
+                         run_result& result) {
+  result.summary = "ZELKA++ has finished running.\n";
+  const auto report = [&result](const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    result.summary += line;
+  };
+
+  const std::string stats_name = base + "_final_stats.txt";
+  population_save_best_stats(-1, pop, stats_name);
+  report("Final alignment statistics saved to " + stats_name + "\n");
+
+  const std::string alignment_name = base + "_final_alignment.txt";
+  alignment_write(*pop.alignments[0], alignment_name);
+  report("Final alignment saved to " + alignment_name + "\n");
+
+  const std::string subgraph_name = base + "_final_visualize.sif";
+  alignment_common_subgraph_write(*pop.alignments[0], subgraph_name, scoring);
+  report("Common conserved subgraph saved to " + subgraph_name + "\n");
+}
+
+// The configuration with its seed fixed: the configured one, or the clock's seconds, read once
+// and printed ("Seed: N" on standard error, unless the run writes no results), so that every
+// generator of the run takes it and a good clock-seeded run is repeated with --seed. The run
+// record of --params is written here, before the networks are read.
+run_config seeded_config(const run_config& config) {
+  run_config seeded = config;
+  seeded.search.seed = seed_or_clock(config.search.seed);
+  if (!config.search.seed && config.output.results) std::fprintf(stderr, "Seed: %u\n", *seeded.search.seed);
+  if (config.output.params) write_run_record(config, *seeded.search.seed);
+  return seeded;
+}
+
+run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start);
 
 }  // namespace
 
 run_result driver_run(const run_config& config) {
   const run_clock::time_point start = run_clock::now();
+  const run_config seeded = seeded_config(config);
+  graph_read_options reading;
+  reading.skip_header = config.networks.skip_header;
+  std::unique_ptr<graph> G = graph_read(config.networks.source, reading);
+  std::unique_ptr<graph> H = graph_read(config.networks.target, reading);
+  run_result result = run_on(seeded, *G, *H, start);
+  graph_delete(std::move(G));
+  graph_delete(std::move(H));
+  return result;
+}
+
+run_result driver_run(const run_config& config, const graph& G, const graph& H) {
+  const run_clock::time_point start = run_clock::now();
+  return run_on(seeded_config(config), G, H, start);
+}
+
+namespace {
+
+run_result run_on(const run_config& config, const graph& G, const graph& H, run_clock::time_point start) {
   const network_config& networks = config.networks;
   const population_config& members = config.population;
   const search_config& search = config.search;
   const output_config& output = config.output;
+  const auto& poll = config.watch.poll;
 
   run_result result;
-  result.seed = seed_or_clock(search.seed);
+  result.seed = *search.seed;
   // The run's own main generator: the values srand(seed) would give rand(), shared with no other run.
   const run_random_scope random(result.seed);
 
-  std::unique_ptr<graph> G = graph_read(networks.source);
-  std::unique_ptr<graph> H = graph_read(networks.target);
-  alignment_networks_check(*G, *H);
+  alignment_networks_check(G, H);
 
-  std::unique_ptr<carrier> c = carrier_create(
-      *G, *H, search.measure, search.alpha,
-      networks.node_file ? std::optional<std::string_view>(*networks.node_file) : std::nullopt);
+  node_data_source node_data;
+  node_data.matrix_file = networks.node_file;
+  node_data.similarity_file = networks.similarity;
+  node_data.similarity.scale = networks.similarity_scale;
+  node_data.similarity.skip_header = networks.skip_header;
+  std::unique_ptr<carrier> c = carrier_create(G, H, search.measure, search.alpha, node_data);
+  if (networks.node_table) {
+    c->has_node_matrix = 1;
+    c->sparse_node_data = true;
+    c->node_table = *networks.node_table;
+  }
   const int32_t size = members.size;
   const int32_t threads = search.threads;
   // The run's workers: started with the first parallel phase, reused by every phase and the polish.
   worker_pool pool(threads);
   // The run's scoring context, built once: the networks, the settings and the pair index that the
   // population, the generation step, the polish and the subgraph writer share.
-  const std::unique_ptr<scoring_context> scoring = scoring_context_build(*G, *H, *c);
+  const std::unique_ptr<scoring_context> scoring = scoring_context_build(G, H, *c);
   std::unique_ptr<population> pop =
       members.initial ? population_read(*scoring, size, members.elite, *members.initial, threads, &pool)
                       : population_random(*scoring, size, members.elite, threads, &pool);
@@ -136,23 +292,25 @@ run_result driver_run(const run_config& config) {
 
   const bool polishing = search.polish_moves.has_value() || search.polish.value_or(0.0) > 0.0;
   std::optional<history_file> history;
-  if (output.history) {
-    history.emplace(*output.history, polishing);
-    history->row(0, seconds_since(start), *pop);
+  if (output.history) history.emplace(*output.history, polishing);
+  if (history || poll) {
+    const history_row row = history_row_of(0, seconds_since(start), *pop);
+    if (history) history->row(row);
+    if (poll && poll(run_phase::generations, row)) result.stopped = true;
   }
   if (output.save_population) population_folder_create(*output.save_population);
-  // Without progress, history or budget the loop below is the plain one: no clock is read.
-  const bool watched = output.progress || history || search.time_limit;
+  // Without progress, history, budget or watch the loop below is the plain one: no clock is read.
+  const bool watched = output.progress || history || search.time_limit || poll;
   const double loop_start = watched ? seconds_since(start) : 0.0;
 
   // Output after every period-th generation. The command line keeps 0 <= f <= n; a larger f
   // (period 0) is taken as output after every generation rather than a division by zero.
   const int32_t frequency = output.frequency;
   const int32_t period = frequency > 0 ? std::max<int32_t>(1, generations / frequency) : 0;
-  for (int32_t i = 1; i <= generations; ++i) {
+  for (int32_t i = 1; i <= generations && !result.stopped; ++i) {
     population_step_roulette(*pop, *c, i, result.seed);
     result.generations_run = i;
-    if (period != 0 && i % period == 0) {
+    if (output.results && period != 0 && i % period == 0) {
       const std::string name = base + "_" + measure_text + "_" + std::to_string(size) + "_" +
                                std::to_string(generations) + "_" + std::to_string(i) + ".txt";
       alignment_write(*pop->alignments[0], name);
@@ -161,51 +319,41 @@ run_result driver_run(const run_config& config) {
     if (watched) {
       // One reading of the clock serves the history row, the progress line and the budget.
       const double elapsed = seconds_since(start);
-      if (history) history->row(i, elapsed, *pop);
+      if (history || poll) {
+        const history_row row = history_row_of(i, elapsed, *pop);
+        if (history) history->row(row);
+        if (poll && poll(run_phase::generations, row)) result.stopped = true;
+      }
       if (output.progress) print_progress(i, generations, elapsed, loop_start, search.time_limit, *pop);
+      if (result.stopped) break;
       if (search.time_limit && elapsed > *search.time_limit) {
-        if (i < generations)
+        if (output.results && i < generations)
           std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", i, generations);
         break;
       }
     }
   }
-  if (polishing) {
-    polish_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr, pool,
-                result.seed, result.generations_run, start, *pop->compute_spaces[0]);
+  if (polishing && !result.stopped) {
+    polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
+                    pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
+                    result.stopped);
   }
   if (history) history->close();
 
-  // The summary holds this run only: the closing line (not printed) and the three result lines,
-  // each printed as plain text (never as a format).
-  result.summary = "ZELKA++ has finished running.\n";
-  const auto report = [&result](const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    result.summary += line;
-  };
+  if (output.results) write_final_results(*pop, output.prefix, *scoring, result);
 
-  const std::string stats_name = base + "_final_stats.txt";
-  population_save_best_stats(-1, *pop, stats_name);
-  report("Final alignment statistics saved to " + stats_name + "\n");
-
-  const std::string alignment_name = base + "_final_alignment.txt";
-  alignment_write(*pop->alignments[0], alignment_name);
-  report("Final alignment saved to " + alignment_name + "\n");
-
-  const std::string subgraph_name = base + "_final_visualize.sif";
-  alignment_common_subgraph_write(*pop->alignments[0], subgraph_name, *scoring);
-  report("Common conserved subgraph saved to " + subgraph_name + "\n");
+  result.best = alignment_measures_of(*pop->alignments[0]);
+  if (output.summary_json) write_summary(result.best, *output.summary_json);
 
   if (output.save_population) population_folder_write(*pop, *output.save_population);
 
-  result.best = alignment_measures_of(*pop->alignments[0]);
   result.best_permutation = pop->alignments[0]->perm->values;
 
   carrier_delete(std::move(c));
-  graph_delete(std::move(G));
-  graph_delete(std::move(H));
   population_delete(std::move(pop));
   return result;
 }
+
+}  // namespace
 
 }  // namespace zelka

@@ -21,14 +21,18 @@ struct run_result {
   // The final best alignment's permutation of H's vertex numbers: entry i < |V(G)| is the image of
   // G vertex i, the rest are the H vertices nothing maps onto.
   std::vector<int32_t> best_permutation;
-  // The summary of the run: "ZELKA++ has finished running.\n" and the three result lines.
+  // The summary of the run: "ZELKA++ has finished running.\n" and the three result lines (empty
+  // without output.results).
   std::string summary;
+  // The watch stopped the run (watch_config).
+  bool stopped = false;
 };
 
-// Carries out one run with a checked configuration (as parse_options makes it): seeds the
-// process-wide rand() with the run's seed, reads G then H (refusing a G larger than H), builds
-// the carrier, the run's worker pool of search.threads workers and the ranked first generation
-// (random, or read from population.initial), runs generations 1 .. n and after every
+// Carries out one run with a checked configuration (as parse_options makes it): a run without a
+// configured seed reads the clock once and prints "Seed: %u\n" on standard error before anything
+// else; writes the --params record; seeds the process-wide rand() with the run's seed, reads G then H
+// (refusing a G larger than H), builds the carrier, the run's worker pool of search.threads workers and the
+// ranked first generation (random, or read from population.initial), runs generations 1 .. n and after every
 // (n / frequency)-th writes "<prefix>_<measure>_<P>_<n>_<i>.txt" and appends a block to
 // "<prefix>_stats.txt" (none for frequency 0), keeps the history, the progress lines and the time
 // limit, polishes the best alignment when asked; then writes "<prefix>_final_stats.txt",
@@ -38,5 +42,10 @@ struct run_result {
 // thread count write the same bytes, also side by side on two threads of one process. Every
 // failure ends the run through zk_quit with its message: the caller catches zk_exit{status}.
 run_result driver_run(const run_config& config);
+
+// The same run on networks the caller has already read or built (finished and simple, as the
+// readers leave them; G no larger than H): networks.source and networks.target are not read, and
+// nothing is printed for them.
+run_result driver_run(const run_config& config, const graph& G, const graph& H);
 
 }  // namespace zelka

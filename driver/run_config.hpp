@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "driver/history.hpp"      // history_row, what a watch is shown
 #include "similarity/carrier.hpp"  // edge_measure, the measure of the run's fitness
+#include "similarity/sparse_similarity.hpp"
 
 namespace zelka {
 
@@ -15,6 +19,16 @@ struct network_config {
   std::string source;                    // -G: source network G
   std::string target;                    // -H: target network H (at least as many vertices as G)
   std::optional<std::string> node_file;  // -d: node comparison file (none: no node score)
+  // --similarity: a sparse similarity table as the node data, in place of a node comparison file
+  // (never both). Its scores feed the node score exactly as the cells of a node comparison file do.
+  std::optional<std::string> similarity;
+  // --similarity-scale: how the table's scores are brought into 0..1.
+  zelka::similarity_scale similarity_scale = zelka::similarity_scale::max;
+  // --skip-header: SIF and edge-list networks and the similarity table lose their first line unread.
+  bool skip_header = false;
+  // In place of a file, for a library caller: a similarity table already made (scores in 0..1);
+  // shared, so copies of the configuration are cheap.
+  std::shared_ptr<const sparse_similarity> node_table;
 };
 
 // The population of the genetic algorithm.
@@ -54,6 +68,35 @@ struct output_config {
   bool progress = false;               // --progress: one line per generation on standard error
   std::optional<std::string> history;  // --history: a tab-separated row per generation
   std::optional<std::string> save_population;  // --save-population: the final ranked members
+  // --params: the run's parameter file, written afresh before the networks are read: the settings
+  // in the parameter-file format, the further settings of the run, the version, the seed actually
+  // used and the command line (write_run_parameters). A file that cannot be written ends the run
+  // (status 1) after "Error creating parameter file: %s" or "Error writing parameter file: %s".
+  std::optional<std::string> params;
+  // --summary-json: written after the final files, the final measures of the best alignment as
+  // one JSON object (alignment_measures_json, the values zelka-eval --json gives). "Couldn't open
+  // summary file: %s" or "Couldn't write summary file: %s" (zk_error) end the run with status 1.
+  std::optional<std::string> summary_json;
+  // For the parameter file: the version and the command line as typed (shell-quoted).
+  std::string version;
+  std::string command_line;
+  // False for a library caller that takes run_result: no result files, no statistics blocks or
+  // result lines on standard output and no time-limit notice (prefix and frequency are unused).
+  bool results = true;
+};
+
+// The part of a run a watch row comes from.
+enum class run_phase { generations, polish };
+
+// A caller that follows the run on the run's own thread (the Python module). Empty by default: the
+// run is then exactly the run without it.
+struct watch_config {
+  // Asked with the history row of generation 0 and of every generation run, right after it, and
+  // during the polish every 10 ms with a row of the best alignment polished so far (generation: the
+  // last one run; mean_score: nan; the other values from the annealers' counts). A true answer
+  // stops the run: no further generation, the polish ends within 1024 moves, and the final results
+  // describe the best alignment reached (run_result::stopped is set).
+  std::function<bool(run_phase, const history_row&)> poll;
 };
 
 // Everything one run needs. The defaults are those of the command line's options.
@@ -62,6 +105,7 @@ struct run_config {
   population_config population;
   search_config search;
   output_config output;
+  watch_config watch;
 };
 
 // E = float(P) * fraction in single precision, truncated. Rounding P to single precision can give

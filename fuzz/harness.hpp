@@ -44,9 +44,12 @@ inline const std::filesystem::path& work_dir() {
   return dir;
 }
 
-// Writes bytes to work_dir()/name and returns the path.
+// Writes bytes to work_dir()/name and returns the path. Bytes that begin like gzip data (1f 8b) go
+// to name + ".gz", so that the reader gunzips them: compressed seeds fuzz the gzip path of every
+// reader, and mutations of them its handling of damaged data.
 inline std::string write_input(const uint8_t* data, size_t size, const std::string& name) {
-  const std::string path = (work_dir() / name).string();
+  const bool gzip = size >= 2 && data[0] == 0x1f && data[1] == 0x8b;
+  const std::string path = (work_dir() / (gzip ? name + ".gz" : name)).string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
@@ -148,6 +151,34 @@ inline void node_matrix_input(const uint8_t* data, size_t size, const std::strin
     require(c->has_node_matrix == 1);
     require(c->node_matrix.size() == static_cast<size_t>(G.vertex_count) * H.vertex_count);
     for (float v : c->node_matrix) require(std::isfinite(v) && v >= 0);
+  });
+}
+
+// One input of the similarity table reader: whatever is accepted is a table of the fixed networks
+// whose rows list increasing H vertices with scores in 0..1.
+inline void similarity_input(const uint8_t* data, size_t size) {
+  const graph& G = fixed_G();
+  const graph& H = fixed_H();
+  const std::string path = write_input(data, size, "hits.tsv");
+  guarded([&] {
+    node_data_source source;
+    source.similarity_file = path;
+    source.similarity.skip_header = size > 0 && data[0] >= 'A' && data[0] <= 'Z';  // a header-like first line
+    auto c = carrier_create(G, H, edge_measure::s3, 0.5f, source);
+    const zelka::sparse_similarity& t = c->node_table;
+    require(c->has_node_matrix == 1 && c->sparse_node_data && c->node_matrix.empty());
+    require(t.rows == G.vertex_count && t.columns == H.vertex_count);
+    require(t.row_start.size() == static_cast<size_t>(G.vertex_count) + 1 && t.row_start.front() == 0);
+    require(t.row_start.back() == t.column.size() && t.column.size() == t.value.size());
+    for (int32_t g = 0; g < G.vertex_count; ++g) {
+      require(t.row_start[g] <= t.row_start[g + 1]);
+      for (size_t k = t.row_start[g]; k < t.row_start[g + 1]; ++k) {
+        require(t.column[k] >= 0 && t.column[k] < H.vertex_count);
+        if (k > t.row_start[g]) require(t.column[k - 1] < t.column[k]);
+        require(std::isfinite(t.value[k]) && t.value[k] >= 0 && t.value[k] <= 1);
+        require(zelka::sparse_similarity_at(t, g, t.column[k]) == t.value[k]);
+      }
+    }
   });
 }
 

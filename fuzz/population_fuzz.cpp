@@ -1,4 +1,7 @@
-// Fuzz target: the initial population list reader, with two valid alignment files beside it.
+// Fuzz target: the initial population list reader, with three valid alignment files beside it
+// (one of them gzip-compressed).
+#include <zlib.h>
+
 #include "harness.hpp"
 #include "population/initial.hpp"
 
@@ -14,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool files = [] {
     fuzz::write_text("a a\nb b\nc c\n", "one.txt");
     fuzz::write_text("a e\nb d\nc c\n", "two.txt");
+    const std::string three = "a c\nb b\nc a\n";
+    gzFile z = gzopen((fuzz::work_dir() / "three.txt.gz").c_str(), "wb");
+    if (z == nullptr ||
+        gzwrite(z, three.data(), static_cast<unsigned>(three.size())) != static_cast<int>(three.size()))
+      std::abort();
+    gzclose(z);
     return true;
   }();
   (void)files;

@@ -14,10 +14,23 @@
 
 #include "common/error.hpp"
 #include "common/text_input.hpp"
+#include "common/text_output.hpp"
+#include "network/header_check.hpp"
 
 namespace zelka {
 
 namespace {
+
+// A note for standard error: written there, or kept without its line feed for the library caller
+// that asked for the notes (graph_read_options::notes).
+void note(const graph_read_options& options, std::string text) {
+  if (options.notes == nullptr) {
+    std::fputs(text.c_str(), stderr);
+    return;
+  }
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  options.notes->push_back(std::move(text));
+}
 
 // Messages naming the file; the path is passed with its length, so reporting allocates nothing.
 constexpr const char* format_message = "File format error in network file: %.*s";
@@ -140,10 +153,11 @@ void add_sorted_edge(graph& g, int32_t a, int32_t b) {
   g.edge_count = static_cast<int32_t>(g.edges.size());
 }
 
-// The end of the SIF and edge-list readers: a read error is fatal, then the network is made
-// simple, the arrays are cut back to their exact sizes and both views are sorted.
-void finish_named(graph& g, std::FILE* file, std::string_view path) {
-  if (std::ferror(file)) fail_for(reading_message, path);
+// The end of the SIF and edge-list readers: a failed input (a read error, damaged gzip data) is
+// fatal, then the network is made simple, the arrays are cut back to their exact sizes and both
+// views are sorted.
+void finish_named(graph& g, input_stream& in, std::string_view path) {
+  if (in.failed()) fail_for(reading_message, path);
   graph_make_simple(g);
   try {
     g.vertex_by_number.shrink_to_fit();
@@ -162,14 +176,14 @@ void finish_named(graph& g, std::FILE* file, std::string_view path) {
 
 // A .gw count: white space (blank lines included) is skipped, then an optionally signed decimal
 // number is read, then every white-space character after it. A missing number, a value outside
-// 0 .. 2^31-1 or a read error is a format error.
-int32_t read_gw_count(std::FILE* file, std::string_view path) {
-  int c = getc_unlocked(file);
-  while (c != EOF && is_space(static_cast<char>(c))) c = getc_unlocked(file);
+// 0 .. 2^31-1 or a failed input is a format error.
+int32_t read_gw_count(input_stream& in, std::string_view path) {
+  int c = in.get();
+  while (c != EOF && is_space(static_cast<char>(c))) c = in.get();
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
-    c = getc_unlocked(file);
+    c = in.get();
   }
   int64_t value = 0;
   bool digits = false;
@@ -177,12 +191,12 @@ int32_t read_gw_count(std::FILE* file, std::string_view path) {
     digits = true;
     value = value * 10 + (c - '0');
     if (value > std::numeric_limits<int32_t>::max()) fail_for(format_message, path);
-    c = getc_unlocked(file);
+    c = in.get();
   }
-  if (!digits || (negative && value != 0) || std::ferror(file)) fail_for(format_message, path);
-  while (c != EOF && is_space(static_cast<char>(c))) c = getc_unlocked(file);
-  if (c != EOF) std::ungetc(c, file);
-  if (std::ferror(file)) fail_for(format_message, path);
+  if (!digits || (negative && value != 0) || in.failed()) fail_for(format_message, path);
+  while (c != EOF && is_space(static_cast<char>(c))) c = in.get();
+  in.unget(c);
+  if (in.failed()) fail_for(format_message, path);
   return static_cast<int32_t>(value);
 }
 
@@ -213,42 +227,58 @@ int32_t gw_vertex_end(std::string_view token, int32_t n) {
 
 }  // namespace
 
-std::unique_ptr<graph> graph_read(std::string_view path) {
+std::unique_ptr<graph> graph_read(std::string_view path) { return graph_read(path, graph_read_options{}); }
+
+std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_options& options) {
   std::string name;
   try {
     name.assign(path);
   } catch (const std::bad_alloc&) {
     fail("Error allocating graph. Not enough memory?");
   }
-  struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, file_closer> file(std::fopen(name.c_str(), "r"));
-  if (!file) fail_for(open_message, path);
+  std::optional<input_stream> in;
+  try {
+    in.emplace(name);
+  } catch (const std::bad_alloc&) {
+    fail(line_message);
+  }
+  if (!in->is_open()) fail_for(open_message, path);
 
   std::unique_ptr<graph> g = graph_malloc();
-  if (path.ends_with(".gw")) {
-    graph_read_vertices(*g, file.get(), path);
-    graph_read_edges(*g, file.get(), path);
-  } else if (path.ends_with(".sif")) {
-    graph_sif_read(*g, file.get(), path);
+  // The format is chosen by the name without a final ".gz".
+  const std::string_view format = input_format_name(path);
+  if (format.ends_with(".gw")) {
+    graph_read_vertices(*g, *in, path);
+    graph_read_edges(*g, *in, path);
+    // Nothing after the edges is used, but compressed data is only known to be sound at its end.
+    if (!in->intact()) fail_for(format_message, path);
+  } else if (format.ends_with(".sif")) {
+    graph_sif_read(*g, *in, path, options);
   } else {
-    graph_edge_list_read(*g, file.get(), path);
+    graph_edge_list_read(*g, *in, path, options);
   }
-  file.reset();
-  std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
+  in.reset();
+  if (options.notes == nullptr)
+    std::printf("Graph %s read. %d vertices, %d edges.\n", name.c_str(), g->vertex_count, g->edge_count);
   if (g->repeated_edges_dropped != 0 || g->self_loops_dropped != 0) {
-    std::fprintf(stderr, "%s: %d repeated interactions and %d self-interactions ignored.\n", name.c_str(),
-                 g->repeated_edges_dropped, g->self_loops_dropped);
+    // Written straight to standard error, so that the command line allocates nothing here.
+    constexpr const char* repeats_note = "%s: %d repeated interactions and %d self-interactions ignored.";
+    if (options.notes == nullptr) {
+      std::fprintf(stderr, repeats_note, name.c_str(), g->repeated_edges_dropped, g->self_loops_dropped);
+      std::fputc('\n', stderr);
+    } else {
+      options.notes->push_back(
+          text_format(repeats_note, name.c_str(), g->repeated_edges_dropped, g->self_loops_dropped));
+    }
   }
   return g;
 }
 
-void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
-  line_source lines(file, line_message);
+void graph_read_vertices(graph& g, input_stream& in, std::string_view path) {
+  line_source lines(in, line_message);
   // Four header lines, whatever they hold; a shorter file fails at the count below.
   for (int i = 0; i < 4; ++i) lines.next();
-  const int32_t n = read_gw_count(file, path);
+  const int32_t n = read_gw_count(in, path);
 
   vertices_start(g, std::min<std::size_t>(static_cast<std::size_t>(n), gw_reservation_cap));
   for (int32_t k = 0; k < n; ++k) {
@@ -263,9 +293,9 @@ void graph_read_vertices(graph& g, std::FILE* file, std::string_view path) {
   graph_sort_vertices(g);
 }
 
-void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
-  const int32_t m = read_gw_count(file, path);
-  line_source lines(file, line_message);
+void graph_read_edges(graph& g, input_stream& in, std::string_view path) {
+  const int32_t m = read_gw_count(in, path);
+  line_source lines(in, line_message);
   edges_start(g, std::min<std::size_t>(static_cast<std::size_t>(m), gw_reservation_cap));
   for (int32_t k = 0; k < m; ++k) {
     if (!lines.next()) fail_for(format_message, path);
@@ -287,12 +317,29 @@ void graph_read_edges(graph& g, std::FILE* file, std::string_view path) {
   graph_sort_edges(g);
 }
 
-void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
+namespace {
+
+// The header warning of a SIF or edge-list network, once its names are all known.
+void warn_about_header(const graph& g, const header_check& check, int32_t a, int32_t b, std::string_view path,
+                       const graph_read_options& options) {
+  if (!check.looks_like_header()) return;
+  note(options, header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b)));
+}
+
+}  // namespace
+
+void graph_sif_read(graph& g, input_stream& in, std::string_view path, const graph_read_options& options) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
-  line_source lines(file, line_message);
+  line_source lines(in, line_message);
+  if (options.skip_header) lines.next();
+  header_check check;
+  int32_t first[2] = {-1, -1};
+  bool first_line = !options.skip_header;
   const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
   while (lines.next()) {
+    const bool line_one = first_line;
+    first_line = false;
     // Trailing white space goes first (all six characters), then the line splits on " \r\t\n".
     const std::string_view line = trim_trailing_space(lines.line());
     std::size_t pos = 0;
@@ -304,19 +351,40 @@ void graph_sif_read(graph& g, std::FILE* file, std::string_view path) {
     if (type.empty() || first_target.empty()) fail_for(reading_message, path);
 
     const int32_t s = vertices.find_or_add(source);
+    check.named(s);
+    int32_t targets = 0;
+    int32_t last = -1;
     for (std::string_view target = next_token(line, pos, separator); !target.empty();
          target = next_token(line, pos, separator)) {
-      add_sorted_edge(g, s, vertices.find_or_add(target));
+      const int32_t t = vertices.find_or_add(target);
+      check.named(t);
+      add_sorted_edge(g, s, t);
+      ++targets;
+      last = t;
+    }
+    // A header names two proteins: a source and one target.
+    if (line_one && targets == 1) {
+      first[0] = s;
+      first[1] = last;
+      check.first_line(s, last);
     }
   }
-  finish_named(g, file, path);
+  finish_named(g, in, path);
+  warn_about_header(g, check, first[0], first[1], path, options);
 }
 
-void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
+void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
+                          const graph_read_options& options) {
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
-  line_source lines(file, line_message);
+  line_source lines(in, line_message);
+  if (options.skip_header) lines.next();
+  header_check check;
+  int32_t first[2] = {-1, -1};
+  bool first_line = !options.skip_header;
   while (lines.next()) {
+    const bool line_one = first_line;
+    first_line = false;
     std::size_t pos = 0;
     const std::string_view a = next_token(lines.line(), pos, is_space);
     if (a.empty() || a.front() == '#') continue;
@@ -324,9 +392,17 @@ void graph_edge_list_read(graph& g, std::FILE* file, std::string_view path) {
     if (b.empty()) fail_for(reading_message, path);
     const int32_t x = vertices.find_or_add(a);
     const int32_t y = vertices.find_or_add(b);
+    check.named(x);
+    check.named(y);
+    if (line_one) {
+      first[0] = x;
+      first[1] = y;
+      check.first_line(x, y);
+    }
     add_sorted_edge(g, x, y);
   }
-  finish_named(g, file, path);
+  finish_named(g, in, path);
+  warn_about_header(g, check, first[0], first[1], path, options);
 }
 
 }  // namespace zelka

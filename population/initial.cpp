@@ -40,15 +40,16 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
                                             const graph& H, const scoring_context* scoring,
                                             std::string_view list, int32_t threads, worker_pool* pool) {
   const std::string path(list);
-  input_file in(path);
-  if (in.get() == nullptr) refuse_list(path);
+  // Gunzipped when the name ends in ".gz"; a folder is refused like a missing file.
+  input_stream in(path);
+  if (!in.is_open() || in.is_folder()) refuse_list(path);
   std::printf("Reading alignments from: %s\n", path.c_str());
 
   auto pop = population_malloc(size, elite, G, H, scoring, threads, pool);
   const std::string directory = directory_of(path);
   // A line that does not fit in memory is a population that cannot be made; a read error ends the
   // process rather than passing for the end of the list.
-  line_source lines(in.get(), population_message);
+  line_source lines(in, population_message);
   for (int32_t i = 0; i < size; ++i) {
     const bool more = lines.next();
     if (lines.failed()) refuse_list(path);
@@ -62,6 +63,8 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
     name += trim_space(lines.line());
     alignment_read(*pop->alignments[i], name);
   }
+  // Lines after the P-th are not used, but gzip data is only known to be sound at its end.
+  if (!in.intact()) refuse_list(path);
   population_sort(*pop, c);
   return pop;
 }

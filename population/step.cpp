@@ -93,9 +93,9 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
     }
     for (int32_t k = 0; k < pop.threads; ++k)
       args[k] = tensor_slice_args{&pop, score_sum, k, generation, seed};
-    // Slice k (its children, its generator, its scratch) is claimed whole by the next free worker,
-    // so the children do not depend on which worker breeds them.
-    pop.pool->run(pop.threads, [&args](int32_t k, int32_t) { slice_alignment_tensor(args[k]); });
+    // Worker k breeds slice k (its children, its generator, its scratch), as a thread of its own
+    // would: every worker stays busy with its own share, also when the machine is shared.
+    pop.pool->run_each([&args](int32_t k) { slice_alignment_tensor(args[k]); });
   }
 
   // The children move to E .. P-1 and the members they replace to the spare slots, each block

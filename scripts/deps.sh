@@ -1,5 +1,6 @@
 # Sourced by the project's scripts: installs the Debian build dependencies that are missing.
-zelka_packages=(cmake ninja-build g++ libeigen3-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind)
+zelka_packages=(cmake ninja-build g++ libeigen3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  pybind11-dev python3-dev python3-pytest python3-networkx)
 
 zelka_fuzz_packages=(clang libclang-rt-14-dev)
 

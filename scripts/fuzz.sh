@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes one reader: scripts/fuzz.sh TARGET SECONDS
-# TARGET is one of: gw sif edge_list triples matrix alignment population.
+# TARGET is one of: gw sif edge_list triples matrix alignment population similarity.
 # New inputs go to build/fuzz/corpus/TARGET (the committed seeds in fuzz/corpus stay as they are);
 # crashes, leaks and hangs are written to build/fuzz/artifacts/TARGET/. The targets send what the
 # readers print to /dev/null and keep libFuzzer's and the sanitizers' reports on standard error.
@@ -14,9 +14,9 @@ fi
 target=$1
 seconds=$2
 case $target in
-  gw | sif | edge_list | triples | matrix | alignment | population) ;;
+  gw | sif | edge_list | triples | matrix | alignment | population | similarity) ;;
   *)
-    echo "unknown target: $target (gw sif edge_list triples matrix alignment population)" >&2
+    echo "unknown target: $target (gw sif edge_list triples matrix alignment population similarity)" >&2
     exit 2
     ;;
 esac

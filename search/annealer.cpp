@@ -22,7 +22,8 @@ constexpr double hopeless_depth = 30.0;
 
 template <class Adjacency>
 anneal_counts run_with(annealer& chain, const Adjacency& adjacency, double t_begin, double t_end,
-                       int64_t moves, std::chrono::steady_clock::time_point deadline) {
+                       int64_t moves, std::chrono::steady_clock::time_point deadline,
+                       const std::atomic<bool>* stop) {
   using clock = std::chrono::steady_clock;
   delta_state& s = chain.state;
   const int32_t n = s.context->source_vertices;
@@ -42,6 +43,7 @@ anneal_counts run_with(annealer& chain, const Adjacency& adjacency, double t_beg
   while (!stuck) {
     double progress;
     int64_t block = 1024;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
     if (by_time) {
       const clock::time_point now = clock::now();
       if (now >= deadline || span <= 0.0) break;
@@ -230,7 +232,7 @@ std::vector<int32_t> annealer_best_permutation(const annealer& chain) {
 }
 
 anneal_counts annealer_run(annealer& chain, double t_begin, double t_end, int64_t moves,
-                           std::chrono::steady_clock::time_point deadline) {
+                           std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop) {
   if (chain.state.context->settings->has_node_matrix != 0) {
     // Drop the rounding of the node deltas: the chain continues from its exact node sum.
     annealer_flush_best(chain);
@@ -239,10 +241,10 @@ anneal_counts annealer_run(annealer& chain, double t_begin, double t_end, int64_
   }
   const target_adjacency& adjacency = chain.state.context->adjacency;
   if (chain.kernel == search_kernel::marks)
-    return run_with(chain, delta_kernel::marked_rows(chain.state), t_begin, t_end, moves, deadline);
+    return run_with(chain, delta_kernel::marked_rows(chain.state), t_begin, t_end, moves, deadline, stop);
   if (adjacency.dense)
-    return run_with(chain, delta_kernel::dense_rows(adjacency), t_begin, t_end, moves, deadline);
-  return run_with(chain, delta_kernel::hashed_rows(adjacency), t_begin, t_end, moves, deadline);
+    return run_with(chain, delta_kernel::dense_rows(adjacency), t_begin, t_end, moves, deadline, stop);
+  return run_with(chain, delta_kernel::hashed_rows(adjacency), t_begin, t_end, moves, deadline, stop);
 }
 
 }  // namespace zelka

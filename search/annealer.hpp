@@ -2,6 +2,7 @@
 // temperature schedule and the run of one stretch of moves between two temperatures.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -179,9 +180,11 @@ std::vector<int32_t> annealer_best_permutation(const annealer& chain);
 
 // One stretch of Metropolis moves: the temperature falls geometrically from t_begin to t_end over
 // the stretch, which ends after `moves` moves (moves > 0) or, with moves = 0, at `deadline`
-// (the clock read every 1024 moves; the temperature follows the clock). Returns its counts (also
-// added to chain.counts). Temperatures must be positive.
+// (the clock read every 1024 moves; the temperature follows the clock). With stop given, the
+// stretch also ends at the first block of 1024 moves that begins with *stop true. Returns its
+// counts (also added to chain.counts). Temperatures must be positive.
 anneal_counts annealer_run(annealer& chain, double t_begin, double t_end, int64_t moves,
-                           std::chrono::steady_clock::time_point deadline);
+                           std::chrono::steady_clock::time_point deadline,
+                           const std::atomic<bool>* stop = nullptr);
 
 }  // namespace zelka

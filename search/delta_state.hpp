@@ -155,10 +155,9 @@ struct marked_rows {
   }
 };
 
+// The node similarity of G vertex g and H vertex h, dense cell or sparse table alike.
 inline double node_cell(const search_context& cx, int32_t g, int32_t h) {
-  return static_cast<double>(
-      cx.settings->node_matrix[static_cast<std::size_t>(g) * static_cast<std::size_t>(cx.target_vertices) +
-                               static_cast<std::size_t>(h)]);
+  return static_cast<double>(zelka::node_similarity(*cx.settings, cx.target_vertices)(g, h));
 }
 
 // Swap of the images of G vertices u and v: only conserved edges at u and v change. Each G

@@ -53,9 +53,7 @@ counts local_counts(const move_state& s, int32_t a, int32_t b) {
 }
 
 double node_cell(const move_state& s, int32_t g, int32_t h) {
-  return s.settings
-      ->node_matrix[static_cast<std::size_t>(g) * static_cast<std::size_t>(s.index->target_vertices) +
-                    static_cast<std::size_t>(h)];
+  return zelka::node_similarity(*s.settings, s.index->target_vertices)(g, h);
 }
 
 void exchange(move_state& s, int32_t i, int32_t j) {

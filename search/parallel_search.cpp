@@ -244,16 +244,20 @@ search_result parallel_search(const search_context& context, const std::vector<i
     const chain_plan& plan = plans[static_cast<std::size_t>(k)];
     epoch_counts[static_cast<std::size_t>(k)] =
         annealer_run(*run.chains[static_cast<std::size_t>(k)], plan.t_begin, plan.t_end,
-                     by_moves ? epoch_length : 0, epoch_deadline);
+                     by_moves ? epoch_length : 0, epoch_deadline, settings.stop);
   };
 
   const auto count = static_cast<int32_t>(run.chains.size());
+  const auto stopped = [&settings] {
+    return settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed);
+  };
 
   int32_t epoch = 0;
   search_clock::time_point last_boundary = search_clock::now();
   {
     for (;;) {
       // Plan the epoch.
+      if (stopped()) break;
       const search_clock::time_point now = search_clock::now();
       double p_begin = 0.0;
       double p_end = 1.0;

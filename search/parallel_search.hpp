@@ -3,6 +3,7 @@
 // progress is reported.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -67,6 +68,10 @@ struct search_settings {
   // their own group's best, so that separate groups may settle in separate basins.
   int32_t restart_groups = 1;  // restart: from the best found so far (false: the best chain's current)
   double ladder = 1.3;
+  // When given: a request to stop, set from another thread. Every chain ends its epoch at its next
+  // block of 1024 moves once it reads true, and the search ends at that boundary (after its hooks)
+  // with the best found so far. Not owned; it must outlive the search.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // What the progress callback is told at an epoch boundary.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/error.hpp"
+#include "common/text_input.hpp"
 #include "similarity/matrix.hpp"
 
 namespace zelka {
@@ -39,10 +40,26 @@ std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, edge_mea
   c->alpha = alpha;
   c->has_node_matrix = file.has_value() ? 1 : 0;
   if (file.has_value()) {
-    const bool triples = file->size() >= 4 && file->substr(file->size() - 4) == ".csv";
+    // The format is chosen by the name without a final ".gz".
+    const std::string_view format = input_format_name(*file);
+    const bool triples = format.size() >= 4 && format.substr(format.size() - 4) == ".csv";
     c->node_matrix =
         triples ? matrix_read_csv(*file, G, H) : matrix_read(*file, G.vertex_count, H.vertex_count);
   }
+  return c;
+}
+
+std::unique_ptr<carrier> carrier_create(const graph& G, const graph& H, edge_measure measure, float alpha,
+                                        const node_data_source& source) {
+  if (!source.similarity_file) {
+    return carrier_create(
+        G, H, measure, alpha,
+        source.matrix_file ? std::optional<std::string_view>(*source.matrix_file) : std::nullopt);
+  }
+  std::unique_ptr<carrier> c = carrier_create(G, H, measure, alpha, std::nullopt);
+  c->has_node_matrix = 1;
+  c->sparse_node_data = true;
+  c->node_table = sparse_similarity_read(*source.similarity_file, G, H, source.similarity);
   return c;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 class number_stream {
  public:
-  explicit number_stream(std::FILE* file) : input_(file) {}
+  explicit number_stream(input_stream& in) : input_(in) {}
 
   // Skips white space; false at the end of the input. Afterwards rest() starts with the next
   // non-blank character.
@@ -33,6 +33,7 @@ class number_stream {
   std::string_view rest() const { return rest_; }
   void consume(std::size_t n) { rest_.remove_prefix(n); }
   bool failed() const { return input_.failed(); }
+  bool intact() { return input_.intact(); }
 
  private:
   piece_reader input_;
@@ -66,10 +67,10 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
   const std::string name(file);
   const int32_t cells = checked_cell_count(rows, columns, name);
   std::vector<float> matrix(static_cast<std::size_t>(cells));
-  const input_file f(name);
+  input_stream f(name);
   check_opened(f, name);
 
-  number_stream in(f.get());
+  number_stream in(f);
   int32_t found[2] = {0, 0};
   for (int32_t& number : found) {
     std::size_t used = 0;
@@ -78,6 +79,7 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
     in.consume(used);
   }
   if (found[0] != rows || found[1] != columns) {
+    if (!in.intact()) read_failed(name);
     zk_error("Need %d = %dx%d, not %dx%d, elements in matrix file: %s", cells, rows, columns, found[0],
              found[1], name.c_str());
     zk_quit(1);
@@ -89,15 +91,18 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
     const std::size_t used = parse_float_prefix(in.rest(), value);
     // A similarity must be a finite number: one nan or inf would spoil every node score.
     if (used == 0 || !std::isfinite(value)) {
+      if (!in.intact()) read_failed(name);
       zk_error("Error (i = %d) reading matrix file: %s", i, name.c_str());
       zk_quit(1);
     }
     in.consume(used);
     if (value < 0) {
+      if (!in.intact()) read_failed(name);
       zk_error("Disallowed negative number in matrix file: %s", name.c_str());
       zk_quit(1);
     }
     if (i >= cells) {
+      if (!in.intact()) read_failed(name);
       zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
       zk_quit(1);
     }
@@ -106,6 +111,7 @@ std::vector<float> read_dimensioned(std::string_view file, int32_t rows, int32_t
   }
   if (in.failed()) read_failed(name);
   if (i != cells) {
+    if (!in.intact()) read_failed(name);
     zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
     zk_quit(1);
   }

@@ -8,8 +8,8 @@
 namespace zelka {
 
 // Refuses a matrix file that could not be opened (a folder counts as such a file).
-void check_opened(const input_file& f, const std::string& name) {
-  if (f.get() == nullptr) {
+void check_opened(const input_stream& f, const std::string& name) {
+  if (!f.is_open() || f.is_folder()) {
     zk_error("Error opening matrix file: %s", name.c_str());
     zk_quit(1);
   }

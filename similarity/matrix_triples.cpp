@@ -3,7 +3,6 @@
 #include <limits>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "common/error.hpp"
 #include "similarity/matrix.hpp"
@@ -13,26 +12,6 @@
 namespace zelka {
 
 namespace {
-
-class name_index {
- public:
-  explicit name_index(const graph& g) {
-    numbers_.reserve(static_cast<std::size_t>(g.vertex_count));
-    for (int32_t k = 0; k < g.vertex_count; ++k) {
-      const std::string_view name = g.vertex_by_name[static_cast<std::size_t>(k)]->name;
-      if (numbers_.find(name) == numbers_.end()) numbers_.emplace(name, graph_find_vertex_number(g, name));
-    }
-  }
-
-  // The vertex number of name, or -1.
-  int32_t find(std::string_view name) const {
-    const auto it = numbers_.find(name);
-    return it != numbers_.end() ? it->second : -1;
-  }
-
- private:
-  std::unordered_map<std::string_view, int32_t> numbers_;
-};
 
 // The tokens of one triples line, taken one after another as strtok takes them: separators
 // before a token are skipped, the token runs to the next separator, which is consumed; after a
@@ -77,12 +56,12 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
   const int32_t cells = checked_cell_count(rows, columns, name);
   // -1 marks a cell no line has given yet.
   std::vector<float> matrix(static_cast<std::size_t>(cells), -1.0f);
-  const input_file f(name);
+  input_stream f(name);
   check_opened(f, name);
 
   const name_index g_names(G);
   const name_index h_names(H);
-  piece_reader input(f.get());
+  piece_reader input(f);
   // Counted in 64 bits: a file may repeat pairs over more lines than a 32-bit count holds.
   long long line_number = 1;
   for (;;) {
@@ -96,12 +75,14 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
     std::string_view g_name;
     std::string_view h_name;
     if (!tokens.next(is_name_separator, g_name) || !tokens.next(is_name_separator, h_name)) {
+      if (!input.intact()) read_failed(name);
       zk_error("Error in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     const int32_t g = g_names.find(g_name);
     const int32_t h = h_names.find(h_name);
     if (g == -1 || h == -1) {
+      if (!input.intact()) read_failed(name);
       zk_error("Unknown vertex name in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
@@ -110,10 +91,12 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
     // A similarity must be a finite number: one nan or inf would spoil every node score.
     if (!tokens.next(is_value_separator, value_text) || parse_float_prefix(value_text, value) == 0 ||
         !std::isfinite(value)) {
+      if (!input.intact()) read_failed(name);
       zk_error("Error in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
     if (value < 0) {
+      if (!input.intact()) read_failed(name);
       zk_error("Disallowed negative number in matrix file (line = %lld): %s", line_number, name.c_str());
       zk_quit(1);
     }
@@ -123,6 +106,7 @@ std::vector<float> read_csv(std::string_view file, const graph& G, const graph& 
   }
 
   if (std::any_of(matrix.begin(), matrix.end(), [](float v) { return v < 0; })) {
+    if (!input.intact()) read_failed(name);
     zk_error("Need %d = %d*%d elements in matrix file: %s", cells, rows, columns, name.c_str());
     zk_quit(1);
   }

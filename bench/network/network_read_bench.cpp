@@ -110,18 +110,17 @@ const inputs& files() {
 // One read as graph_read does it (open, read by format, close), without the size line.
 template <typename Reader>
 void read_once(const std::string& path, Reader reader, int expected_vertices, benchmark::State& state) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) {
+  zelka::input_stream in(path);
+  if (!in.is_open()) {
     state.SkipWithError("cannot open the generated input");
     return;
   }
   auto g = graph_malloc();
   try {
-    reader(*g, f, path);
+    reader(*g, in, path);
   } catch (const zk_exit&) {
     state.SkipWithError("the reader refused the generated input");
   }
-  std::fclose(f);
   if (g->vertex_count > expected_vertices) state.SkipWithError("unexpected vertex count");
   benchmark::DoNotOptimize(g->edges.data());
 }
@@ -134,23 +133,30 @@ void set_counters(benchmark::State& state, int vertices, int edges) {
 
 void BM_ReadEdgeList(benchmark::State& state) {
   const inputs& in = files();
-  for (auto _ : state) read_once(in.edge_list, graph_edge_list_read, in.named_vertices, state);
+  for (auto _ : state)
+    read_once(
+        in.edge_list,
+        [](graph& g, zelka::input_stream& f, const std::string& p) { graph_edge_list_read(g, f, p); },
+        in.named_vertices, state);
   set_counters(state, in.named_vertices, in.named_edges);
 }
 BENCHMARK(BM_ReadEdgeList)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSif(benchmark::State& state) {
   const inputs& in = files();
-  for (auto _ : state) read_once(in.sif, graph_sif_read, in.named_vertices, state);
+  for (auto _ : state)
+    read_once(
+        in.sif, [](graph& g, zelka::input_stream& f, const std::string& p) { graph_sif_read(g, f, p); },
+        in.named_vertices, state);
   set_counters(state, in.named_vertices, in.named_edges);
 }
 BENCHMARK(BM_ReadSif)->Unit(benchmark::kMillisecond);
 
 void BM_ReadGw(benchmark::State& state) {
   const inputs& in = files();
-  const auto gw_reader = [](graph& g, std::FILE* f, const std::string& path) {
-    graph_read_vertices(g, f, path);
-    graph_read_edges(g, f, path);
+  const auto gw_reader = [](graph& g, zelka::input_stream& in, const std::string& path) {
+    graph_read_vertices(g, in, path);
+    graph_read_edges(g, in, path);
   };
   for (auto _ : state) read_once(in.gw, gw_reader, in.gw_vertices, state);
   set_counters(state, in.gw_vertices, in.gw_edges);

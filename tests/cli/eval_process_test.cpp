@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         scored{"no induced edge",
                {"-G", "ab.txt", "-H", "apart.txt", "-A", "idab.txt"},
                results(1, 0, 0, 1, "0.000000", zt::zero_over_zero_text(), "0.000000", "0.000000", "1.000000"),
-               "Graph ab.txt read. 2 vertices, 1 edges.\nGraph apart.txt read. 4 vertices, 2 edges.\n"
+               // Both first lines name proteins that no other line names.
+               "ab.txt: the first line (a b) looks like a header; use --skip-header to skip it.\n"
+               "Graph ab.txt read. 2 vertices, 1 edges.\n"
+               "apart.txt: the first line (a c) looks like a header; use --skip-header to skip it.\n"
+               "Graph apart.txt read. 4 vertices, 2 edges.\n"
                "Alignment idab.txt read.\n"},
         // Each interaction counts once and self-interactions not at all, whatever the format.
         scored{"networks with repeated and self-interactions, source as an edge list",
@@ -195,7 +199,8 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
   for (const char* flag : {"-h", "--help"}) {
     const zt::process_result r = run_eval({flag}, dir.path());
     EXPECT_EQ(r.status, 0) << flag;
-    EXPECT_TRUE(r.out.starts_with("Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX]\n"))
+    EXPECT_TRUE(r.out.starts_with(
+        "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
   }

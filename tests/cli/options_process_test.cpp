@@ -161,11 +161,11 @@ namespace {
 TEST(StandardOutput, ThatCannotBeWrittenMakesACompletedRunEndWithStatusOne) {
   zt::temp_dir dir;
   zt::write_file(dir / "net.sif", "a pp b c\nb pp c\nc pp d\n");
-  const std::string run = std::string("'") + ZELKA_BINARY +
-                          "' -G net.sif -H net.sif -o out -m S3 -p 2 -n 1 > /dev/full";
+  const std::string run =
+      std::string("'") + ZELKA_BINARY + "' -G net.sif -H net.sif -o out -m S3 -p 2 -n 1 > /dev/full";
   const zt::process_result full = zt::run_program("/bin/sh", {"-c", run}, dir.path());
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "Error writing standard output: No space left on device\n");
+  EXPECT_EQ(zt::without_seed_line(full.err), "Error writing standard output: No space left on device\n");
   const zt::process_result fine = zt::run_program(
       "/bin/sh", {"-c", std::string("'") + ZELKA_BINARY + "' -G net.sif -H net.sif -o ok -m S3 -p 2 -n 1"},
       dir.path());

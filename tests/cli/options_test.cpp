@@ -375,14 +375,38 @@ TEST(LongOptions, HelpAndVersionEndWithStatusZeroWhereverTheyStand) {
 TEST(LongOptions, TheFullHelpListsEveryOptionWithItsDefaultsAndRanges) {
   const zt::captured c = zt::capture([] { show_full_help(); });
   EXPECT_TRUE(c.out.starts_with("Usage: zelka -G SOURCE -H TARGET -o PREFIX -m MEASURE -p SIZE -n COUNT"));
-  for (const char* text :
-       {"  -G FILE ",    "  -H FILE ",       "  -o PREFIX ",      "  -m MEASURE ",
-        "EC, ICS or S3", "  -p SIZE ",       "  -n COUNT ",       "  -e FRACTION ",
-        "(default 0.5)", "  -f COUNT ",      "(default 1)",       "  -t COUNT ",
-        "  -i FILE ",    "  -d FILE ",       "  -a ALPHA ",       "(default 1.0)",
-        "  -h ",         "  --seed N ",      "0 to 4294967295",   "  --time-limit SECONDS ",
-        "  --progress ", "  --no-progress ", "  --history FILE ", "  --save-population DIR ",
-        "  --help ",     "  --version "})
+  for (const char* text : {"  -G FILE ",
+                           "  -H FILE ",
+                           "  -o PREFIX ",
+                           "  -m MEASURE ",
+                           "EC, ICS or S3",
+                           "  -p SIZE ",
+                           "  -n COUNT ",
+                           "  -e FRACTION ",
+                           "(default 0.5)",
+                           "  -f COUNT ",
+                           "(default 1)",
+                           "  -t COUNT ",
+                           "  -i FILE ",
+                           "  -d FILE ",
+                           "  -a ALPHA ",
+                           "(default 1.0)",
+                           "  -h ",
+                           "  --seed N ",
+                           "0 to 4294967295",
+                           "  --time-limit SECONDS ",
+                           "  --progress ",
+                           "  --no-progress ",
+                           "  --history FILE ",
+                           "  --save-population DIR ",
+                           "  --help ",
+                           "  --version ",
+                           "  --skip-header ",
+                           "  --similarity FILE ",
+                           "  --similarity-scale MODE ",
+                           "  --params FILE ",
+                           "  --summary-json FILE ",
+                           ".gz"})
     EXPECT_NE(c.out.find(text), std::string::npos) << text;
   std::istringstream lines(c.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

@@ -1,5 +1,5 @@
-// Tests of the shared text input: the white-space class, the line source, the read-only input
-// file, and the line utilities and file checks.
+// Tests of the shared text input: the white-space class, the line source, the input stream's
+// folder answer, and the line utilities and file checks.
 #include "common/text_input.hpp"
 
 #include <gtest/gtest.h>
@@ -36,9 +36,9 @@ TEST(LineSource, KeepsLineFeedsCutsAtNulAndEndsAtTheEnd) {
   zt::temp_dir dir;
   const auto path = dir / "lines.txt";
   zt::write_file(path, "one\ntw\0o\n\nlast"s);
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  line_source lines(f, "unused");
+  input_stream in(path.string());
+  ASSERT_TRUE(in.is_open());
+  line_source lines(in, "unused");
   const std::vector<std::string> expected = {"one\n", "tw", "\n", "last"};
   for (const auto& want : expected) {
     ASSERT_TRUE(lines.next());
@@ -46,15 +46,17 @@ TEST(LineSource, KeepsLineFeedsCutsAtNulAndEndsAtTheEnd) {
   }
   EXPECT_FALSE(lines.next());
   EXPECT_FALSE(lines.failed());
-  std::fclose(f);
 }
 
-TEST(InputFile, OpensFilesAndRefusesFoldersAndMissingPaths) {
+TEST(InputStream, OpensFilesAndTellsFoldersAndMissingPaths) {
   zt::temp_dir dir;
   zt::write_file(dir / "f.txt", "x\n");
-  EXPECT_NE(input_file((dir / "f.txt").string()).get(), nullptr);
-  EXPECT_EQ(input_file(dir.path().string()).get(), nullptr);
-  EXPECT_EQ(input_file((dir / "none").string()).get(), nullptr);
+  const input_stream file((dir / "f.txt").string());
+  EXPECT_TRUE(file.is_open());
+  EXPECT_FALSE(file.is_folder());
+  const input_stream folder(dir.path().string());
+  EXPECT_TRUE(!folder.is_open() || folder.is_folder());
+  EXPECT_FALSE(input_stream((dir / "none").string()).is_open());
 }
 
 TEST(ReadLine, ReturnsEachLineWithTrailingWhiteSpaceCutOrNothing) {

@@ -40,6 +40,9 @@ using namespace zelka;
 #define LLVMFuzzerTestOneInput fuzz_population_input
 #include "population_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_similarity_input
+#include "similarity_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace fs = std::filesystem;
 
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(target{"gw", fuzz_gw_input}, target{"sif", fuzz_sif_input},
                     target{"edge_list", fuzz_edge_list_input}, target{"triples", fuzz_triples_input},
                     target{"matrix", fuzz_matrix_input}, target{"alignment", fuzz_alignment_input},
-                    target{"population", fuzz_population_input}),
+                    target{"population", fuzz_population_input}, target{"similarity", fuzz_similarity_input}),
     [](const testing::TestParamInfo<target>& info) { return std::string(info.param.name); });
 
 // Seeds kept for one hostile input each, read by their reader on the fuzz targets' fixed networks
@@ -109,13 +112,16 @@ TEST_P(KnownSeed, KeepsItsOutcome) {
   const graph& H = fuzz::fixed_H();
   const std::string target = k.target;
   // Each reader chooses by the file name, as the targets name their input.
-  const std::string name = target == "gw"          ? "net.gw"
-                           : target == "sif"       ? "net.sif"
-                           : target == "edge_list" ? "net.txt"
-                           : target == "triples"   ? "nodes.csv"
-                           : target == "matrix"    ? "nodes.txt"
-                           : target == "alignment" ? "alignment.txt"
-                                                   : "list.txt";
+  std::string name = target == "gw"           ? "net.gw"
+                     : target == "sif"        ? "net.sif"
+                     : target == "edge_list"  ? "net.txt"
+                     : target == "triples"    ? "nodes.csv"
+                     : target == "matrix"     ? "nodes.txt"
+                     : target == "alignment"  ? "alignment.txt"
+                     : target == "similarity" ? "hits.tsv"
+                                              : "list.txt";
+  // Compressed seeds are read as the targets read them: gunzipped, by the name with ".gz".
+  if (std::string(k.file).ends_with(".gz")) name += ".gz";
   const fs::path path = dir / name;
   fs::copy_file(corpus_root / k.target / k.file, path);
   zt::write_file(dir / "one.txt", "a a\nb b\nc c\n");
@@ -127,6 +133,10 @@ TEST_P(KnownSeed, KeepsItsOutcome) {
     } else if (target == "alignment") {
       auto a = alignment_calloc(G, H);
       alignment_read(*a, path.string());
+    } else if (target == "similarity") {
+      node_data_source source;
+      source.similarity_file = path.string();
+      carrier_create(G, H, edge_measure::s3, 0.5f, source);
     } else {
       carrier c;
       population_read(c, 3, 1, G, H, path.string(), 1);
@@ -140,20 +150,40 @@ TEST_P(KnownSeed, KeepsItsOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeds, KnownSeed,
-    testing::Values(known_seed{"gw", "huge_count.gw", 1, "File format error in network file: %s\n"},
-                    known_seed{"gw", "huge_edges.gw", 1, "File format error in network file: %s\n"},
-                    known_seed{"gw", "crlf.gw", -1, ""}, known_seed{"sif", "comment_crlf.sif", -1, ""},
-                    // The NUL byte ends line 2 after its first name.
-                    known_seed{"edge_list", "nul.txt", 1, "Error reading network file: %s\n"},
-                    known_seed{"triples", "crlf_nan.csv", 1, "Error in matrix file (line = 4): %s\n"},
-                    known_seed{"matrix", "crlf_inf.txt", 1, "Error (i = 14) reading matrix file: %s\n"},
-                    known_seed{"alignment", "crlf.txt", -1, ""},
-                    known_seed{"alignment", "twice.txt", 1,
-                               "Source network vertex named twice in alignment file: %s: a\n"},
-                    // The list is named list.txt, as in the fuzz target, and names itself on its second
-                    // line: read as an alignment file, its first pair names no source vertex.
-                    known_seed{"population", "self.txt", 1,
-                               "Unknown source network vertex in alignment file: %s: one.txt\n"}),
+    testing::Values(
+        known_seed{"gw", "huge_count.gw", 1, "File format error in network file: %s\n"},
+        known_seed{"gw", "huge_edges.gw", 1, "File format error in network file: %s\n"},
+        known_seed{"gw", "crlf.gw", -1, ""},
+        // Line 1 names a and b, which no other line names.
+        known_seed{"sif", "comment_crlf.sif", -1,
+                   "%s: the first line (a b) looks like a header; use --skip-header to skip it.\n"},
+        // The NUL byte ends line 2 after its first name.
+        known_seed{"edge_list", "nul.txt", 1, "Error reading network file: %s\n"},
+        known_seed{"triples", "crlf_nan.csv", 1, "Error in matrix file (line = 4): %s\n"},
+        known_seed{"matrix", "crlf_inf.txt", 1, "Error (i = 14) reading matrix file: %s\n"},
+        known_seed{"alignment", "crlf.txt", -1, ""},
+        known_seed{"alignment", "twice.txt", 1,
+                   "Source network vertex named twice in alignment file: %s: a\n"},
+        // Compressed seeds: whole ones are read as the plain ones are; a cut or damaged one
+        // ends with its reader's read or format message.
+        known_seed{"gw", "small.gw.gz", -1, ""},
+        known_seed{"gw", "cut.gw.gz", 1, "File format error in network file: %s\n"},
+        known_seed{"sif", "small.sif.gz", -1, ""},
+        known_seed{"sif", "cut.sif.gz", 1, "Error reading network file: %s\n"},
+        known_seed{"edge_list", "checksum.txt.gz", 1, "Error reading network file: %s\n"},
+        known_seed{"triples", "full.csv.gz", -1, ""}, known_seed{"matrix", "full.txt.gz", -1, ""},
+        known_seed{"matrix", "cut.txt.gz", 1, "Error reading matrix file: %s\n"},
+        known_seed{"alignment", "identity.txt.gz", -1, ""},
+        known_seed{"alignment", "cut.txt.gz", 1, "File format error in alignment file: %s\n"},
+        known_seed{"similarity", "bad.tsv", 1, "Disallowed score in similarity file (line = 2): %s\n"},
+        known_seed{"similarity", "dup_unknown.tsv", -1,
+                   "%s: 2 pairs name proteins missing from G (first column) or H (second column); "
+                   "they are ignored.\n"},
+        known_seed{"similarity", "hits.tsv.gz", -1, ""},
+        // The list is named list.txt, as in the fuzz target, and names itself on its second
+        // line: read as an alignment file, its first pair names no source vertex.
+        known_seed{"population", "self.txt", 1,
+                   "Unknown source network vertex in alignment file: %s: one.txt\n"}),
     [](const testing::TestParamInfo<known_seed>& info) {
       std::string name = std::string(info.param.target) + "_" + info.param.file;
       for (char& ch : name)

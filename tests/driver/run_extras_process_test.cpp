@@ -349,7 +349,9 @@ TEST(Progress, IsOnByDefaultWhenStandardErrorIsATerminal) {
   const auto [quiet, quiet_status] =
       run_with_terminal_stderr(pair_run({"-n", "3", "--no-progress"}), dir.path());
   ASSERT_EQ(quiet_status, 0);
-  EXPECT_EQ(quiet, "");
+  // Only the seed of the clock-seeded run (the terminal ends its line with CR LF).
+  EXPECT_NE(quiet, "");
+  EXPECT_EQ(zt::without_seed_line(quiet, "\r\n"), "") << quiet;
 }
 
 // --- history -------------------------------------------------------------------------------------

@@ -277,11 +277,14 @@ TEST(DriverRun, RunsTwiceWithTheSamePrefixAppendTheirPeriodicBlocks) {
   const std::string net = (dir / "net.sif").string();
   const std::string list = (dir / "list.txt").string();
   const std::string prefix = (dir / "out").string();
-  const run_config config = config_of(net, net, list, prefix, edge_measure::ec, 1, 0, 2, 2, 1);
+  run_config config = config_of(net, net, list, prefix, edge_measure::ec, 1, 0, 2, 2, 1);
+  // Seeded alike and not by the clock, so neither prints a seed.
+  config.search.seed = 77u;
   const zt::captured first = zt::capture([&] { driver_run(config); });
   const zt::captured second = zt::capture([&] { driver_run(config); });
   EXPECT_EQ(second.status, first.status);
   EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(first.err, "");
   EXPECT_EQ(second.err, "");
   EXPECT_EQ(zt::read_file(dir / "out_stats.txt"),
             zt::identity_block(1) + zt::identity_block(2) + zt::identity_block(1) + zt::identity_block(2));
@@ -292,9 +295,10 @@ TEST(DriverRun, RefusesASourceNetworkLargerThanTheTarget) {
   zt::write_run_fixture(dir.path());
   const std::string net = (dir / "net.sif").string();
   const std::string big = (dir / "big.sif").string();
-  const zt::captured c = zt::capture([&] {
-    driver_run(config_of(big, net, std::nullopt, (dir / "out").string(), edge_measure::ec, 6, 3, 3, 0, 1));
-  });
+  run_config config =
+      config_of(big, net, std::nullopt, (dir / "out").string(), edge_measure::ec, 6, 3, 3, 0, 1);
+  config.search.seed = 1u;  // no "Seed: N" line in front of the message
+  const zt::captured c = zt::capture([&] { driver_run(config); });
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err,
             "The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2\n");

@@ -114,11 +114,17 @@ struct good_case {
   const char* what;
   std::string file;
   std::string content;
-  names vertices;      // by number
-  pairs edges;         // in stored (descending) order
-  int repeated = 0;    // lines repeating an interaction (either orientation), left out
-  int self_loops = 0;  // self-interactions, left out
+  names vertices;        // by number
+  pairs edges;           // in stored (descending) order
+  int repeated = 0;      // lines repeating an interaction (either orientation), left out
+  int self_loops = 0;    // self-interactions, left out
+  std::string header{};  // the names of a first line that looks like a header, or empty
 };
+
+// The warning about a first line that looks like a header.
+std::string header_warning(const std::string& path, const std::string& names) {
+  return path + ": the first line (" + names + ") looks like a header; use --skip-header to skip it.\n";
+}
 
 class ReadsNetwork : public testing::TestWithParam<good_case> {};
 
@@ -127,7 +133,8 @@ TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
   zt::temp_dir dir;
   const auto r = read_text(dir, row.file, row.content);
   ASSERT_EQ(r.c.status, -1) << r.c.err;
-  EXPECT_EQ(r.c.err, dropped_note(r.path, row.repeated, row.self_loops));
+  EXPECT_EQ(r.c.err, (row.header.empty() ? "" : header_warning(r.path, row.header)) +
+                         dropped_note(r.path, row.repeated, row.self_loops));
   EXPECT_EQ(r.c.out,
             size_line(r.path, static_cast<int>(row.vertices.size()), static_cast<int>(row.edges.size())));
   EXPECT_EQ(by_number(*r.g), row.vertices);
@@ -135,6 +142,27 @@ TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
   EXPECT_EQ(r.g->repeated_edges_dropped, row.repeated);
   EXPECT_EQ(r.g->self_loops_dropped, row.self_loops);
   expect_finished(*r.g);
+}
+
+TEST_P(ReadsNetwork, ForALibraryCallerPrintsNothingAndKeepsTheNotesItWouldWrite) {
+  const auto& row = GetParam();
+  zt::temp_dir dir;
+  const std::string path = (dir / row.file).string();
+  zt::write_file(path, row.content);
+  std::vector<std::string> notes;
+  graph_read_options options;
+  options.notes = &notes;
+  std::unique_ptr<graph> g;
+  const zt::captured c = zt::capture([&] { g = graph_read(path, options); });
+  ASSERT_EQ(c.status, -1) << c.err;
+  EXPECT_EQ(c.out, "");
+  EXPECT_EQ(c.err, "");
+  std::string written;
+  for (const std::string& note : notes) written += note + "\n";
+  EXPECT_EQ(written, (row.header.empty() ? "" : header_warning(path, row.header)) +
+                         dropped_note(path, row.repeated, row.self_loops));
+  EXPECT_EQ(by_number(*g), row.vertices);
+  EXPECT_EQ(edge_pairs(*g), row.edges);
 }
 
 const std::string long_name(3000, 'L');
@@ -245,18 +273,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "x.sif",
                   "a\vb pp c\v\n",
                   {"a\vb", "c"},
-                  {{0, 1}}},
+                  {{0, 1}},
+                  0,
+                  0,
+                  "a\vb c"},
         good_case{"a NUL byte ends the line",
                   "x.sif",
                   "a pp b\0c d\nc pp d\n"s,
                   {"a", "b", "c", "d"},
-                  {{2, 3}, {0, 1}}},
-        good_case{"the last line needs no line feed", "x.sif", "a pp b", {"a", "b"}, {{0, 1}}}));
+                  {{2, 3}, {0, 1}},
+                  0,
+                  0,
+                  "a b"},
+        good_case{"the last line needs no line feed", "x.sif", "a pp b", {"a", "b"}, {{0, 1}}, 0, 0, "a b"}));
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeList, ReadsNetwork,
     testing::Values(
-        good_case{"ignores tokens after the second", "net.txt", "x y z w\n", {"x", "y"}, {{0, 1}}},
+        good_case{
+            "ignores tokens after the second", "net.txt", "x y z w\n", {"x", "y"}, {{0, 1}}, 0, 0, "x y"},
         good_case{
             "stores the smaller number first", "net.txt", "a c\nb a\n", {"a", "c", "b"}, {{0, 2}, {0, 1}}},
         good_case{
@@ -277,14 +312,20 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   0},
         good_case{"windows line endings", "net.txt", "a b\r\nb c\r\n", {"a", "b", "c"}, {{1, 2}, {0, 1}}},
-        good_case{
-            "a NUL byte ends the line", "net.txt", "a b\0c\nc d\n"s, {"a", "b", "c", "d"}, {{2, 3}, {0, 1}}},
+        good_case{"a NUL byte ends the line",
+                  "net.txt",
+                  "a b\0c\nc d\n"s,
+                  {"a", "b", "c", "d"},
+                  {{2, 3}, {0, 1}},
+                  0,
+                  0,
+                  "a b"},
         good_case{"a file of comments only is empty", "net.txt", "# a b\n#\n", {}, {}},
         good_case{"an empty file is empty", "net.txt", "", {}, {}},
-        good_case{"any other ending, net.GW", "net.GW", "a b\n", {"a", "b"}, {{0, 1}}},
-        good_case{"any other ending, net.gw.txt", "net.gw.txt", "a b\n", {"a", "b"}, {{0, 1}}},
-        good_case{"any other ending, net.SIF", "net.SIF", "a pp b\n", {"a", "pp"}, {{0, 1}}},
-        good_case{"no ending at all", "gw", "a b\n", {"a", "b"}, {{0, 1}}}));
+        good_case{"any other ending, net.GW", "net.GW", "a b\n", {"a", "b"}, {{0, 1}}, 0, 0, "a b"},
+        good_case{"any other ending, net.gw.txt", "net.gw.txt", "a b\n", {"a", "b"}, {{0, 1}}, 0, 0, "a b"},
+        good_case{"any other ending, net.SIF", "net.SIF", "a pp b\n", {"a", "pp"}, {{0, 1}}, 0, 0, "a pp"},
+        good_case{"no ending at all", "gw", "a b\n", {"a", "b"}, {{0, 1}}, 0, 0, "a b"}));
 
 struct bad_case {
   const char* what;
@@ -398,10 +439,11 @@ TEST(GraphReadGw, DoesNotReserveRoomForAHugeCountBeforeReadingTheLines) {
   const auto vertices = dir / "v.gw";
   zt::write_file(vertices, header + "2147483647\n|{a}|\n|{b}|\n");
   graph g;
-  std::FILE* f = std::fopen(vertices.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(zt::capture([&] { graph_read_vertices(g, f, "v.gw"); }).status, 1);
-  std::fclose(f);
+  {
+    zelka::input_stream in(vertices.string());
+    ASSERT_TRUE(in.is_open());
+    EXPECT_EQ(zt::capture([&] { graph_read_vertices(g, in, "v.gw"); }).status, 1);
+  }
   EXPECT_LE(g.vertex_by_number.capacity(), std::size_t{1} << 20);
   EXPECT_LE(g.vertex_by_name.capacity(), std::size_t{1} << 20);
 
@@ -409,10 +451,11 @@ TEST(GraphReadGw, DoesNotReserveRoomForAHugeCountBeforeReadingTheLines) {
   zt::write_file(edges, "2147483647\n1 1\n1 1\n");
   graph h;
   h.vertex_count = 1;
-  f = std::fopen(edges.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(zt::capture([&] { graph_read_edges(h, f, "e.gw"); }).status, 1);
-  std::fclose(f);
+  {
+    zelka::input_stream in(edges.string());
+    ASSERT_TRUE(in.is_open());
+    EXPECT_EQ(zt::capture([&] { graph_read_edges(h, in, "e.gw"); }).status, 1);
+  }
   EXPECT_EQ(h.edge_count, 2);
   EXPECT_LE(h.edges.capacity(), std::size_t{1} << 20);
 }
@@ -464,15 +507,18 @@ TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
       return static_cast<int32_t>(model.size() - 1);
     };
     std::string content;
+    std::vector<std::vector<std::string>> line_names;  // the names of each line, for the header check
     const int lines = static_cast<int>(rng() % 400);
     for (int l = 0; l < lines; ++l) {
       const std::string& a = pool[rng() % pool.size()];
       const int targets = sif ? 1 + static_cast<int>(rng() % 4) : 1;
       content += a + (sif ? " pp" : "");
+      line_names.push_back({a});
       const int32_t s = number(a);
       for (int t = 0; t < targets; ++t) {
         const std::string& b = pool[rng() % pool.size()];
         content += " " + b;
+        line_names.back().push_back(b);
         const int32_t x = number(b);
         if (x == s) {
           ++self_loops;
@@ -486,10 +532,16 @@ TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
     }
     std::stable_sort(model_edges.begin(), model_edges.end(),
                      [](const edge& p, const edge& q) { return edge_cmp(p, q) > 0; });
+    // A first line of two names, neither of which any other line names, looks like a header.
+    bool header = !line_names.empty() && line_names[0].size() == 2;
+    for (std::size_t l = 1; header && l < line_names.size(); ++l)
+      for (const std::string& name : line_names[l])
+        header = header && name != line_names[0][0] && name != line_names[0][1];
     zt::temp_dir dir;
     const auto r = read_text(dir, sif ? "r.sif" : "r.txt", content);
     ASSERT_EQ(r.c.status, -1);
-    ASSERT_EQ(r.c.err, dropped_note(r.path, repeated, self_loops));
+    ASSERT_EQ(r.c.err, (header ? header_warning(r.path, line_names[0][0] + " " + line_names[0][1]) : "") +
+                           dropped_note(r.path, repeated, self_loops));
     ASSERT_EQ(r.c.out,
               size_line(r.path, static_cast<int>(model.size()), static_cast<int>(model_edges.size())));
     ASSERT_EQ(by_number(*r.g), model);

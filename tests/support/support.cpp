@@ -188,8 +188,21 @@ process_result run_program(const std::string& program, const std::vector<std::st
   return r;
 }
 
+std::string without_seed_line(const std::string& err, const std::string& eol) {
+  const std::string prefix = "Seed: ";
+  const std::size_t end = err.find(eol);
+  if (err.compare(0, prefix.size(), prefix) != 0 || end == std::string::npos || end == prefix.size() ||
+      err.find_first_not_of("0123456789", prefix.size()) != end)
+    return err;
+  return err.substr(end + eol.size());
+}
+
 process_result run_zelka(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
-  return run_program(ZELKA_BINARY, args, cwd);
+  process_result r = run_program(ZELKA_BINARY, args, cwd);
+  const std::string rest = without_seed_line(r.err);
+  r.seed_line = r.err.substr(0, r.err.size() - rest.size());
+  r.err = rest;
+  return r;
 }
 
 }  // namespace zt

@@ -65,9 +65,15 @@ struct process_result {
   int status = -1;
   std::string out;
   std::string err;
+  std::string seed_line;  // run_zelka: the "Seed: N\n" line a clock-seeded run starts err with
 };
-// Runs the zelka binary with args (argv[0] excluded) in folder cwd.
+// Runs the zelka binary with args (argv[0] excluded) in folder cwd. A run seeded by the clock
+// starts its standard error with "Seed: N\n"; that line is moved from err into seed_line, so that
+// err holds what the run wrote besides it (run_program keeps it in err).
 process_result run_zelka(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// err without the "Seed: N" line (N decimal digits, line ending eol) it starts with, if it does.
+std::string without_seed_line(const std::string& err, const std::string& eol = "\n");
+
 // Runs any program (argv[0] = program path) in folder cwd.
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& cwd);

@@ -1,0 +1,641 @@
+// The zelka Python module: networks, scoring and the search of ZELKA++ behind a small pybind11 API.
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "alignment/evaluate.hpp"
+#include "common/error.hpp"
+#include "driver/history.hpp"
+#include "driver/run.hpp"
+#include "driver/run_config.hpp"
+#include "network/graph.hpp"
+#include "network/readers.hpp"
+#include "similarity/carrier.hpp"
+#include "similarity/sparse_similarity.hpp"
+
+namespace py = pybind11;
+
+namespace zelka {
+namespace {
+
+// zelka.FormatError, a ValueError raised with the reader's message for a file it cannot read.
+PyObject* format_error_type = nullptr;
+// zelka.HistoryRow, the named tuple of one history row.
+PyObject* history_row_type = nullptr;
+
+// --- Names ---------------------------------------------------------------------------------------
+
+// Names are byte strings; in Python they are str, UTF-8 with the bytes that are not UTF-8 kept as
+// surrogate escapes, so that every name of a file survives the trip through Python unchanged.
+py::str name_to_python(std::string_view name) {
+  PyObject* text = PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "surrogateescape");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+std::string name_from_python(py::handle name, const char* what) {
+  if (!PyUnicode_Check(name.ptr()))
+    throw py::type_error(std::string(what) + " must be a str, not " +
+                         std::string(py::str(name.get_type().attr("__name__"))));
+  PyObject* bytes = PyUnicode_AsEncodedString(name.ptr(), "utf-8", "surrogateescape");
+  if (bytes == nullptr) throw py::error_already_set();
+  const py::bytes owned = py::reinterpret_steal<py::bytes>(bytes);
+  return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
+}
+
+// A file name as the operating system takes it: str, bytes or any os.PathLike.
+std::string path_from_python(py::handle path) {
+  const py::bytes encoded = py::module_::import("os").attr("fsencode")(path);
+  return std::string(encoded);
+}
+
+// --- Errors --------------------------------------------------------------------------------------
+
+// Raises the Python form of the failure that zk_error reported inside the current capture scope:
+// OSError (with its errno, so a missing file is a FileNotFoundError) for a file that cannot be
+// opened or read, MemoryError for an allocation failure, ValueError for G larger than H,
+// RuntimeError for a thread that cannot be started, and FormatError for everything a reader
+// refuses. The exception's message is the system's own text.
+[[noreturn]] void raise_reported_failure() {
+  const zk_message& reported = zk_last_error();
+  const std::string_view text = reported.text;
+  const py::str message = name_to_python(text);
+  auto starts = [&text](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
+  if (text.empty()) {
+    PyErr_SetString(PyExc_RuntimeError, "zelka: the run ended without a message");
+  } else if (starts("Couldn't open") || starts("Error opening") ||
+             (starts("Error reading") && reported.error_number != 0)) {
+    if (reported.error_number != 0) {
+      PyErr_SetObject(PyExc_OSError, py::make_tuple(reported.error_number, message).ptr());
+    } else {
+      PyErr_SetObject(PyExc_OSError, message.ptr());
+    }
+  } else if (text.find("Not enough memory?") != std::string_view::npos || text == "Allocation error.") {
+    PyErr_SetObject(PyExc_MemoryError, message.ptr());
+  } else if (starts("The number of nodes in Network 1")) {
+    PyErr_SetObject(PyExc_ValueError, message.ptr());
+  } else if (starts("Error creating thread")) {
+    PyErr_SetObject(PyExc_RuntimeError, message.ptr());
+  } else {
+    PyErr_SetObject(format_error_type, message.ptr());
+  }
+  throw py::error_already_set();
+}
+
+// Runs body with the fatal channel captured: a zk_quit inside it becomes the Python exception of
+// its message instead of ending the interpreter. errno is cleared first, so that the errno kept
+// with a message belongs to the failure. Body may release the GIL; it is held again here.
+template <typename Body>
+auto guarded(Body&& body) -> decltype(body()) {
+  const zk_error_capture capture;
+  errno = 0;
+  try {
+    return body();
+  } catch (const zk_exit&) {
+    raise_reported_failure();
+  }
+}
+
+[[noreturn]] void refuse(const std::string& message) { throw py::value_error(message); }
+
+// An integer argument (anything with __index__; TypeError otherwise), checked to lie in lo .. hi.
+int64_t integer_argument(py::handle value, const char* name, int64_t lo, int64_t hi, const char* range) {
+  PyObject* index = PyNumber_Index(value.ptr());
+  if (index == nullptr) throw py::error_already_set();
+  int overflow = 0;
+  const long long x = PyLong_AsLongLongAndOverflow(index, &overflow);
+  Py_DECREF(index);
+  if (x == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0 || x < lo || x > hi) refuse(std::string(name) + " must be " + range);
+  return x;
+}
+
+// A real number argument (TypeError for anything float() would not take).
+double real_argument(py::handle value) {
+  const double x = PyFloat_AsDouble(value.ptr());
+  if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return x;
+}
+
+// --- Networks ------------------------------------------------------------------------------------
+
+// zelka.Network: an immutable network shared by every object that uses it.
+struct network {
+  std::shared_ptr<const graph> g;
+};
+
+// Collects a network as the edge-list reader does: vertices numbered by first appearance, each
+// edge stored as (smaller, larger); finish() makes it simple (graph_make_simple: self-loops and
+// repeated pairs dropped) and sorts both views.
+class network_builder {
+ public:
+  int32_t vertex(std::string name) {
+    const auto [it, added] = numbers_.try_emplace(name, static_cast<int32_t>(names_.size()));
+    if (added) {
+      if (names_.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        refuse("network has too many vertices");
+      names_.push_back(std::move(name));
+    }
+    return it->second;
+  }
+  void edge_between(int32_t a, int32_t b) { edges_.push_back(edge{std::min(a, b), std::max(a, b)}); }
+  network finish() const {
+    return guarded([this] {
+      if (edges_.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        refuse("network has too many edges");
+      std::unique_ptr<graph> g = graph_malloc();
+      graph_vertex_malloc(*g, static_cast<int32_t>(names_.size()));
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        g->vertex_by_number[i] = vertex_malloc(names_[i], static_cast<int32_t>(i));
+        g->vertex_by_name[i] = g->vertex_by_number[i].get();
+      }
+      graph_edge_malloc(*g, static_cast<int32_t>(edges_.size()));
+      std::copy(edges_.begin(), edges_.end(), g->edges.begin());
+      graph_make_simple(*g);
+      graph_sort_vertices(*g);
+      graph_sort_edges(*g);
+      return network{std::shared_ptr<const graph>(std::move(g))};
+    });
+  }
+
+ private:
+  std::unordered_map<std::string, int32_t> numbers_;
+  std::vector<std::string> names_;
+  std::vector<edge> edges_;
+};
+
+std::pair<py::object, py::object> pair_of(py::handle item, const char* what) {
+  if (PyUnicode_Check(item.ptr()) || PyBytes_Check(item.ptr()) || !py::isinstance<py::sequence>(item))
+    throw py::type_error(std::string(what) + " must be pairs of names");
+  const py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
+  if (pair.size() != 2)
+    refuse(std::string(what) + " must be pairs of names; got one of " + std::to_string(pair.size()) +
+           " items");
+  return {pair[0], pair[1]};
+}
+
+network network_from_pairs(py::iterable pairs) {
+  network_builder builder;
+  for (py::handle item : pairs) {
+    const auto [a, b] = pair_of(item, "network edges");
+    const int32_t u = builder.vertex(name_from_python(a, "a vertex name"));
+    const int32_t v = builder.vertex(name_from_python(b, "a vertex name"));
+    builder.edge_between(u, v);
+  }
+  return builder.finish();
+}
+
+network network_from_networkx(py::handle g) {
+  if (!py::hasattr(g, "nodes") || !py::hasattr(g, "edges"))
+    throw py::type_error("from_networkx takes a networkx graph (an object with .nodes and .edges)");
+  network_builder builder;
+  for (py::handle node : g.attr("nodes")) builder.vertex(name_from_python(node, "a node of the graph"));
+  for (py::handle item : g.attr("edges")()) {  // (u, v) pairs, also of a multigraph
+    const auto [a, b] = pair_of(item, "graph edges");
+    builder.edge_between(builder.vertex(name_from_python(a, "a node of the graph")),
+                         builder.vertex(name_from_python(b, "a node of the graph")));
+  }
+  return builder.finish();
+}
+
+// Hands each note a reader kept to Python as a UserWarning (the text zelka writes on standard
+// error).
+void warn_notes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes)
+    py::module_::import("warnings")
+        .attr("warn")(name_to_python(note), py::handle(PyExc_UserWarning), py::arg("stacklevel") = 1);
+}
+
+// The readers of the command line (graph_read), without their size line; their notes (repeated
+// and self-interactions, a first line that looks like a header) become UserWarnings. skip_header
+// passes over the first line of an edge list or SIF file, as --skip-header does.
+network read_network(py::handle path_object, bool skip_header) {
+  const std::string path = path_from_python(path_object);
+  std::vector<std::string> notes;
+  std::unique_ptr<graph> g = guarded([&] {
+    const py::gil_scoped_release release;
+    graph_read_options options;
+    options.skip_header = skip_header;
+    options.notes = &notes;
+    return graph_read(path, options);
+  });
+  warn_notes(notes);
+  return network{std::shared_ptr<const graph>(std::move(g))};
+}
+
+py::list network_names(const network& n) {
+  py::list names;
+  for (const auto& v : n.g->vertex_by_number) names.append(name_to_python(v->name));
+  return names;
+}
+
+// Edges in increasing (u, v) order of the stored orientation.
+py::list network_edges(const network& n) {
+  py::list edges;
+  const graph& g = *n.g;
+  for (auto it = g.edges.rbegin(); it != g.edges.rend(); ++it)
+    edges.append(py::make_tuple(name_to_python(graph_find_vertex_name(g, it->u)),
+                                name_to_python(graph_find_vertex_name(g, it->v))));
+  return edges;
+}
+
+py::object network_to_networkx(const network& n) {
+  py::module_ nx;
+  try {
+    nx = py::module_::import("networkx");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_ImportError)) throw;
+    throw py::import_error("to_networkx needs networkx (Debian: apt-get install python3-networkx)");
+  }
+  py::object g = nx.attr("Graph")();
+  g.attr("add_nodes_from")(network_names(n));
+  g.attr("add_edges_from")(network_edges(n));
+  return g;
+}
+
+// --- Settings shared by align and evaluate -------------------------------------------------------
+
+edge_measure measure_from_python(const std::string& measure) {
+  if (measure == "EC") return edge_measure::ec;
+  if (measure == "ICS") return edge_measure::ics;
+  if (measure == "S3") return edge_measure::s3;
+  refuse("Unknown measure: " + measure + " (EC, ICS or S3)");
+}
+
+void check_sizes(const graph& G, const graph& H) {
+  if (G.vertex_count > H.vertex_count)
+    refuse("The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2");
+}
+
+similarity_scale scale_from_python(const std::string& scale) {
+  if (scale == "max") return similarity_scale::max;
+  if (scale == "none") return similarity_scale::none;
+  refuse("Unknown similarity_scale: " + scale + " (max or none)");
+}
+
+// The node similarity of a search or a scoring as --similarity reads it: none; a similarity file
+// ("G-name H-name score" lines; the reader's failures raise with its messages, its note is a
+// UserWarning); or a dict {(g, h): score}, taken as the lines of such a file (pairs naming
+// proteins missing from G or H are ignored with a warning; a score that is negative, nan or inf,
+// or above 1 without scaling, raises ValueError). Scores are divided by the largest one
+// (scale "max") or taken as they are ("none").
+std::shared_ptr<const sparse_similarity> similarity_from_python(py::handle similarity,
+                                                                const std::string& scale_name, const graph& G,
+                                                                const graph& H) {
+  const similarity_scale scale = scale_from_python(scale_name);
+  if (similarity.is_none()) return nullptr;
+  if (!py::isinstance<py::dict>(similarity)) {
+    const std::string path = path_from_python(similarity);
+    std::vector<std::string> notes;
+    sparse_similarity table = guarded([&] {
+      const py::gil_scoped_release release;
+      similarity_read_options options;
+      options.scale = scale;
+      options.notes = &notes;
+      return sparse_similarity_read(path, G, H, options);
+    });
+    warn_notes(notes);
+    return std::make_shared<const sparse_similarity>(std::move(table));
+  }
+  std::vector<similarity_pair> pairs;
+  long long missing = 0;
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(similarity)) {
+    const auto [a, b] = pair_of(key, "similarity keys");
+    const std::string g_name = name_from_python(a, "a similarity key's source name");
+    const std::string h_name = name_from_python(b, "a similarity key's target name");
+    const double score = real_argument(value);
+    if (!std::isfinite(score) || score < 0.0)
+      refuse("Disallowed score in similarity: " + g_name + " " + h_name);
+    if (scale == similarity_scale::none && score > 1.0)
+      refuse("Score above 1 in similarity: " + g_name + " " + h_name);
+    const int32_t g = graph_find_vertex_number(G, g_name);
+    const int32_t h = graph_find_vertex_number(H, h_name);
+    if (g < 0 || h < 0) {
+      ++missing;
+      continue;
+    }
+    pairs.push_back({g, h, score});
+  }
+  if (missing > 0) {
+    warn_notes({"similarity: " + std::to_string(missing) + (missing == 1 ? " pair names" : " pairs name") +
+                " proteins missing from G (first name) or H (second name); " +
+                (missing == 1 ? "it is" : "they are") + " ignored."});
+  }
+  return guarded([&] {
+    return std::make_shared<const sparse_similarity>(sparse_similarity_build(std::move(pairs), G, H, scale));
+  });
+}
+
+// --- evaluate ------------------------------------------------------------------------------------
+
+// The permutation of a mapping {G name: H name}: the images of G's vertices, then the H vertices
+// nothing maps onto, in increasing order.
+std::vector<int32_t> mapping_values(py::handle mapping, const graph& G, const graph& H) {
+  py::object items =
+      py::hasattr(mapping, "items") ? mapping.attr("items")() : py::reinterpret_borrow<py::object>(mapping);
+  std::vector<int32_t> image(static_cast<std::size_t>(G.vertex_count), -1);
+  std::vector<char> taken(static_cast<std::size_t>(H.vertex_count), 0);
+  for (py::handle item : items) {
+    const auto [a, b] = pair_of(item, "mapping items");
+    const std::string g_name = name_from_python(a, "a mapping's source name");
+    const std::string h_name = name_from_python(b, "a mapping's target name");
+    const int32_t g = graph_find_vertex_number(G, g_name);
+    if (g < 0) refuse("Unknown source network vertex in mapping: " + g_name);
+    const int32_t h = graph_find_vertex_number(H, h_name);
+    if (h < 0) refuse("Unknown target network vertex in mapping: " + h_name);
+    if (image[g] >= 0) refuse("Source network vertex named twice in mapping: " + g_name);
+    if (taken[h] != 0) refuse("Target network vertex named twice in mapping: " + h_name);
+    image[g] = h;
+    taken[h] = 1;
+  }
+  for (int32_t g = 0; g < G.vertex_count; ++g)
+    if (image[g] < 0)
+      refuse("Source network vertex without an image in mapping: " + graph_find_vertex_name(G, g));
+  std::vector<int32_t> values = std::move(image);
+  for (int32_t h = 0; h < H.vertex_count; ++h)
+    if (taken[h] == 0) values.push_back(h);
+  return values;
+}
+
+// zelka-eval's keys and values: the counts as int, the measures as the single-precision values
+// it prints.
+py::dict measures_to_python(const alignment_measures& m) {
+  py::dict result;
+  result["source_edges"] = m.source_edges;
+  result["conserved_edges"] = m.conserved_edges;
+  result["induced_edges"] = m.induced_edges;
+  result["union_edges"] = m.union_edges;
+  result["EC"] = m.ec;
+  result["ICS"] = m.ics;
+  result["S3"] = m.s3;
+  result["node_score"] = m.node_score;
+  result["node_correctness"] = m.node_correctness;
+  return result;
+}
+
+py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mapping, py::handle similarity,
+                          const std::string& similarity_scale_name) {
+  const graph& G = *Gn.g;
+  const graph& H = *Hn.g;
+  check_sizes(G, H);
+  std::vector<int32_t> values = mapping_values(mapping, G, H);
+  const std::shared_ptr<const sparse_similarity> table =
+      similarity_from_python(similarity, similarity_scale_name, G, H);
+  const alignment_measures m = guarded([&] {
+    const py::gil_scoped_release release;
+    // The settings of zelka-eval: S3, alpha 1, the similarity for the node score.
+    std::unique_ptr<carrier> settings = carrier_create(G, H, edge_measure::s3, 1.0f, std::nullopt);
+    if (table) {
+      settings->has_node_matrix = 1;
+      settings->sparse_node_data = true;
+      settings->node_table = *table;
+    }
+    return alignment_evaluate(G, H, std::move(values), *settings);
+  });
+  return measures_to_python(m);
+}
+
+// --- align ---------------------------------------------------------------------------------------
+
+py::object row_to_python(const history_row& r) {
+  return py::reinterpret_borrow<py::object>(history_row_type)(r.generation, r.elapsed_seconds, r.best_score,
+                                                              r.mean_score, r.best_ec, r.best_ics, r.best_s3,
+                                                              r.best_node_score);
+}
+
+// Watches a search from its own thread, the thread that called align: keeps the history rows, and
+// at most every 50 ms takes the GIL for a moment to let Python handle signals (Ctrl-C) and, at most
+// every 250 ms, to hand the latest row to on_progress. An exception from either stops the search
+// and is raised when the search has ended.
+class python_watch {
+ public:
+  explicit python_watch(py::object on_progress) : on_progress_(std::move(on_progress)) {}
+
+  // The run's poll: true when the run is to stop.
+  bool poll(run_phase phase, const history_row& row) {
+    if (phase == run_phase::generations) history_.push_back(row);
+    if (stopped_) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_check_ < std::chrono::milliseconds(50)) return false;
+    last_check_ = now;
+    const py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) return stop();
+    if (!on_progress_.is_none() && now - last_progress_ >= std::chrono::milliseconds(250)) {
+      last_progress_ = now;
+      try {
+        on_progress_(row_to_python(row));
+      } catch (py::error_already_set& e) {
+        e.restore();
+        return stop();
+      }
+    }
+    return false;
+  }
+
+  // Raises the exception that stopped the search, if one did (GIL held).
+  void raise_if_stopped() {
+    if (!stopped_) return;
+    PyErr_Restore(error_type_.release().ptr(), error_value_.release().ptr(), error_trace_.release().ptr());
+    throw py::error_already_set();
+  }
+
+  std::vector<history_row> take_history() { return std::move(history_); }
+
+ private:
+  bool stop() {
+    PyObject *type, *value, *trace;
+    PyErr_Fetch(&type, &value, &trace);
+    error_type_ = py::reinterpret_steal<py::object>(type);
+    error_value_ = py::reinterpret_steal<py::object>(value);
+    error_trace_ = py::reinterpret_steal<py::object>(trace);
+    stopped_ = true;
+    return true;
+  }
+
+  py::object on_progress_;
+  std::vector<history_row> history_;
+  std::chrono::steady_clock::time_point last_check_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_progress_ = last_check_;
+  bool stopped_ = false;
+  py::object error_type_, error_value_, error_trace_;
+};
+
+// zelka.Result
+struct align_result {
+  py::dict mapping;
+  alignment_measures best;
+  uint32_t seed = 0;
+  int32_t generations = 0;
+  std::vector<history_row> rows;
+  py::object history_list;  // built on first use
+
+  py::object history() {
+    if (!history_list) {
+      py::list rows_list;
+      for (const history_row& r : rows) rows_list.append(row_to_python(r));
+      history_list = std::move(rows_list);
+    }
+    return history_list;
+  }
+};
+
+// The population sizes that measured best with each preset (README.md).
+constexpr int32_t memetic_population = 50;
+constexpr int32_t ga_population = 2000;
+
+align_result align(const network& Gn, const network& Hn, const std::string& measure, double seconds,
+                   py::object threads, py::object seed, const std::string& preset, py::object similarity,
+                   double alpha, py::object on_progress, py::object population_size, py::object generations,
+                   const std::string& similarity_scale_name) {
+  const graph& G = *Gn.g;
+  const graph& H = *Hn.g;
+  run_config config;
+  search_config& search = config.search;
+  search.measure = measure_from_python(measure);
+  if (!std::isfinite(seconds) || !(seconds > 0.0)) refuse("seconds must be a finite number above 0");
+  search.time_limit = seconds;
+  const int64_t thread_count =
+      integer_argument(threads, "threads", 0, 4096, "0 (all cores) or a count up to 4096");
+  search.threads = thread_count == 0 ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))
+                                     : static_cast<int32_t>(thread_count);
+  // A seed of the module's own when none is given (not the clock's seconds, which two searches
+  // in one second would share); result.seed reports it.
+  search.seed = seed.is_none()
+                    ? std::random_device{}()
+                    : static_cast<uint32_t>(integer_argument(seed, "seed", 0, UINT32_MAX, "0 to 4294967295"));
+  if (!(alpha >= 0.0 && alpha <= 1.0)) refuse("alpha must be between 0 and 1");
+  if (alpha != 1.0 && similarity.is_none()) refuse("alpha other than 1 needs a similarity");
+  search.alpha = static_cast<float>(alpha);
+  // The population: the caller's, else the preset's when it names one, else the size that
+  // measured best with the preset.
+  int32_t preset_population = 0;
+  if (preset == "memetic") {
+    preset_population = memetic_population;
+    config = memetic_preset(config);
+  } else if (preset == "ga") {
+    preset_population = ga_population;
+  } else {
+    refuse("Unknown preset: " + preset + " (memetic or ga)");
+  }
+  if (!population_size.is_none()) {
+    config.population.size =
+        static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
+  } else if (config.population.size <= 0) {
+    config.population.size = preset_population;
+  }
+  const int32_t size = config.population.size;
+  config.population.elite = elite_count(size, config.population.elite_fraction);
+  config.search.generations =
+      generations.is_none()
+          ? std::numeric_limits<int32_t>::max()
+          : static_cast<int32_t>(integer_argument(generations, "generations", 0,
+                                                  std::numeric_limits<int32_t>::max(), "0 or more"));
+  config.output.results = false;
+  config.output.frequency = 0;
+  check_sizes(G, H);
+  config.networks.node_table = similarity_from_python(similarity, similarity_scale_name, G, H);
+
+  python_watch watch(std::move(on_progress));
+  config.watch.poll = [&watch](run_phase phase, const history_row& row) { return watch.poll(phase, row); };
+  const run_result run = guarded([&] {
+    const py::gil_scoped_release release;
+    return driver_run(config, G, H);
+  });
+  watch.raise_if_stopped();
+
+  align_result result;
+  for (int32_t g = 0; g < G.vertex_count; ++g)
+    result.mapping[name_to_python(graph_find_vertex_name(G, g))] =
+        name_to_python(graph_find_vertex_name(H, run.best_permutation[static_cast<std::size_t>(g)]));
+  result.best = run.best;
+  result.seed = run.seed;
+  result.generations = run.generations_run;
+  result.rows = watch.take_history();
+  return result;
+}
+
+}  // namespace
+}  // namespace zelka
+
+PYBIND11_MODULE(zelka, m) {
+  using namespace zelka;
+  m.doc() = "ZELKA++: align two protein-interaction networks with a genetic algorithm over permutations.";
+  m.attr("__version__") = ZELKA_VERSION;
+
+  format_error_type = PyErr_NewExceptionWithDoc(
+      "zelka.FormatError",
+      "A network, similarity or alignment file that its reader refuses; the message is the reader's.",
+      PyExc_ValueError, nullptr);
+  m.attr("FormatError") = py::reinterpret_borrow<py::object>(format_error_type);
+
+  const py::tuple columns = py::make_tuple("generation", "elapsed_seconds", "best_score", "mean_score",
+                                           "best_EC", "best_ICS", "best_S3", "best_node_score");
+  m.attr("HISTORY_COLUMNS") = columns;
+  py::object row_type = py::module_::import("collections").attr("namedtuple")("HistoryRow", columns);
+  row_type.attr("__module__") = "zelka";
+  history_row_type = row_type.inc_ref().ptr();
+  m.attr("HistoryRow") = row_type;
+
+  py::class_<network>(m, "Network", "A network: named vertices and undirected edges, a simple graph.")
+      .def(py::init(&network_from_pairs), py::arg("pairs"),
+           "A network from an iterable of (name, name) pairs: vertices numbered by first appearance, "
+           "self-loops and repeated pairs dropped.")
+      .def_static("from_networkx", &network_from_networkx, py::arg("graph"),
+                  "A network from a networkx graph whose nodes are str (isolated nodes included).")
+      .def("to_networkx", &network_to_networkx, "The network as a networkx.Graph.")
+      .def("__len__", [](const network& n) { return n.g->vertex_count; })
+      .def_property_readonly("names", &network_names, "Vertex names in vertex-number order.")
+      .def_property_readonly("edges", &network_edges, "Edges as (name, name) pairs.")
+      .def("__repr__", [](const network& n) {
+        return "<zelka.Network: " + std::to_string(n.g->vertex_count) + " vertices, " +
+               std::to_string(n.g->edge_count) + " edges>";
+      });
+
+  m.def("read_network", &read_network, py::arg("path"), py::arg("skip_header") = false,
+        "Reads a network file with zelka's readers: .gw, .sif, or an edge list for any other name.");
+
+  m.def("evaluate", &evaluate_mapping, py::arg("G"), py::arg("H"), py::arg("mapping"),
+        py::arg("similarity") = py::none(), py::arg("similarity_scale") = "max",
+        "Scores a mapping {G name: H name} as zelka-eval does.");
+
+  py::class_<align_result>(m, "Result", "The best alignment a search found.")
+      .def_readonly("mapping", &align_result::mapping)
+      .def_property_readonly("score", [](const align_result& r) { return r.best.score; })
+      .def_property_readonly("ec", [](const align_result& r) { return r.best.ec; })
+      .def_property_readonly("ics", [](const align_result& r) { return r.best.ics; })
+      .def_property_readonly("s3", [](const align_result& r) { return r.best.s3; })
+      .def_property_readonly("node_score", [](const align_result& r) { return r.best.node_score; })
+      .def_property_readonly("node_correctness",
+                             [](const align_result& r) { return r.best.node_correctness; })
+      .def_property_readonly(
+          "measures", [](const align_result& r) { return measures_to_python(r.best); },
+          "The counts and measures of the best alignment, as evaluate gives them.")
+      .def_readonly("seed", &align_result::seed)
+      .def_readonly("generations", &align_result::generations)
+      .def_property_readonly("history", &align_result::history)
+      .def("__repr__", [](const align_result& r) {
+        return "<zelka.Result: S3 " + std::to_string(r.best.s3) + ", EC " + std::to_string(r.best.ec) +
+               ", ICS " + std::to_string(r.best.ics) + ", " + std::to_string(r.generations) +
+               " generations, seed " + std::to_string(r.seed) + ">";
+      });
+
+  m.def("align", &align, py::arg("G"), py::arg("H"), py::arg("measure") = "S3", py::arg("seconds") = 60.0,
+        py::arg("threads") = 0, py::arg("seed") = py::none(), py::arg("preset") = "memetic",
+        py::arg("similarity") = py::none(), py::arg("alpha") = 1.0, py::arg("on_progress") = py::none(),
+        py::arg("population") = py::none(), py::arg("generations") = py::none(),
+        py::arg("similarity_scale") = "max", "Aligns G onto H; see README.md.");
+}

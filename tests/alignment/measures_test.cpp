@@ -1,0 +1,81 @@
+// Tests of the final measures of an alignment and of their text and JSON forms.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "alignment/compute.hpp"
+#include "alignment/evaluate.hpp"
+#include "support/support.hpp"
+
+using namespace zelka;
+
+namespace {
+
+// The path v0-v1-v2-v3 onto the cycle of four vertices by the identity: 3 of G's 3 edges are
+// conserved, H has 4 edges between the images, the union holds 4.
+alignment_measures path_on_cycle() {
+  const auto G = zt::path_graph(4);
+  const auto H = zt::cycle_graph(4);
+  auto a = alignment_calloc(*G, *H);
+  carrier c;
+  c.measure = edge_measure::s3;
+  auto space = compute_aux_space_malloc(*G, *H);
+  alignment_compute(*a, c, *space);
+  return alignment_measures_of(*a);
+}
+
+TEST(AlignmentMeasures, AreTheCountsAndRatiosOfTheScoredAlignment) {
+  const alignment_measures m = path_on_cycle();
+  EXPECT_EQ(m.source_edges, 3);
+  EXPECT_EQ(m.conserved_edges, 3);
+  EXPECT_EQ(m.induced_edges, 4);
+  EXPECT_EQ(m.union_edges, 4);
+  EXPECT_EQ(m.ec, 1.0f);
+  EXPECT_EQ(m.ics, 0.75f);
+  EXPECT_EQ(m.s3, 0.75f);
+  EXPECT_EQ(m.node_score, 0.0f);
+  EXPECT_EQ(m.node_correctness, 1.0f);
+}
+
+TEST(AlignmentMeasures, TextIsNineKeyValueLines) {
+  EXPECT_EQ(alignment_measures_text(path_on_cycle()),
+            "source_edges 3\nconserved_edges 3\ninduced_edges 4\nunion_edges 4\nEC 1.000000\nICS 0.750000\n"
+            "S3 0.750000\nnode_score 0.000000\nnode_correctness 1.000000\n");
+}
+
+TEST(AlignmentMeasures, JsonIsOneObjectOfTheSameKeysAndValues) {
+  EXPECT_EQ(alignment_measures_json(path_on_cycle()),
+            "{\"source_edges\": 3, \"conserved_edges\": 3, \"induced_edges\": 4, \"union_edges\": 4, \"EC\": "
+            "1.000000, \"ICS\": 0.750000, \"S3\": 0.750000, \"node_score\": 0.000000, \"node_correctness\": "
+            "1.000000}\n");
+}
+
+TEST(AlignmentMeasures, RatiosWithoutAFiniteValueAreNullInJsonAndPrintfTextInLines) {
+  alignment_measures m;
+  m.ec = std::numeric_limits<float>::quiet_NaN();
+  m.ics = std::numeric_limits<float>::infinity();
+  m.s3 = -std::numeric_limits<float>::infinity();
+  m.node_score = -0.0f;
+  m.node_correctness = 1e30f;
+  EXPECT_EQ(alignment_measures_json(m),
+            "{\"source_edges\": 0, \"conserved_edges\": 0, \"induced_edges\": 0, \"union_edges\": 0, \"EC\": "
+            "null, \"ICS\": null, \"S3\": null, \"node_score\": -0.000000, \"node_correctness\": "
+            "1000000015047466219876688855040.000000}\n");
+  EXPECT_EQ(alignment_measures_text(m),
+            "source_edges 0\nconserved_edges 0\ninduced_edges 0\nunion_edges 0\nEC nan\nICS inf\nS3 -inf\n"
+            "node_score -0.000000\nnode_correctness 1000000015047466219876688855040.000000\n");
+}
+
+TEST(AlignmentMeasures, AnAlignmentOfNetworksWithoutEdgesHasNanRatios) {
+  const auto G = zt::make_graph(2, {});
+  const auto H = zt::make_graph(3, {});
+  auto a = alignment_calloc(*G, *H);
+  carrier c;
+  auto space = compute_aux_space_malloc(*G, *H);
+  alignment_compute(*a, c, *space);
+  const std::string json = alignment_measures_json(alignment_measures_of(*a));
+  EXPECT_NE(json.find("\"EC\": null, \"ICS\": null, \"S3\": null"), std::string::npos) << json;
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+"""zelka.evaluate gives the keys and values that zelka-eval prints."""
+
+import random
+
+import pytest
+
+import zelka
+
+from conftest import run
+
+KEYS = ["source_edges", "conserved_edges", "induced_edges", "union_edges", "EC", "ICS", "S3", "node_score",
+        "node_correctness"]
+
+
+def eval_output(eval_binary, cwd, G_path, H_path, mapping, similarity=None, scale=None):
+    """The key value lines of zelka-eval for mapping, as a dict of their texts."""
+    alignment = cwd / "alignment.txt"
+    alignment.write_text("".join(f"{g} {h}\n" for g, h in mapping.items()))
+    args = ["-G", G_path, "-H", H_path, "-A", str(alignment)]
+    args += ["--similarity", similarity] if similarity else []
+    args += ["--similarity-scale", scale] if scale else []
+    status, out, err = run(eval_binary, args, cwd)
+    assert status == 0, err
+    return dict(line.split(" ", 1) for line in out.splitlines())
+
+
+def write_similarity(path, scores):
+    """A similarity table file of {(g, h): score}."""
+    path.write_text("".join(f"{g}\t{h}\t{score!r}\n" for (g, h), score in scores.items()))
+    return str(path)
+
+
+def random_scores(G, H, seed, share=0.3, top=120.0):
+    """Scores for about share of the pairs of G and H, as a BLAST table would give them."""
+    rng = random.Random(seed)
+    return {(g, h): round(rng.uniform(0, top), 1) for g in G.names for h in H.names if rng.random() < share}
+
+
+def as_printed(results):
+    """The results as zelka-eval prints them: counts in decimal, the rest with %f."""
+    return {key: str(value) if isinstance(value, int) else "%f" % value for key, value in results.items()}
+
+
+def shuffled_mapping(G, H, seed):
+    images = list(H.names)
+    random.Random(seed).shuffle(images)
+    return dict(zip(G.names, images))
+
+
+@pytest.mark.parametrize("kind", ["true", "shuffled", "half true"])
+def test_evaluate_equals_zelka_eval_on_the_example_pair(tmp_path, eval_binary, example_pair, example_networks, kind):
+    G, H = example_networks
+    mapping = {name: name for name in G.names}  # the example's true alignment: the same names
+    if kind != "true":
+        mapping = shuffled_mapping(G, H, 3)
+    if kind == "half true":
+        free = [h for h in H.names if h not in G.names[: len(G) // 2]]
+        random.Random(4).shuffle(free)
+        mapping = {g: (g if k < len(G) // 2 else free.pop()) for k, g in enumerate(G.names)}
+    results = zelka.evaluate(G, H, mapping)
+    assert list(results) == KEYS
+    assert as_printed(results) == eval_output(eval_binary, tmp_path, *example_pair, mapping)
+    if kind == "true":
+        assert results["node_correctness"] == 1.0
+
+
+@pytest.mark.parametrize("scale, top", [("max", 120.0), ("none", 1.0)])
+def test_evaluate_with_a_similarity_file_or_dict_equals_zelka_eval_with_similarity(tmp_path, eval_binary, small_pair,
+                                                                                   scale, top):
+    g_path, h_path, G, H = small_pair
+    scores = random_scores(G, H, 9, top=top)
+    table = write_similarity(tmp_path / "hits.tsv", scores)
+    mapping = shuffled_mapping(G, H, 11)
+    expected = eval_output(eval_binary, tmp_path, g_path, h_path, mapping, table, scale)
+    assert float(expected["node_score"]) > 0
+    assert as_printed(zelka.evaluate(G, H, mapping, similarity=table, similarity_scale=scale)) == expected
+    assert as_printed(zelka.evaluate(G, H, mapping, similarity=scores, similarity_scale=scale)) == expected
+
+
+def test_similarity_pairs_naming_missing_proteins_are_ignored_with_the_readers_note(tmp_path, eval_binary, small_pair):
+    g_path, h_path, G, H = small_pair
+    scores = {("g0", "h0"): 0.6, ("nobody", "h1"): 1.0, ("g1", "nowhere"): 1.0}
+    table = write_similarity(tmp_path / "hits.tsv", scores)
+    mapping = {f"g{k}": f"h{k}" for k in range(len(G))}
+    with pytest.warns(UserWarning) as from_file:
+        results = zelka.evaluate(G, H, mapping, similarity=table)
+    alignment = tmp_path / "alignment.txt"
+    alignment.write_text("".join(f"{g} {h}\n" for g, h in mapping.items()))
+    _, _, err = run(eval_binary, ["-G", g_path, "-H", h_path, "-A", str(alignment), "--similarity", table], tmp_path)
+    # zelka-eval writes the readers' announcements on standard error too.
+    assert [str(w.message) for w in from_file] == [line for line in err.splitlines() if "missing from G" in line]
+    assert "2 pairs name proteins missing from G" in err
+    with pytest.warns(UserWarning, match="similarity: 2 pairs name proteins missing"):
+        assert zelka.evaluate(G, H, mapping, similarity=scores) == results
+    # The one pair kept is the largest score, so it scales to 1.
+    assert results["node_score"] == pytest.approx(1 / len(G))
+
+
+def test_a_similarity_dict_leaves_the_pairs_it_does_not_name_at_zero(small_pair):
+    _, _, G, H = small_pair
+    mapping = {f"g{k}": f"h{k}" for k in range(len(G))}
+    results = zelka.evaluate(G, H, mapping, similarity={("g0", "h0"): 0.6, ("g1", "h2"): 1.0},
+                             similarity_scale="none")
+    assert results["node_score"] == pytest.approx(0.6 / len(G))
+
+
+def test_evaluate_takes_any_iterable_of_pairs(example_networks):
+    G, H = example_networks
+    mapping = shuffled_mapping(G, H, 5)
+    assert zelka.evaluate(G, H, list(mapping.items())) == zelka.evaluate(G, H, mapping)
+
+
+def test_an_alignment_of_a_network_onto_itself_conserves_every_edge(example_networks):
+    G, _ = example_networks
+    results = zelka.evaluate(G, G, {name: name for name in G.names})
+    assert results["conserved_edges"] == results["induced_edges"] == results["union_edges"] == len(G.edges)
+    assert results["EC"] == results["ICS"] == results["S3"] == 1.0

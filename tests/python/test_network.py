@@ -1,0 +1,191 @@
+"""zelka.Network: from files through zelka's readers, from name pairs, from and to networkx."""
+
+import gzip
+import warnings
+
+import pytest
+
+import zelka
+
+from conftest import run
+
+GW = "LEDA.GRAPH\nstring\nshort\n-2\n3\n|{a}|\n|{b}|\n|{c}|\n2\n1 2 0 |{}|\n2 3 0 |{}|\n"
+SIF = "a pp b c\n# comment\nc pd d\n"
+EDGE_LIST = "a b\nb c\n\nc d extra words\n"
+
+
+@pytest.mark.parametrize(
+    "name, text, names, edges",
+    [
+        ("net.gw", GW, ["a", "b", "c"], [("a", "b"), ("b", "c")]),
+        ("net.sif", SIF, ["a", "b", "c", "d"], [("a", "b"), ("a", "c"), ("c", "d")]),
+        ("net.txt", EDGE_LIST, ["a", "b", "c", "d"], [("a", "b"), ("b", "c"), ("c", "d")]),
+        # The ending is case-sensitive: net.GW is an edge list (of its first words).
+        ("net.GW", "x y\n", ["x", "y"], [("x", "y")]),
+    ],
+)
+def test_read_network_reads_each_format_by_its_ending(tmp_path, name, text, names, edges):
+    path = tmp_path / name
+    path.write_text(text)
+    network = zelka.read_network(str(path))
+    assert len(network) == len(names)
+    assert network.names == names
+    assert network.edges == edges
+
+
+def test_read_network_counts_as_the_binary_announces(tmp_path, zelka_binary, example_pair):
+    # zelka prints "Graph <file> read. <n> vertices, <m> edges." for each network it reads.
+    status, out, _ = run(zelka_binary, ["-G", example_pair[0], "-H", example_pair[1], "-o", "x", "-m", "S3",
+                                        "-p", "2", "-n", "0", "-f", "0", "--seed", "1"], tmp_path)
+    assert status == 0
+    for path in example_pair:
+        network = zelka.read_network(path)
+        assert f"Graph {path} read. {len(network)} vertices, {len(network.edges)} edges." in out
+
+
+def test_read_network_takes_path_objects_and_prints_nothing(tmp_path, capfd):
+    path = tmp_path / "net.txt"
+    path.write_text(EDGE_LIST)
+    assert zelka.read_network(path).names == ["a", "b", "c", "d"]
+    out, err = capfd.readouterr()
+    assert (out, err) == ("", "")
+
+
+@pytest.mark.parametrize("name, text", [("net.txt", "Node1\tNode2\na b\nb c\n"), ("net.sif", "Node1 pp Node2\na pp b\nb pp c\n")])
+def test_skip_header_passes_over_the_first_line_and_the_binarys_header_note_is_a_warning(tmp_path, zelka_binary,
+                                                                                        name, text):
+    path = tmp_path / name
+    path.write_text(text)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert zelka.read_network(str(path), skip_header=True).edges == [("a", "b"), ("b", "c")]
+    with pytest.warns(UserWarning) as warned:
+        assert "Node1" in zelka.read_network(str(path)).names
+    status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
+                                        "0", "-f", "0", "--seed", "1"], tmp_path)
+    assert status == 0
+    assert [str(w.message) for w in warned] == [err.splitlines()[0]]
+    assert "looks like a header" in err
+
+
+def test_skip_header_leaves_gw_files_as_they_are(tmp_path):
+    path = tmp_path / "net.gw"
+    path.write_text(GW)
+    assert zelka.read_network(str(path), skip_header=True).edges == zelka.read_network(str(path)).edges
+
+
+def test_compressed_networks_are_read_by_the_name_without_gz(tmp_path):
+    path = tmp_path / "net.sif.gz"
+    with gzip.open(path, "wt") as f:
+        f.write(SIF)
+    assert zelka.read_network(path).edges == [("a", "b"), ("a", "c"), ("c", "d")]
+
+
+def test_a_network_from_pairs_numbers_vertices_by_first_appearance():
+    network = zelka.Network([("b", "a"), ("a", "c"), ["c", "d"]])
+    assert network.names == ["b", "a", "c", "d"]
+    assert network.edges == [("b", "a"), ("a", "c"), ("c", "d")]
+    assert len(network) == 4
+    assert repr(network) == "<zelka.Network: 4 vertices, 3 edges>"
+
+
+def test_a_network_from_pairs_is_a_simple_graph():
+    # Repeats in either orientation and self-loops are dropped; the looping vertex stays.
+    network = zelka.Network([("a", "b"), ("b", "a"), ("a", "b"), ("c", "c"), ("b", "c")])
+    assert network.names == ["a", "b", "c"]
+    assert network.edges == [("a", "b"), ("b", "c")]
+
+
+def test_a_network_from_pairs_matches_the_reader_of_the_same_edge_list(example_pair):
+    read = zelka.read_network(example_pair[0])
+    built = zelka.Network(line.split()[:2] for line in open(example_pair[0]) if line.strip())
+    assert built.names == read.names
+    assert sorted(built.edges) == sorted(read.edges)
+
+
+@pytest.mark.parametrize("name, text", [("net.txt", "a b\nb a\na a\nb c\na b\n"), ("net.sif", "a pp b a b\nb pp a c\n")])
+def test_repeats_and_self_interactions_are_dropped_with_the_binarys_notice_as_a_warning(tmp_path, zelka_binary,
+                                                                                       name, text):
+    path = tmp_path / name
+    path.write_text(text)
+    with pytest.warns(UserWarning) as warned:
+        network = zelka.read_network(str(path))
+    assert network.edges == [("a", "b"), ("b", "c")]
+    status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
+                                        "0", "-f", "0", "--seed", "1"], tmp_path)
+    assert status == 0
+    assert [str(w.message) for w in warned] == [err.splitlines()[0]]
+    assert "self-interactions ignored" in err
+
+
+def test_a_simple_file_reads_without_a_warning(tmp_path):
+    path = tmp_path / "net.txt"
+    path.write_text(EDGE_LIST)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        zelka.read_network(str(path))
+
+
+def test_names_that_are_not_utf8_survive_as_surrogate_escapes(tmp_path):
+    path = tmp_path / "net.txt"
+    path.write_bytes(b"caf\xe9 b\n")
+    network = zelka.read_network(str(path))
+    assert network.names[0].encode("utf-8", "surrogateescape") == b"caf\xe9"
+    assert zelka.Network(network.edges).names == network.names
+
+
+@pytest.mark.parametrize(
+    "pairs, error",
+    [
+        ([("a", "b", "c")], ValueError),
+        ([("a",)], ValueError),
+        (["ab"], TypeError),
+        ([("a", 1)], TypeError),
+        ([5], TypeError),
+    ],
+)
+def test_a_network_from_bad_pairs_is_refused(pairs, error):
+    with pytest.raises(error):
+        zelka.Network(pairs)
+
+
+def test_networkx_round_trip_keeps_nodes_and_edges():
+    nx = pytest.importorskip("networkx")
+    g = nx.Graph()
+    g.add_edges_from([("a", "b"), ("b", "c"), ("c", "a"), ("c", "d")])
+    g.add_node("lonely")  # a vertex without interactions survives the trip
+    g.add_edge("d", "d")  # a self-loop does not: networks are simple graphs
+    network = zelka.Network.from_networkx(g)
+    assert network.names == ["a", "b", "c", "d", "lonely"]
+    assert len(network.edges) == 4
+    back = network.to_networkx()
+    assert isinstance(back, nx.Graph)
+    assert sorted(back.nodes) == sorted(g.nodes)
+    g.remove_edge("d", "d")
+    assert {frozenset(e) for e in back.edges} == {frozenset(e) for e in g.edges}
+
+
+def test_networkx_multigraphs_and_digraphs_become_simple_graphs():
+    nx = pytest.importorskip("networkx")
+    multi = nx.MultiGraph([("a", "b"), ("a", "b"), ("b", "c")])
+    directed = nx.DiGraph([("a", "b"), ("b", "a"), ("b", "c")])
+    for g in (multi, directed):
+        assert zelka.Network.from_networkx(g).edges == [("a", "b"), ("b", "c")]
+
+
+def test_networkx_nodes_must_be_strings():
+    nx = pytest.importorskip("networkx")
+    with pytest.raises(TypeError, match="str"):
+        zelka.Network.from_networkx(nx.path_graph(3))
+    with pytest.raises(TypeError):
+        zelka.Network.from_networkx([("a", "b")])
+
+
+def test_a_network_of_the_example_pair_aligns_after_a_networkx_round_trip(example_networks):
+    pytest.importorskip("networkx")
+    G, H = example_networks
+    again = zelka.Network.from_networkx(G.to_networkx())
+    assert again.names == G.names
+    assert sorted(map(frozenset, again.edges)) == sorted(map(frozenset, G.edges))
+    identity = {name: name for name in G.names}
+    assert zelka.evaluate(again, H, identity) == zelka.evaluate(G, H, identity)
