@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 
+#include "alignment/fitness.hpp"
 #include "common/error.hpp"
 
 namespace zelka {
@@ -129,31 +130,15 @@ void score_from_counts(alignment& a, const carrier& c, int32_t conserved, int32_
   a.union_edges = union_count;
   a.induced_edges = conserved + union_count - a.domain->edge_count;
 
-  float denominator;
-  switch (c.measure) {
-    case edge_measure::ec:
-      denominator = static_cast<float>(a.domain->edge_count);
-      break;
-    case edge_measure::ics:
-      denominator = static_cast<float>(a.induced_edges);
-      break;
-    default:
-      denominator = static_cast<float>(a.union_edges);
-      break;
-  }
-  a.edge_score = static_cast<float>(conserved) / denominator;
-
   if (c.has_node_matrix != 0) {
     a.node_score = alignment_nodescore_compute(a, c);
-    // Each product is rounded to single precision before the sum, also where the compiler could
-    // fuse a multiply-add (builds for machines with FMA): the fitness must not depend on the machine.
-    const volatile float edge_part = a.edge_score * c.alpha;
-    const volatile float node_part = (1.0f - c.alpha) * a.node_score;
-    a.score = edge_part + node_part;
   } else {
-    a.score = a.edge_score;
     a.node_score = 0.0f;
   }
+  const fitness_parts parts =
+      fitness_from_counts(c, conserved, a.induced_edges, union_count, a.domain->edge_count, a.node_score);
+  a.edge_score = parts.edge_score;
+  a.score = parts.score;
   a.computed = 1;
 }
 

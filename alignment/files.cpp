@@ -113,6 +113,12 @@ void alignment_write(const alignment& a, std::optional<std::string_view> path) {
 
 void alignment_print(const alignment& a) { alignment_write(a, std::nullopt); }
 
+void alignment_common_subgraph_write(const alignment& a, std::string_view path,
+                                     const scoring_context& scoring) {
+  auto space = compute_aux_space_malloc(*scoring.source, *scoring.target, scoring.pairs);
+  alignment_common_subgraph_write(a, path, *space);
+}
+
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space) {
   alignment_composite_graph(a, space);
   writer_file out("alignment_common_subgraph_write", path);

@@ -6,6 +6,7 @@
 
 #include "alignment/alignment.hpp"
 #include "alignment/compute.hpp"
+#include "alignment/scoring_context.hpp"
 
 namespace zelka {
 
@@ -26,6 +27,9 @@ void alignment_print(const alignment& a);
 // simple networks (as every reader makes them) those are exactly the H edges onto which a G edge
 // is mapped, each written once.
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space);
+// The same with a scratch of its own made for the run's scoring context (its networks and index).
+void alignment_common_subgraph_write(const alignment& a, std::string_view path,
+                                     const scoring_context& scoring);
 
 // Writes G's edges ("dom_%s i dom_%s\n"), H's edges ("ran_%s i ran_%s\n") and the mapping links
 // ("dom_%s a ran_%s\n", by G number) as one SIF graph.

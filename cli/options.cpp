@@ -69,6 +69,7 @@ enum long_option_code : int {
   code_local_search,
   code_polish,
   code_memetic,
+  code_polish_moves,
   code_skip_header,
   code_similarity,
   code_similarity_scale,
@@ -78,7 +79,7 @@ enum long_option_code : int {
   code_extra_first = 512,  // a dialect's own long options, in their order
 };
 
-// The settings of --memetic as the help text names them (memetic_preset holds the values).
+// The settings of --quality (--memetic) as the help text names them (memetic_preset holds the values).
 #define MEMETIC_LOCAL_SEARCH_TEXT "20"
 #define MEMETIC_POLISH_TEXT "30"
 
@@ -124,11 +125,18 @@ constexpr std::array long_option_table = {
                       "after the last generation, simulated annealing of the\n"
                       "best alignment for SECONDS (> 0) on all -t threads;\n"
                       "the final files describe the polished alignment"},
-    long_option_entry{"memetic", no_argument, code_memetic, nullptr,
-                      "the measured good settings: --local-search " MEMETIC_LOCAL_SEARCH_TEXT "\n"
-                      "and a polish of three quarters of --time-limit (the\n"
-                      "generations get the rest), or of " MEMETIC_POLISH_TEXT " seconds\n"
-                      "without one; given values of either option win"},
+    long_option_entry{"polish-moves", required_argument, code_polish_moves, "N",
+                      "polish for N (> 0) moves per thread instead of a\n"
+                      "time: the result then depends only on --seed and -t\n"
+                      "(implies a polish; wins over --polish)"},
+    long_option_entry{"quality", no_argument, code_memetic, nullptr,
+                      "the settings that measured best for quality per wall\n"
+                      "time: with --time-limit, all of it for the polish\n"
+                      "after the first generation; without, the generations\n"
+                      "with --local-search " MEMETIC_LOCAL_SEARCH_TEXT " and a polish of " MEMETIC_POLISH_TEXT
+                      " s;\n"
+                      "given values of --local-search or --polish win"},
+    long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
     long_option_entry{"skip-header", no_argument, code_skip_header, nullptr,
                       "skip the first line of each SIF or edge-list network\n"
                       "and of the --similarity table (a header such as\n"
@@ -253,6 +261,15 @@ std::optional<int32_t> count_value(std::string_view text) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// A move budget: 1 .. 2^63 - 1 written as plain decimal digits.
+std::optional<int64_t> moves_value(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value <= 0)
     return std::nullopt;
   return value;
 }
@@ -411,6 +428,10 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
       case code_polish:
         config.search.polish = seconds_value(optarg);
         if (!config.search.polish) return refuse_value(letter, optarg);
+        break;
+      case code_polish_moves:
+        config.search.polish_moves = moves_value(optarg);
+        if (!config.search.polish_moves) return refuse_value(letter, optarg);
         break;
       case code_memetic:
         memetic = true;

@@ -6,6 +6,7 @@
 
 #include "common/text_output.hpp"
 #include "population/population.hpp"
+#include "search/parallel_search.hpp"
 
 namespace zelka {
 
@@ -23,19 +24,29 @@ struct history_row {
   float best_node_score = 0.0f;
 };
 history_row history_row_of(int32_t generation, double elapsed, const population& pop);
+// The row of one scored alignment after `generation`, with the given mean score.
+history_row history_row_of(int32_t generation, double elapsed, const alignment& best, double mean_score);
 
 // The history file, created afresh with its header line
 // "generation\telapsed_seconds\tbest_score\tmean_score\tbest_EC\tbest_ICS\tbest_S3\tbest_node_score\n".
-// Closed on every way out; only close() reports a failing close. "Couldn't open history file: %s"
-// and "Couldn't write history file: %s" (zk_error) end the process with status 1.
+// A run with a polish (search_columns) has five more columns after those, for the rows of the
+// polish: "\tphase\tcurrent_score\ttemperature\tacceptance\tmoves_per_second". Closed on every way
+// out; only close() reports a failing close. "Couldn't open history file: %s" and "Couldn't write
+// history file: %s" (zk_error) end the process with status 1.
 class history_file {
  public:
-  explicit history_file(std::string path);
+  explicit history_file(std::string path, bool search_columns = false);
 
   // One row: generation, elapsed seconds ("%.3f"), best score, mean score, best EC, ICS, S3 and
   // node score ("%f"). Flushed at once, so that the file can be read (or plotted) while the run
   // goes on and a full disk shows at the row that meets it.
+  // With the search columns, the row's phase is "ga" and the other four are "nan".
   void row(const history_row& r);
+  // One row during the polish: the eight columns of r (the best alignment so far, scored afresh,
+  // with the annealers' mean current score as mean_score; history_row_of of the alignment), then
+  // "polish", the best annealer's current score ("%f"), the temperature ("%.6g"), the share of the
+  // moves accepted ("%.6f") and the moves per second ("%.0f") of the last epoch. Flushed at once.
+  void search_row(const history_row& r, const search_progress& progress);
   void close();
 
  private:
@@ -44,6 +55,7 @@ class history_file {
 
   std::string path_;
   output_file file_;
+  bool search_columns_;
 };
 
 }  // namespace zelka

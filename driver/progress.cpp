@@ -32,4 +32,13 @@ void print_progress(int32_t generation, int32_t generations, double elapsed, dou
                population_mean_score(pop), progress_duration_text(left).c_str());
 }
 
+void print_polish_progress(double elapsed, const search_progress& progress, const std::string& left) {
+  std::fprintf(
+      stderr,
+      "polish  elapsed %s  best %f  current %f  temperature %.3g  accepted %.4f  moves/s %.1fM  left %s\n",
+      progress_duration_text(elapsed).c_str(), static_cast<double>(progress.best_fitness),
+      static_cast<double>(progress.current_fitness), progress.temperature, progress.acceptance,
+      progress.moves_per_second / 1e6, left.c_str());
+}
+
 }  // namespace zelka

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "population/population.hpp"
+#include "search/parallel_search.hpp"
 
 namespace zelka {
 
@@ -18,5 +19,12 @@ std::string progress_duration_text(double seconds);
 // loop_start times those still to come, or from the time limit when that is shorter.
 void print_progress(int32_t generation, int32_t generations, double elapsed, double loop_start,
                     std::optional<double> time_limit, const population& pop);
+
+// "polish  elapsed %s  best %f  current %f  temperature %.3g  accepted %.4f  moves/s %s  left %s\n"
+// on standard error: the run's elapsed time, the best alignment's score, the best annealer's
+// current score, the coldest annealer's temperature, the share of the last epoch's moves accepted,
+// the moves per second of all annealers in it (as "12.3M") and the polish's time left (or, with a
+// move budget, its share of the moves still to make, as "37%").
+void print_polish_progress(double elapsed, const search_progress& progress, const std::string& left);
 
 }  // namespace zelka

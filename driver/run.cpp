@@ -5,14 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "alignment/compute.hpp"
 #include "alignment/evaluate.hpp"
 #include "alignment/files.hpp"
-#include "alignment/search.hpp"
+#include "alignment/scoring_context.hpp"
 #include "common/error.hpp"
 #include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
@@ -24,6 +26,7 @@
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
 #include "population/step.hpp"
+#include "search/polish.hpp"
 #include "similarity/carrier.hpp"
 
 namespace zelka {
@@ -34,6 +37,101 @@ using run_clock = std::chrono::steady_clock;
 
 double seconds_since(run_clock::time_point start) {
   return std::chrono::duration<double>(run_clock::now() - start).count();
+}
+
+// The watch of a run (watch_config::poll).
+using run_poll = std::function<bool(run_phase, const history_row&)>;
+
+// Seconds between two progress lines or history rows of the polish: a few per second at most.
+constexpr double polish_report_interval = 0.5;
+
+// The polish of the best alignment after `generation`: the parallel search on the run's pool with
+// the engine's measured settings, for the configured time or move budget, seeded with the run's
+// seed; progress lines and history rows at most every polish_report_interval seconds and one
+// history row at its end. With a watch, the polish is watched from this thread (search/polish.hpp):
+// the watch is asked every 10 ms with the row of the best alignment so far (generation: the last
+// one run; mean_score: nan), and a true answer sets stopped and ends the polish. The best
+// alignment is scored afresh with space.
+void polish_run_best(alignment& best, const scoring_context& scoring, const search_config& search,
+                     bool progress, history_file* history, worker_pool& pool, uint32_t seed,
+                     int32_t generation, run_clock::time_point start, compute_aux_space& space,
+                     const run_poll& watch, bool& stopped) {
+  search_settings settings;
+  settings.seed = seed;
+  if (search.polish_moves) {
+    settings.moves = *search.polish_moves;
+  } else {
+    settings.seconds = search.polish.value_or(0.0);
+  }
+  if (progress) {
+    if (search.polish_moves) {
+      std::fprintf(stderr, "polishing the best alignment for %lld moves per annealer\n",
+                   static_cast<long long>(settings.moves));
+    } else {
+      std::fprintf(stderr, "polishing the best alignment for %s\n",
+                   progress_duration_text(settings.seconds).c_str());
+    }
+  }
+  const double polish_start = seconds_since(start);
+  // The best alignment so far, scored afresh for the history rows.
+  alignment scored;
+  scored.domain = best.domain;
+  scored.range = best.range;
+  scored.perm = std::make_unique<permutation>(*best.perm);
+  std::optional<search_progress> last;
+  double reported = -polish_report_interval;
+  search_hooks hooks;
+  hooks.epoch = [&](search_exchange& exchange) {
+    const double elapsed = seconds_since(start);
+    last = exchange.progress();
+    if (elapsed - reported < polish_report_interval) return;
+    reported = elapsed;
+    if (history) {
+      scored.perm->values = exchange.best();
+      alignment_compute(scored, *scoring.settings, space);
+      history->search_row(history_row_of(generation, elapsed, scored, last->mean_fitness), *last);
+    }
+    if (progress) {
+      std::string left;
+      if (search.polish_moves) {
+        const double total = static_cast<double>(settings.moves) * pool.size();
+        left = text_format("%.0f%%", 100.0 * std::max(0.0, 1.0 - static_cast<double>(last->moves) / total));
+      } else {
+        left = progress_duration_text(std::max(0.0, settings.seconds - (elapsed - polish_start)));
+      }
+      print_polish_progress(elapsed, *last, left);
+    }
+  };
+  polish_poll poll;
+  // The watch's own copy of the best so far and scratch to score it, on this thread; scored again
+  // only when the best has changed.
+  alignment watched;
+  std::unique_ptr<compute_aux_space> watch_space;
+  std::optional<float> watched_fitness;
+  if (watch) {
+    watched.domain = best.domain;
+    watched.range = best.range;
+    watched.perm = std::make_unique<permutation>(*best.perm);
+    watch_space = compute_aux_space_malloc(*scoring.source, *scoring.target, scoring.pairs);
+    poll = [&](const zelka::polish_best& b) {
+      if (!watched_fitness || *watched_fitness != b.fitness) {
+        watched.perm->values = b.perm;
+        watched.computed = 0;
+        alignment_compute(watched, *scoring.settings, *watch_space);
+        watched_fitness = b.fitness;
+      }
+      const history_row row =
+          history_row_of(generation, seconds_since(start), watched, std::numeric_limits<double>::quiet_NaN());
+      if (watch(run_phase::polish, row)) stopped = true;
+      return stopped;
+    };
+  }
+  polish(best, scoring, settings, pool, hooks, poll);
+  alignment_compute(best, *scoring.settings, space);
+  if (history && last) {
+    last->best_fitness = best.score;
+    history->search_row(history_row_of(generation, seconds_since(start), best, last->mean_fitness), *last);
+  }
 }
 
 // printf "%g" of a number of seconds.
@@ -92,27 +190,11 @@ void write_summary(const alignment_measures& best, const std::string& path) {
   }
 }
 
-// The watch row of the polish: the best so far by the annealers' counts, after `generation`.
-history_row polish_row(int32_t generation, double elapsed, const anneal_best& b, const graph& G,
-                       const carrier& c) {
-  const auto conserved = static_cast<float>(b.conserved);
-  const int32_t induced = b.conserved + b.union_edges - G.edge_count;
-  const float node =
-      c.has_node_matrix ? static_cast<float>(b.node_sum) / static_cast<float>(G.vertex_count) : 0.0f;
-  return {generation,
-          elapsed,
-          b.fitness,
-          std::numeric_limits<double>::quiet_NaN(),
-          conserved / static_cast<float>(G.edge_count),
-          conserved / static_cast<float>(induced),
-          conserved / static_cast<float>(b.union_edges),
-          node};
-}
-
 // The final statistics, alignment and conserved subgraph of the best alignment, each announced on
 // standard output; the summary holds this run only: the closing line (not printed) and the three
 // result lines, each printed as plain text (never as a format).
-void write_final_results(population& pop, const std::string& base, run_result& result) {
+void write_final_results(population& pop, const std::string& base, const scoring_context& scoring,
+                         run_result& result) {
   result.summary = "ZELKA++ has finished running.\n";
   const auto report = [&result](const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -128,7 +210,7 @@ void write_final_results(population& pop, const std::string& base, run_result& r
   report("Final alignment saved to " + alignment_name + "\n");
 
   const std::string subgraph_name = base + "_final_visualize.sif";
-  alignment_common_subgraph_write(*pop.alignments[0], subgraph_name, *pop.compute_spaces[0]);
+  alignment_common_subgraph_write(*pop.alignments[0], subgraph_name, scoring);
   report("Common conserved subgraph saved to " + subgraph_name + "\n");
 }
 
@@ -201,16 +283,20 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   const int32_t threads = search.threads;
   // The run's workers: started with the first parallel phase, reused by every phase and the polish.
   worker_pool pool(threads);
+  // The run's scoring context, built once: the networks, the settings and the pair index that the
+  // population, the generation step, the polish and the subgraph writer share.
+  const std::unique_ptr<scoring_context> scoring = scoring_context_build(G, H, *c);
   std::unique_ptr<population> pop =
-      members.initial ? population_read(*c, size, members.elite, G, H, *members.initial, threads, &pool)
-                      : population_random(*c, size, members.elite, G, H, threads, &pool);
+      members.initial ? population_read(*scoring, size, members.elite, *members.initial, threads, &pool)
+                      : population_random(*scoring, size, members.elite, threads, &pool);
   population_local_search_enable(*pop, *c, search.local_search.value_or(0));
   const std::string measure_text = edge_measure_name(c->measure);
   const std::string& base = output.prefix;
   const int32_t generations = search.generations;
 
+  const bool polishing = search.polish_moves.has_value() || search.polish.value_or(0.0) > 0.0;
   std::optional<history_file> history;
-  if (output.history) history.emplace(*output.history);
+  if (output.history) history.emplace(*output.history, polishing);
   if (history || poll) {
     const history_row row = history_row_of(0, seconds_since(start), *pop);
     if (history) history->row(row);
@@ -255,29 +341,16 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     }
     if (hook_ends) break;
   }
-  if (history) history->close();
-  const double polish_seconds = search.polish.value_or(0.0);
-  if (!result.stopped && polish_seconds > 0.0 && pop->pairs != nullptr) {
-    if (output.progress)
-      std::fprintf(stderr, "polishing the best alignment for %s\n",
-                   progress_duration_text(polish_seconds).c_str());
-    alignment& best = *pop->alignments[0];
-    anneal_poll polish_poll;
-    if (poll) {
-      polish_poll = [&](const anneal_best& b) {
-        if (poll(run_phase::polish, polish_row(result.generations_run, seconds_since(start), b, G, *c)))
-          result.stopped = true;
-        return result.stopped;
-      };
-    }
-    polish(best, *pop->pairs, *c, polish_seconds, pool, result.seed, polish_poll);
-    best.computed = 0;
-    alignment_compute(best, *c, *pop->compute_spaces[0]);
+  if (polishing && !result.stopped) {
+    polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
+                    pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
+                    result.stopped);
   }
+  if (history) history->close();
 
   if (hooks.before_final) hooks.before_final(*pop, *c, seconds_since(start));
 
-  if (output.results) write_final_results(*pop, output.prefix, result);
+  if (output.results) write_final_results(*pop, output.prefix, *scoring, result);
 
   result.best = alignment_measures_of(*pop->alignments[0]);
   if (output.summary_json) write_summary(result.best, *output.summary_json);

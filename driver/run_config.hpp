@@ -54,8 +54,11 @@ struct search_config {
   // --local-search: hill-climbing moves per child after its crossover (none given: 0).
   std::optional<int32_t> local_search;
   // --polish: seconds of simulated annealing of the best alignment after the last generation
-  // (none given: no polish).
+  // (none given: no polish), on the run's T workers (search/polish.hpp).
   std::optional<double> polish;
+  // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
+  // so that its result depends only on the seed and T (implies a polish; wins over --polish).
+  std::optional<int64_t> polish_moves;
 };
 
 // What the run writes besides its final files.
@@ -110,13 +113,16 @@ struct run_config {
 // never goes negative.
 int32_t elite_count(int32_t size, float fraction);
 
-// The --memetic preset, the settings that measured best: 20 hill-climbing moves per child and a
-// polish of three quarters of the time limit (which then keeps the other quarter for the
-// generations, so that the whole run still ends near the limit), or of 30 seconds without a time
-// limit. A local search or polish already set in the configuration wins.
+// The --quality preset (--memetic is its older name), the settings that measured best for quality
+// per wall time: with a time limit, the whole limit goes to the polish (the parallel annealing
+// search) from the best of the first generation, whose loop then stops after generation 1
+// (generations before the polish measured worse at the same wall time); without one, the
+// generations run as configured and the polish takes 30 seconds. Children of those generations get
+// 20 hill-climbing moves. A local search, polish or polish move budget already set in the
+// configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 inline constexpr double memetic_polish_seconds = 30.0;
-inline constexpr double memetic_polish_share = 0.75;
+inline constexpr double memetic_polish_share = 1.0;
 
 }  // namespace zelka

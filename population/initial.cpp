@@ -37,15 +37,15 @@ void randomize_from(population& pop, int32_t first) {
 
 // The body of population_read; its own allocation failures reach population_read as std::bad_alloc.
 std::unique_ptr<population> read_population(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads,
-                                            worker_pool* pool) {
+                                            const graph& H, const scoring_context* scoring,
+                                            std::string_view list, int32_t threads, worker_pool* pool) {
   const std::string path(list);
   // Gunzipped when the name ends in ".gz"; a folder is refused like a missing file.
   input_stream in(path);
   if (!in.is_open() || in.is_folder()) refuse_list(path);
   std::printf("Reading alignments from: %s\n", path.c_str());
 
-  auto pop = population_malloc(size, elite, G, H, threads, pool);
+  auto pop = population_malloc(size, elite, G, H, scoring, threads, pool);
   const std::string directory = directory_of(path);
   // A line that does not fit in memory is a population that cannot be made; a read error ends the
   // process rather than passing for the end of the list.
@@ -69,26 +69,51 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
   return pop;
 }
 
-}  // namespace
-
-std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                              const graph& H, int32_t threads, worker_pool* pool) {
-  auto pop = population_malloc(size, elite, G, H, threads, pool);
+// The first generation, random or read, with the context's index when one is given.
+std::unique_ptr<population> random_population(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                              const graph& H, const scoring_context* scoring, int32_t threads,
+                                              worker_pool* pool) {
+  auto pop = population_malloc(size, elite, G, H, scoring, threads, pool);
   randomize_from(*pop, 0);
   population_sort(*pop, c);
   return pop;
 }
 
-std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
-                                            const graph& H, std::string_view list, int32_t threads,
-                                            worker_pool* pool) {
+std::unique_ptr<population> guarded_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                         const graph& H, const scoring_context* scoring,
+                                         std::string_view list, int32_t threads, worker_pool* pool) {
   try {
-    return read_population(c, size, elite, G, H, list, threads, pool);
+    return read_population(c, size, elite, G, H, scoring, list, threads, pool);
   } catch (const std::bad_alloc&) {
     // The list's own names and lines; the records report their own failures.
     zk_error("%s", population_message);
     zk_quit(1);
   }
+}
+
+}  // namespace
+
+std::unique_ptr<population> population_random(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                              const graph& H, int32_t threads, worker_pool* pool) {
+  return random_population(c, size, elite, G, H, nullptr, threads, pool);
+}
+
+std::unique_ptr<population> population_read(const carrier& c, int32_t size, int32_t elite, const graph& G,
+                                            const graph& H, std::string_view list, int32_t threads,
+                                            worker_pool* pool) {
+  return guarded_read(c, size, elite, G, H, nullptr, list, threads, pool);
+}
+
+std::unique_ptr<population> population_random(const scoring_context& scoring, int32_t size, int32_t elite,
+                                              int32_t threads, worker_pool* pool) {
+  return random_population(*scoring.settings, size, elite, *scoring.source, *scoring.target, &scoring,
+                           threads, pool);
+}
+
+std::unique_ptr<population> population_read(const scoring_context& scoring, int32_t size, int32_t elite,
+                                            std::string_view list, int32_t threads, worker_pool* pool) {
+  return guarded_read(*scoring.settings, size, elite, *scoring.source, *scoring.target, &scoring, list,
+                      threads, pool);
 }
 
 }  // namespace zelka

@@ -18,4 +18,12 @@ std::unique_ptr<population> population_read(const carrier& c, int32_t size, int3
                                             const graph& H, std::string_view list, int32_t threads,
                                             worker_pool* pool = nullptr);
 
+// The same two for a run's scoring context: its networks and settings, and its pair index shared
+// by the population (scoring must outlive it).
+std::unique_ptr<population> population_random(const scoring_context& scoring, int32_t size, int32_t elite,
+                                              int32_t threads, worker_pool* pool = nullptr);
+std::unique_ptr<population> population_read(const scoring_context& scoring, int32_t size, int32_t elite,
+                                            std::string_view list, int32_t threads,
+                                            worker_pool* pool = nullptr);
+
 }  // namespace zelka

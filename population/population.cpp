@@ -24,6 +24,17 @@ int32_t compare(const alignment_slot* array, int32_t x, int32_t y, const carrier
 
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
                                               int32_t threads, worker_pool* pool) {
+  return population_malloc(size, elite, G, H, nullptr, threads, pool);
+}
+
+std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const scoring_context& scoring,
+                                              int32_t threads, worker_pool* pool) {
+  return population_malloc(size, elite, *scoring.source, *scoring.target, &scoring, threads, pool);
+}
+
+std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
+                                              const scoring_context* scoring, int32_t threads,
+                                              worker_pool* pool) {
   std::unique_ptr<population> pop;
   // In 64 bits: 2P - E overflows 32 bits for populations far beyond what memory could hold.
   const int64_t slots = 2 * static_cast<int64_t>(size) - elite;
@@ -46,8 +57,8 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     // alignment_calloc has printed why (G larger than H); an empty slot is never handed on.
     if (pop->alignments[i] == nullptr) zk_quit(1);
   }
-  // One read-only pair index serves every worker's scoring.
-  pop->pairs = pair_index_build(G, H);
+  // One read-only pair index serves every worker's scoring: the run's, or one of its own.
+  pop->pairs = scoring != nullptr ? scoring->pairs : pair_index_build(G, H);
   for (int32_t k = 0; k < threads; ++k) {
     pop->tensor_spaces[k] = tensor_aux_space_malloc(H.vertex_count);
     pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pop->pairs);

@@ -7,9 +7,10 @@
 
 #include "alignment/alignment.hpp"
 #include "alignment/compute.hpp"
-#include "alignment/moves.hpp"
+#include "alignment/scoring_context.hpp"
 #include "common/worker_pool.hpp"
 #include "permutation/cycle.hpp"
+#include "search/moves.hpp"
 #include "similarity/carrier.hpp"
 
 namespace zelka {
@@ -31,8 +32,8 @@ struct population {
   int32_t local_search = 0;
   const carrier* search_settings = nullptr;
   std::vector<std::unique_ptr<move_state>> search_spaces;
-  // The read-only pair index of G and H shared by every worker's scoring and moves (null for
-  // networks too large for it).
+  // The read-only pair index of G and H shared by every worker's scoring and moves: the run's
+  // scoring context's, or the population's own (null for networks too large for it).
   std::shared_ptr<const pair_index> pairs;
   // The workers of the scoring and breeding phases: the run's pool (not owned), or, for a
   // population made without one, a pool of its own.
@@ -46,6 +47,14 @@ struct population {
 // Not enough memory?" on failure; a G larger than H ends the process after alignment_calloc's message.
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
                                               int32_t threads, worker_pool* pool = nullptr);
+// The same for a run's scoring context, whose pair index (built once by the driver) the population
+// shares instead of building its own; scoring must outlive the population.
+std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const scoring_context& scoring,
+                                              int32_t threads, worker_pool* pool = nullptr);
+// Either of the two: the context's index when scoring is given, else one of its own.
+std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
+                                              const scoring_context* scoring, int32_t threads,
+                                              worker_pool* pool);
 void population_delete(std::unique_ptr<population> pop);
 
 // From the next generation on, every child gets `attempts` hill-climbing moves after its crossover,

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "alignment/search.hpp"
 #include "common/error.hpp"
+#include "search/local_search.hpp"
 
 namespace zelka {
 
@@ -22,8 +22,7 @@ void breed(population& pop, int32_t q, float score_sum, int32_t k, random_source
   alignment& child = *pop.alignments[q];
   alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng);
   if (pop.local_search > 0) {
-    local_search(child, *pop.pairs, *pop.search_settings, pop.local_search, rng,
-                 *pop.search_spaces[k]);
+    local_search(child, *pop.pairs, *pop.search_settings, pop.local_search, rng, *pop.search_spaces[k]);
   }
   child.computed = 0;
 }

@@ -19,19 +19,27 @@ generations=1000
 # The random start alone (no generations), for comparison with the evolved alignment.
 "$zelka" -G "$source_net" -H "$target_net" -o "$results/start" "${settings[@]}" -n 0 -f 0 >"$results/start.log"
 
-echo "== aligning $source_net onto $target_net over $generations generations"
+echo "== aligning $source_net onto $target_net over $generations generations (the genetic algorithm)"
 start_time=$SECONDS
 "$zelka" -G "$source_net" -H "$target_net" -o "$results/demo" "${settings[@]}" -n "$generations" -f 10 \
   >"$results/demo.log"
-echo "finished in $((SECONDS - start_time)) s"
+seconds=$((SECONDS - start_time))
+[ "$seconds" -ge 1 ] || seconds=1
+echo "finished in $seconds s"
+
+# The --memetic preset in the same wall time and threads: a short genetic algorithm, then the
+# parallel annealing search (the polish) on every thread.
+echo "== the same pair with --memetic for $seconds s"
+"$zelka" -G "$source_net" -H "$target_net" -o "$results/memetic" -m S3 -p 50 -e 0.5 -t 2 -n 100000000 -f 0 \
+  --memetic --time-limit "$seconds" >"$results/memetic.log" 2>&1
 
 # score KEY FILE: the value of one line of a statistics block.
 score() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
 echo
-printf '%-18s %12s %12s\n' "" "random start" "evolved"
+printf '%-18s %12s %12s %12s\n' "" "random start" "GA" "--memetic"
 for key in S3_score EC_score ICS_score node_correctness; do
-  printf '%-18s %12s %12s\n' "$key" "$(score "$key" "$results/start_final_stats.txt")" \
-    "$(score "$key" "$results/demo_final_stats.txt")"
+  printf '%-18s %12s %12s %12s\n' "$key" "$(score "$key" "$results/start_final_stats.txt")" \
+    "$(score "$key" "$results/demo_final_stats.txt")" "$(score "$key" "$results/memetic_final_stats.txt")"
 done
 echo
 echo "Final statistics:"
@@ -43,3 +51,4 @@ echo "  demo_final_visualize.sif   the conserved common subgraph (open it in Cyt
 echo "  demo_stats.txt             the statistics block after every $((generations / 10))th generation"
 echo "  demo_S3_600_${generations}_<generation>.txt   the best alignment at those generations"
 echo "  demo.log                   everything the run printed"
+echo "  memetic_final_*            the same three files of the --memetic run (memetic.log: its output)"

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "network/readers.hpp"
 
 using namespace zelka;
 
@@ -149,6 +152,41 @@ network_pair synthetic_pair(double scale, uint64_t seed) {
   network_pair pair;
   pair.G = finished_graph(g_names, g_edges);
   pair.H = finished_graph(h_names, h.edges());
+  return pair;
+}
+
+network_pair known_answer_pair(const graph& source, double extra_share, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<std::string> names;
+  for (int32_t v = 0; v < source.vertex_count; ++v) names.push_back(graph_find_vertex_name(source, v));
+  edge_set h;
+  for (const edge& e : source.edges) h.add(e.u, e.v);
+  const auto extra = static_cast<int64_t>(std::llround(extra_share * static_cast<double>(source.edge_count)));
+  const int32_t n = source.vertex_count;
+  const int64_t room = static_cast<int64_t>(n) * (n - 1) / 2 - source.edge_count;
+  for (int64_t added = 0; added < std::min(extra, room);)
+    added += h.add(below(rng, n), below(rng, n)) ? 1 : 0;
+  network_pair pair;
+  pair.G = finished_graph(names, source.edges);
+  pair.H = finished_graph(names, h.edges());
+  return pair;
+}
+
+network_pair ppi_pair() {
+  std::vector<std::filesystem::path> folders;
+  if (const char* dir = std::getenv("ZELKA_PPI_DIR")) folders.emplace_back(dir);
+  folders.emplace_back(std::filesystem::path(ZELKA_SOURCE_DIR) / ".." / "shared" / "data" / "ppi");
+  folders.emplace_back("/work/shared/data/ppi");
+  network_pair pair;
+  for (const auto& folder : folders) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / "YeastNet.txt", error) &&
+        std::filesystem::is_regular_file(folder / "HumanNet.txt", error)) {
+      pair.G = graph_read((folder / "YeastNet.txt").string());
+      pair.H = graph_read((folder / "HumanNet.txt").string());
+      break;
+    }
+  }
   return pair;
 }
 

@@ -37,6 +37,17 @@ inline constexpr int32_t source_edges_at_scale_1 = 16000;
 // capped at half the vertex pairs.
 network_pair synthetic_pair(double scale = 1.0, uint64_t seed = 1);
 
+// A pair whose best alignment is known: G a copy of source, H the same proteins (names kept) with
+// round(extra_share x |E(G)|) more edges between random non-adjacent pairs. The identity by name is
+// optimal under S3 and scores |E(G)| / |E(H)|. source must have no repeated edges or self-loops.
+network_pair known_answer_pair(const graph& source, double extra_share, uint64_t seed = 1);
+
+// The yeast and human networks (YeastNet.txt, HumanNet.txt) read from the folder named by the
+// environment variable ZELKA_PPI_DIR, else from ../shared/data/ppi beside the source tree, else
+// from /work/shared/data/ppi; an empty pair (null networks) when none holds both files. The
+// readers announce each network on standard output.
+network_pair ppi_pair();
+
 // A finished network from names (number = index) and edges (stored as given).
 std::unique_ptr<graph> finished_graph(const std::vector<std::string>& names, const std::vector<edge>& edges);
 

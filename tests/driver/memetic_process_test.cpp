@@ -4,6 +4,8 @@
 
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/random_pair.hpp"
 #include "support/support.hpp"
@@ -21,9 +23,10 @@ std::map<std::string, std::string> key_values(const std::string& text) {
   return out;
 }
 
-zt::process_result run_with(const zt::temp_dir& dir, const std::string& prefix, std::vector<std::string> extra) {
-  std::vector<std::string> args = {"-G", "g.txt", "-H", "h.sif", "-o", prefix, "-m", "S3", "-p", "8",
-                                   "-n", "15", "-f", "0", "-t", "2", "--seed", "11"};
+zt::process_result run_with(const zt::temp_dir& dir, const std::string& prefix,
+                            std::vector<std::string> extra) {
+  std::vector<std::string> args = {"-G", "g.txt", "-H", "h.sif", "-o", prefix, "-m", "S3",     "-p",
+                                   "8",  "-n",    "15", "-f",    "0",  "-t",   "2",  "--seed", "11"};
   args.insert(args.end(), extra.begin(), extra.end());
   return zt::run_zelka(args, dir.path());
 }
@@ -68,15 +71,109 @@ TEST(MemeticRun, TheSameSeedGivesTheSameFilesWithLocalSearch) {
   EXPECT_EQ(zt::read_file(dir / "one_final_stats.txt"), zt::read_file(dir / "two_final_stats.txt"));
 }
 
-TEST(MemeticRun, ThePresetSplitsTheTimeLimitBetweenGenerationsAndPolish) {
+TEST(MemeticRun, ThePresetGivesTheWholeTimeLimitToThePolishAfterTheFirstGeneration) {
   zt::temp_dir dir;
   zt::write_random_pair(dir.path());
   const zt::process_result r =
       run_with(dir, "preset", {"-n", "100000000", "--memetic", "--time-limit", "1", "--progress"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Time limit reached after generation"), std::string::npos);
-  EXPECT_NE(r.err.find("polishing the best alignment for 0.8s"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Time limit reached after generation 1 of 100000000."), std::string::npos);
+  EXPECT_NE(r.err.find("polishing the best alignment for 1.0s"), std::string::npos) << r.err;
   expect_final_stats_are_a_fresh_scoring(dir, "preset");
+}
+
+TEST(MemeticRun, APolishByMovesGivesTheSameFilesForTheSameSeedAndThreads) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  for (const char* prefix : {"one", "two"}) {
+    const zt::process_result r = run_with(dir, prefix, {"-t", "3", "--polish-moves", "20000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(zt::read_file(dir / "one_final_alignment.txt"), zt::read_file(dir / "two_final_alignment.txt"));
+  EXPECT_EQ(zt::read_file(dir / "one_final_stats.txt"), zt::read_file(dir / "two_final_stats.txt"));
+  EXPECT_EQ(zt::read_file(dir / "one_final_visualize.sif"), zt::read_file(dir / "two_final_visualize.sif"));
+  expect_final_stats_are_a_fresh_scoring(dir, "one");
+  ASSERT_EQ(run_with(dir, "plain", {}).status, 0);
+  EXPECT_GT(s3_of(dir, "one"), s3_of(dir, "plain"));
+}
+
+TEST(MemeticRun, QualityAndMemeticAreOnePreset) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  for (const char* name : {"quality", "memetic"}) {
+    const zt::process_result r = run_with(dir, name, {std::string("--") + name, "--polish-moves", "5000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(zt::read_file(dir / "quality_final_alignment.txt"),
+            zt::read_file(dir / "memetic_final_alignment.txt"));
+  EXPECT_EQ(zt::read_file(dir / "quality_final_stats.txt"), zt::read_file(dir / "memetic_final_stats.txt"));
+}
+
+// The fields of a tab-separated line.
+std::vector<std::string> tab_fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, '\t')) out.push_back(field);
+  return out;
+}
+
+TEST(MemeticRun, ThePolishReportsOnStandardErrorAndInTheHistoryAFewTimesASecond) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  const zt::process_result r =
+      run_with(dir, "watched", {"--polish", "1.2", "--progress", "--history", "h.tsv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Progress: the generations' lines, the announcement, then the polish's lines.
+  std::istringstream err(r.err);
+  int polish_lines = 0;
+  bool announced = false;
+  for (std::string line; std::getline(err, line);) {
+    if (line == "polishing the best alignment for 1.2s") announced = true;
+    if (line.rfind("polish  elapsed ", 0) != 0) continue;
+    EXPECT_TRUE(announced);
+    ++polish_lines;
+    for (const char* field :
+         {"  best ", "  current ", "  temperature ", "  accepted ", "  moves/s ", "  left "})
+      EXPECT_NE(line.find(field), std::string::npos) << line;
+  }
+  EXPECT_GE(polish_lines, 1);
+  EXPECT_LE(polish_lines, 4);  // one per half second at most
+  // History: today's columns, then phase, current score, temperature, acceptance, moves per second.
+  std::istringstream rows(zt::read_file(dir / "h.tsv"));
+  std::string header;
+  std::getline(rows, header);
+  EXPECT_EQ(header,
+            "generation\telapsed_seconds\tbest_score\tmean_score\tbest_EC\tbest_ICS\tbest_S3\tbest_node_score"
+            "\tphase\tcurrent_score\ttemperature\tacceptance\tmoves_per_second");
+  int ga_rows = 0;
+  int polish_rows = 0;
+  double last_best = 0.0;
+  for (std::string row; std::getline(rows, row);) {
+    const std::vector<std::string> f = tab_fields(row);
+    ASSERT_EQ(f.size(), 13u) << row;
+    if (f[8] == "ga") {
+      EXPECT_EQ(polish_rows, 0);
+      EXPECT_EQ(f[0], std::to_string(ga_rows++));
+      for (int k = 9; k < 13; ++k) EXPECT_EQ(f[k], "nan") << row;
+    } else {
+      ASSERT_EQ(f[8], "polish") << row;
+      ++polish_rows;
+      EXPECT_EQ(f[0], "15");  // after the last generation
+      EXPECT_GE(std::stod(f[2]), last_best) << row;
+      EXPECT_GT(std::stod(f[10]), 0.0) << row;
+      EXPECT_GE(std::stod(f[11]), 0.0) << row;
+      EXPECT_LE(std::stod(f[11]), 1.0) << row;
+      EXPECT_GT(std::stod(f[12]), 0.0) << row;
+    }
+    last_best = std::stod(f[2]);
+  }
+  EXPECT_EQ(ga_rows, 16);
+  EXPECT_GE(polish_rows, 1);
+  EXPECT_LE(polish_rows, 5);  // a few per second, and one at the end
+  // The last row is the final alignment's.
+  const auto stats = key_values(zt::read_file(dir / "watched_final_stats.txt"));
+  EXPECT_NEAR(last_best, std::stod(stats.at("score")), 1e-6);
 }
 
 struct refused_value {
@@ -99,8 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
     Values, MemeticOptionValues,
     testing::Values(refused_value{{"--local-search", "-1"}, "Invalid value for --local-search: -1\n"},
                     refused_value{{"--local-search", "5x"}, "Invalid value for --local-search: 5x\n"},
-                    refused_value{{"--local-search", "99999999999"}, "Invalid value for --local-search: 99999999999\n"},
+                    refused_value{{"--local-search", "99999999999"},
+                                  "Invalid value for --local-search: 99999999999\n"},
                     refused_value{{"--polish", "0"}, "Invalid value for --polish: 0\n"},
-                    refused_value{{"--polish", "nan"}, "Invalid value for --polish: nan\n"}));
+                    refused_value{{"--polish", "nan"}, "Invalid value for --polish: nan\n"},
+                    refused_value{{"--polish-moves", "0"}, "Invalid value for --polish-moves: 0\n"},
+                    refused_value{{"--polish-moves", "-5"}, "Invalid value for --polish-moves: -5\n"},
+                    refused_value{{"--polish-moves", "1e6"}, "Invalid value for --polish-moves: 1e6\n"},
+                    refused_value{{"--polish-moves", "99999999999999999999"},
+                                  "Invalid value for --polish-moves: 99999999999999999999\n"}));
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(MemeticPreset, FillsWhatWasNotGivenAndSplitsATimeLimit) {
   };
   const row rows[] = {
       {std::nullopt, std::nullopt, std::nullopt, 20, 30.0, std::nullopt},
-      {std::nullopt, std::nullopt, 40.0, 20, 30.0, 10.0},
+      {std::nullopt, std::nullopt, 40.0, 20, 40.0, 0.0},
       {5, std::nullopt, std::nullopt, 5, 30.0, std::nullopt},
       {std::nullopt, 2.5, 40.0, 20, 2.5, 40.0},
       {0, 1.0, std::nullopt, 0, 1.0, std::nullopt},

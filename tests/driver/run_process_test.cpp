@@ -326,23 +326,36 @@ TEST(Run, SearchesTheInteractionSetsOfNetworksWithRepeats) {
   char ec[32];
   std::snprintf(ec, sizeof ec, "EC_score %f\n", static_cast<double>(static_cast<float>(conserved) / 6.0f));
   EXPECT_NE(zt::read_file(dir / "out_final_stats.txt").find(ec), std::string::npos);
-  // generation, elapsed, best, mean, best_EC, best_ICS, best_S3, node: the scores are shares.
+  // generation, elapsed, best, mean, best_EC, best_ICS, best_S3, node, phase, ...: the scores are
+  // shares, in the rows of the generations and in those of the polish after generation 20.
   std::istringstream rows(zt::read_file(dir / "h.tsv"));
   std::string row;
   std::getline(rows, row);  // header
   int generations = 0;
-  for (; std::getline(rows, row); ++generations) {
+  int polish_rows = 0;
+  while (std::getline(rows, row)) {
     std::istringstream fields(row);
     int generation = -1;
-    double elapsed = 0, best = 0, mean = 0, best_ec = 0, best_ics = 0, best_s3 = 0;
-    ASSERT_TRUE(fields >> generation >> elapsed >> best >> mean >> best_ec >> best_ics >> best_s3) << row;
-    EXPECT_EQ(generation, generations);
+    double elapsed = 0, best = 0, mean = 0, best_ec = 0, best_ics = 0, best_s3 = 0, node = 0;
+    std::string phase;
+    ASSERT_TRUE(fields >> generation >> elapsed >> best >> mean >> best_ec >> best_ics >> best_s3 >> node >>
+                phase)
+        << row;
+    if (phase == "ga") {
+      EXPECT_EQ(polish_rows, 0) << row;
+      EXPECT_EQ(generation, generations++);
+    } else {
+      EXPECT_EQ(phase, "polish");
+      EXPECT_EQ(generation, 20);
+      ++polish_rows;
+    }
     for (double x : {best, mean, best_ec, best_ics, best_s3}) {
       EXPECT_GE(x, 0.0) << row;
       EXPECT_LE(x, 1.0) << row;
     }
   }
   EXPECT_EQ(generations, 21);
+  EXPECT_GE(polish_rows, 1);
 }
 
 TEST(Run, KeepsLongPrefixesAndPercentSignsInFileNamesAndResultLinesWhole) {

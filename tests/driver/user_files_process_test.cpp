@@ -368,6 +368,34 @@ TEST(Similarity, FeedsTheNodeScoreExactlyAsTheDenseMatrixOfTheSameScores) {
   EXPECT_EQ(e_sparse.out, e_dense.out);
 }
 
+TEST(Similarity, GivesThePolishTheSameMovesAsTheDenseMatrixOfTheSameScores) {
+  // The fast moves of the polish (and the children's hill climbing) read the node data through the
+  // same lookup: a reproducible polish (--polish-moves, --seed) ends on the same alignment.
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  write_hit_tables(dir.path());
+  const std::vector<std::string> polish = {"--local-search", "5", "--polish-moves", "40000"};
+  const auto with = [&polish](std::vector<std::string> node_data) {
+    node_data.insert(node_data.end(), polish.begin(), polish.end());
+    return node_data;
+  };
+  const zt::process_result dense =
+      zt::run_zelka(evolving_run("dense", with({"-d", "dense.txt"})), dir.path());
+  const zt::process_result sparse =
+      zt::run_zelka(evolving_run("sparse", with({"--similarity", "hits.tsv"})), dir.path());
+  const zt::process_result unpolished =
+      zt::run_zelka(evolving_run("unpolished", {"-d", "dense.txt", "--local-search", "5"}), dir.path());
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  ASSERT_EQ(unpolished.status, 0) << unpolished.err;
+  const auto dense_files = results_of(dir.path(), "dense_");
+  EXPECT_EQ(dense_files.size(), 9u);
+  EXPECT_EQ(results_of(dir.path(), "sparse_"), dense_files);
+  // The polish did move the alignment.
+  EXPECT_NE(results_of(dir.path(), "unpolished_").at("final_alignment.txt"),
+            dense_files.at("final_alignment.txt"));
+}
+
 struct refused_case {
   const char* what;
   std::vector<std::string> args;

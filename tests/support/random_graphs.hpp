@@ -29,6 +29,23 @@ inline edge_list messy_edges(std::mt19937& rng, int32_t vertices, int32_t edges)
   return out;
 }
 
+// Up to `edges` distinct random edges over 0 .. vertices-1 without self-loops (fewer when the
+// vertices have fewer pairs), in the random order and orientation drawn: a simple network, where
+// vertices that no edge reaches stay isolated.
+inline edge_list simple_edges(std::mt19937& rng, int32_t vertices, int32_t edges) {
+  edge_list out;
+  if (vertices < 2) return out;
+  const int64_t pairs = int64_t{vertices} * (vertices - 1) / 2;
+  std::set<std::pair<int32_t, int32_t>> seen;
+  while (static_cast<int64_t>(out.size()) < std::min<int64_t>(edges, pairs)) {
+    const auto u = static_cast<int32_t>(rng() % static_cast<uint32_t>(vertices));
+    const auto v = static_cast<int32_t>(rng() % static_cast<uint32_t>(vertices));
+    if (u == v || !seen.insert({std::min(u, v), std::max(u, v)}).second) continue;
+    out.emplace_back(u, v);
+  }
+  return out;
+}
+
 // The counts of an alignment (G vertex i onto perm[i]) taken straight from the networks as sets
 // of interactions, each unordered pair once and self-loops left out, as the scoring must count
 // them: source = |E(G)|; conserved = G interactions whose images interact in H; induced = H

@@ -1,8 +1,10 @@
 // Exact count deltas of local moves: only pairs touching the two H vertices a move changes can
 // change their composite value or their membership in the image.
-#include "alignment/moves.hpp"
+#include "search/moves.hpp"
 
 #include <utility>
+
+#include "alignment/fitness.hpp"
 
 namespace zelka {
 
@@ -107,19 +109,10 @@ float move_fitness(const move_state& state) {
   const carrier& c = *state.settings;
   const int32_t edges = state.index->source_edge_count;
   const int32_t induced = state.conserved + state.union_edges - edges;
-  const auto conserved = static_cast<float>(state.conserved);
-  float edge_score;
-  if (c.measure == edge_measure::ec) {
-    edge_score = conserved / static_cast<float>(edges);
-  } else if (c.measure == edge_measure::ics) {
-    edge_score = conserved / static_cast<float>(induced);
-  } else {
-    edge_score = conserved / static_cast<float>(state.union_edges);
-  }
-  if (!c.has_node_matrix) return edge_score;
-  const float node_score =
-      static_cast<float>(state.node_sum) / static_cast<float>(state.index->source_vertices);
-  return edge_score * c.alpha + (1.0f - c.alpha) * node_score;
+  const float node_score = c.has_node_matrix ? static_cast<float>(state.node_sum) /
+                                                   static_cast<float>(state.index->source_vertices)
+                                             : 0.0f;
+  return fitness_from_counts(c, state.conserved, induced, state.union_edges, edges, node_score).score;
 }
 
 }  // namespace zelka

@@ -1,0 +1,353 @@
+// The epoch loop of the parallel search: each epoch one phase of the worker pool (chain k on worker
+// k), the boundary work between two epochs (best alignment, scheme, hooks, progress) on the calling
+// thread.
+#include "search/parallel_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+#include "permutation/cycle.hpp"
+#include "permutation/random.hpp"
+
+namespace zelka {
+
+namespace {
+
+using search_clock = std::chrono::steady_clock;
+
+double seconds_between(search_clock::time_point a, search_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// One epoch's instructions for one chain.
+struct chain_plan {
+  double t_begin = 0.0;
+  double t_end = 0.0;
+};
+
+// The state shared by the chains and the coordinator; the pool's phases order every access.
+class search_run final : public search_exchange {
+ public:
+  search_run(const search_context& context, const std::vector<int32_t>& start,
+             const search_settings& settings)
+      : context_(context), settings_(settings), best_(start) {}
+
+  const std::vector<int32_t>& best() const override { return best_; }
+  const search_progress& progress() const override { return progress_; }
+  search_progress& report() { return progress_; }
+  float best_fitness() const override { return best_fitness_; }
+  void inject(const std::vector<int32_t>& perm) override {
+    std::size_t worst = 0;
+    for (std::size_t k = 1; k < chains.size(); ++k)
+      if (chains[k]->current < chains[worst]->current) worst = k;
+    annealer_reset(*chains[worst], perm);
+    if (chains[worst]->current > best_fitness_) {
+      best_fitness_ = chains[worst]->current;
+      best_ = perm;
+    }
+  }
+
+  // Takes the chains' bests into the run's best.
+  void gather_best() {
+    for (auto& chain : chains) {
+      annealer_flush_best(*chain);
+      if (chain->best_fitness > best_fitness_) {
+        best_fitness_ = chain->best_fitness;
+        best_ = annealer_best_permutation(*chain);
+      }
+    }
+  }
+
+  void set_best(float fitness) { best_fitness_ = fitness; }
+
+  // The scheme's work at the boundary after epoch number `epoch` (1-based).
+  void steer(int32_t epoch, const std::vector<chain_plan>& plans) {
+    const auto count = static_cast<int32_t>(chains.size());
+    if (count < 2) return;
+    switch (settings_.scheme) {
+      case search_scheme::independent:
+        return;
+      case search_scheme::tempering: {
+        // Neighbouring temperatures, even pairs after odd epochs and odd pairs after even ones.
+        for (int32_t k = epoch % 2; k + 1 < count; k += 2) {
+          annealer& cold = *chains[static_cast<std::size_t>(k)];
+          annealer& hot = *chains[static_cast<std::size_t>(k) + 1];
+          const double t_cold = plans[static_cast<std::size_t>(k)].t_end;
+          const double t_hot = plans[static_cast<std::size_t>(k) + 1].t_end;
+          const double exponent = (static_cast<double>(hot.current) - static_cast<double>(cold.current)) *
+                                  (1.0 / t_cold - 1.0 / t_hot);
+          if (exponent >= 0.0 || coordinator_.open_fraction() < std::exp(exponent))
+            std::swap(chains[static_cast<std::size_t>(k)], chains[static_cast<std::size_t>(k) + 1]);
+        }
+        return;
+      }
+      case search_scheme::restart:
+      case search_scheme::crossover: {
+        if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) return;
+        const int32_t groups =
+            settings_.scheme == search_scheme::restart ? std::clamp(settings_.restart_groups, 1, count) : 1;
+        for (int32_t g = 0; g < groups; ++g) {
+          // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order
+          // is the same on every run.
+          std::vector<int32_t> order;
+          for (int32_t k = g; k < count; k += groups) order.push_back(k);
+          std::stable_sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+            return chains[static_cast<std::size_t>(a)]->current <
+                   chains[static_cast<std::size_t>(b)]->current;
+          });
+          const auto size = static_cast<int32_t>(order.size());
+          const auto replaced = std::min<int32_t>(
+              size - 1,
+              static_cast<int32_t>(std::floor(settings_.restart_share * static_cast<double>(size))));
+          if (replaced <= 0) continue;
+          if (settings_.scheme == search_scheme::crossover) {
+            for (int32_t r = 0; r < replaced; ++r)
+              cross_into(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], order,
+                         replaced);
+            continue;
+          }
+          // The alignment the replaced chains continue from: the best found so far (by the run, or
+          // with several groups by the group), or the best chain's current one.
+          const annealer& leader = *chains[static_cast<std::size_t>(order.back())];
+          std::vector<int32_t> source;
+          if (!settings_.restart_from_best) {
+            source = leader.state.image;
+          } else if (groups == 1) {
+            source = best_;
+          } else {
+            const annealer* finder = &leader;
+            for (int32_t k : order)
+              if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
+                finder = chains[static_cast<std::size_t>(k)].get();
+            source = annealer_best_permutation(*finder);
+          }
+          for (int32_t r = 0; r < replaced; ++r)
+            annealer_reset(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], source);
+        }
+        return;
+      }
+    }
+  }
+
+  void seed_coordinator(uint64_t seed) { coordinator_ = search_random(seed); }
+
+  std::vector<std::unique_ptr<annealer>> chains;
+
+ private:
+  // The chain continues from a cycle crossover of the best alignment and one of the kept chains
+  // (those after the first `replaced` of order).
+  void cross_into(annealer& chain, const std::vector<int32_t>& order, int32_t replaced) {
+    const int32_t n = context_.target_vertices;
+    if (space_ == nullptr) {
+      space_ = tensor_aux_space_malloc(n);
+      first_ = permutation_calloc(n);
+      second_ = permutation_calloc(n);
+      child_ = permutation_calloc(n);
+    }
+    const auto kept = static_cast<int32_t>(order.size()) - replaced;
+    const annealer& other = *chains[static_cast<std::size_t>(
+        order[static_cast<std::size_t>(replaced + coordinator_.below(kept))])];
+    first_->values = best_;
+    second_->values = other.state.image;
+    worker_random draws(static_cast<uint32_t>(coordinator_.next() >> 33));
+    tensor(*child_, *first_, *second_, *space_, draws);
+    annealer_reset(chain, child_->values);
+  }
+
+  const search_context& context_;
+  const search_settings& settings_;
+  std::vector<int32_t> best_;
+  float best_fitness_ = 0.0f;
+  search_progress progress_;
+  search_random coordinator_;
+  std::unique_ptr<tensor_aux_space> space_;
+  std::unique_ptr<permutation> first_, second_, child_;
+};
+
+uint64_t chain_seed(uint64_t seed, int32_t k) {
+  return seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull * static_cast<uint64_t>(k + 1);
+}
+
+}  // namespace
+
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, const search_hooks& hooks) {
+  worker_pool pool(std::max(1, settings.threads));
+  return parallel_search(context, start, settings, pool, hooks);
+}
+
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, worker_pool& pool, const search_hooks& hooks) {
+  const search_clock::time_point started = search_clock::now();
+  const int32_t threads = pool.size();
+  search_run run(context, start, settings);
+  run.seed_coordinator(chain_seed(settings.seed, -1) ^ 0xD1B54A32D192ED03ull);
+  run.chains.resize(static_cast<std::size_t>(threads));
+  for (int32_t k = 0; k < threads; ++k) {
+    run.chains[static_cast<std::size_t>(k)] = std::make_unique<annealer>();
+    annealer_start(*run.chains[static_cast<std::size_t>(k)], context, settings.mix, start,
+                   chain_seed(settings.seed, k));
+  }
+  annealer& first = *run.chains[0];
+  search_result result;
+  result.perm = start;
+  result.fitness = first.current;
+  run.set_best(first.current);
+  if (!std::isfinite(first.current) || !first.picker.any) return result;
+
+  // The schedule, from the losses of moves sampled at the start.
+  search_random schedule_rng(chain_seed(settings.seed, -2));
+  const std::vector<double> losses =
+      sample_losses(first.state, first.picker, schedule_rng, settings.schedule_samples);
+  double t0 = temperature_for_acceptance(losses, settings.start_acceptance);
+  double t1 = temperature_for_acceptance(losses, settings.end_acceptance);
+  if (!(t0 > 0.0)) t0 = 1e-6;  // no worsening move was met: any small temperature will do
+  if (!(t1 > 0.0) || t1 > t0) t1 = t0 * 1e-3;
+  // The fixed schedule's temperature at a share of the budget used.
+  const auto fixed_temperature = [t0, t1](double progress) {
+    return t0 * std::pow(t1 / t0, std::clamp(progress, 0.0, 1.0));
+  };
+  // The tracking schedule's share of worsening moves to accept.
+  const double a0 = settings.start_acceptance;
+  const double a1 = settings.end_acceptance;
+  const auto acceptance_at = [a0, a1](double progress) {
+    return a0 * std::pow(a1 / a0, std::clamp(progress, 0.0, 1.0));
+  };
+  const bool tracking = settings.schedule == search_schedule::tracking;
+  const bool by_edge = settings.schedule == search_schedule::edge;
+  std::vector<double> tracked_losses = losses;
+  double edge_unit = delta_state_edge_unit(first.state);
+  // The base temperature (the coldest chain's) at a share of the budget.
+  const auto temperature_at = [&](double progress) {
+    double t = 0.0;
+    if (tracking) t = temperature_for_acceptance(tracked_losses, acceptance_at(progress));
+    if (by_edge) t = edge_unit / -std::log(acceptance_at(progress));
+    return t > 0.0 && std::isfinite(t) ? t : fixed_temperature(progress);
+  };
+  const double ladder = settings.scheme == search_scheme::tempering ? std::max(1.0, settings.ladder) : 1.0;
+
+  const bool by_moves = settings.moves > 0;
+  const int64_t epoch_moves = std::max<int64_t>(1, settings.epoch_moves);
+  const double budget = std::max(0.0, settings.seconds);
+  const search_clock::time_point deadline =
+      started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(budget));
+
+  std::vector<chain_plan> plans(static_cast<std::size_t>(threads));
+  int64_t epoch_length = 0;                 // moves of each chain in this epoch (by_moves)
+  search_clock::time_point epoch_deadline;  // end of this epoch (by time)
+  int64_t moves_done = 0;                   // per chain, by_moves
+  std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(threads));
+
+  const auto run_chain = [&](int32_t k) {
+    const chain_plan& plan = plans[static_cast<std::size_t>(k)];
+    epoch_counts[static_cast<std::size_t>(k)] =
+        annealer_run(*run.chains[static_cast<std::size_t>(k)], plan.t_begin, plan.t_end,
+                     by_moves ? epoch_length : 0, epoch_deadline, settings.stop);
+  };
+
+  const auto count = static_cast<int32_t>(run.chains.size());
+  const auto stopped = [&settings] {
+    return settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed);
+  };
+
+  int32_t epoch = 0;
+  search_clock::time_point last_boundary = search_clock::now();
+  {
+    for (;;) {
+      // Plan the epoch.
+      if (stopped()) break;
+      const search_clock::time_point now = search_clock::now();
+      double p_begin = 0.0;
+      double p_end = 1.0;
+      if (by_moves) {
+        if (moves_done >= settings.moves) break;
+        epoch_length = std::min(epoch_moves, settings.moves - moves_done);
+        p_begin = static_cast<double>(moves_done) / static_cast<double>(settings.moves);
+        p_end = static_cast<double>(moves_done + epoch_length) / static_cast<double>(settings.moves);
+      } else {
+        if (now >= deadline) break;
+        epoch_deadline = std::min(deadline, now + std::chrono::duration_cast<search_clock::duration>(
+                                                      std::chrono::duration<double>(settings.epoch_seconds)));
+        p_begin = budget > 0.0 ? seconds_between(started, now) / budget : 1.0;
+        p_end = budget > 0.0 ? seconds_between(started, epoch_deadline) / budget : 1.0;
+      }
+      if (tracking && epoch > 0) {
+        // The losses the chains met last; with tempering those of the coldest chain only.
+        tracked_losses.clear();
+        const int32_t sources = settings.scheme == search_scheme::tempering ? 1 : count;
+        for (int32_t k = 0; k < sources; ++k) {
+          const std::vector<double> recent = annealer_recent_losses(*run.chains[static_cast<std::size_t>(k)]);
+          tracked_losses.insert(tracked_losses.end(), recent.begin(), recent.end());
+        }
+        if (tracked_losses.empty()) tracked_losses = losses;
+      }
+      if (by_edge && epoch > 0) {
+        // The unit at the counts of the best current chain (the coldest with tempering).
+        std::size_t lead = 0;
+        if (settings.scheme != search_scheme::tempering) {
+          for (std::size_t k = 1; k < run.chains.size(); ++k)
+            if (run.chains[k]->current > run.chains[lead]->current) lead = k;
+        }
+        edge_unit = delta_state_edge_unit(run.chains[lead]->state);
+      }
+      const double base_begin = temperature_at(p_begin);
+      const double base_end = temperature_at(p_end);
+      double factor = 1.0;
+      for (int32_t k = 0; k < count; ++k) {
+        plans[static_cast<std::size_t>(k)] = {base_begin * factor, base_end * factor};
+        factor *= ladder;
+      }
+
+      if (epoch == 0) result.start_temperature = plans[0].t_begin;
+      result.end_temperature = plans[0].t_end;
+      pool.run_each(run_chain);
+      ++epoch;
+      if (by_moves) moves_done += epoch_length;
+
+      // The boundary: every chain waits.
+      run.gather_best();
+      run.steer(epoch, plans);
+      const search_clock::time_point boundary = search_clock::now();
+      search_progress& progress = run.report();
+      progress = search_progress{};
+      progress.epoch = epoch;
+      progress.elapsed = seconds_between(started, boundary);
+      progress.best_fitness = run.best_fitness();
+      progress.current_fitness = run.chains[0]->current;
+      int64_t epoch_total = 0;
+      int64_t epoch_accepted = 0;
+      for (int32_t k = 0; k < count; ++k) {
+        progress.current_fitness =
+            std::max(progress.current_fitness, run.chains[static_cast<std::size_t>(k)]->current);
+        progress.mean_fitness +=
+            static_cast<double>(run.chains[static_cast<std::size_t>(k)]->current) / count;
+        epoch_total += epoch_counts[static_cast<std::size_t>(k)].moves;
+        epoch_accepted += epoch_counts[static_cast<std::size_t>(k)].accepted;
+        progress.moves += run.chains[static_cast<std::size_t>(k)]->counts.moves;
+      }
+      progress.temperature = plans[0].t_end;
+      progress.acceptance =
+          epoch_total > 0 ? static_cast<double>(epoch_accepted) / static_cast<double>(epoch_total) : 0.0;
+      const double span = seconds_between(last_boundary, boundary);
+      progress.moves_per_second = span > 0.0 ? static_cast<double>(epoch_total) / span : 0.0;
+      last_boundary = boundary;
+      if (hooks.epoch) {
+        hooks.epoch(run);
+        run.gather_best();
+      }
+      if (hooks.progress) hooks.progress(progress);
+    }
+  }
+
+  run.gather_best();
+  result.perm = run.best();
+  result.fitness = run.best_fitness();
+  result.epochs = epoch;
+  for (const auto& chain : run.chains) result.moves += chain->counts.moves;
+  result.seconds = seconds_between(started, search_clock::now());
+  return result;
+}
+
+}  // namespace zelka

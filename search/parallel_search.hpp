@@ -1,0 +1,133 @@
+// Annealing on T threads in epochs: between two epochs the chains meet, the best alignment is
+// gathered, the chains are steered by the chosen scheme, an outside alignment may be injected, and
+// progress is reported.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "common/worker_pool.hpp"
+#include "search/annealer.hpp"
+#include "search/search_context.hpp"
+
+namespace zelka {
+
+// How the chains share what they find, at epoch boundaries:
+// - independent: never (T independent tries, the best kept);
+// - restart: every restart_epochs epochs the worse chains (restart_share of them, by current
+//   fitness) continue from the best alignment found so far (or from the best chain's current
+//   alignment);
+// - tempering: chain k runs at the schedule's temperature times ladder^k, and neighbouring
+//   temperatures exchange their alignments by the replica-exchange rule at every boundary;
+// - crossover: every restart_epochs epochs the worse chains continue from a cycle crossover of
+//   the best alignment and another chain's.
+enum class search_scheme { independent, restart, tempering, crossover };
+
+// How the temperatures follow the budget:
+// - sampled: fixed at the start from the losses of moves sampled there, falling geometrically
+//   from the temperature that accepts start_acceptance of them to the one that accepts
+//   end_acceptance;
+// - tracking: the share of worsening moves accepted falls geometrically from start_acceptance to
+//   end_acceptance, and at every boundary the temperature is set again to give the share due, from
+//   the losses of the worsening moves the chains met last (the landscape changes as the
+//   alignment improves: the same temperature accepts less and less);
+// - edge: the probability of accepting the loss of one conserved interaction falls geometrically
+//   from start_acceptance to end_acceptance; at every boundary the temperature is set from the
+//   fitness one interaction is worth at the best chain's counts (delta_state_edge_unit), so it
+//   follows the measure's scale but not the shape of the losses met.
+enum class search_schedule { sampled, tracking, edge };
+
+// Everything a search takes besides its start.
+// Budget: with moves > 0, every chain makes exactly `moves` moves in epochs of epoch_moves, and the
+// temperatures follow the move count, so the result depends only on the start, the seed and the
+// thread count (reproducible). With moves = 0 the search runs for `seconds` of wall time in epochs
+// of epoch_seconds and the temperatures follow the clock: not reproducible, as the moves made
+// depend on the machine's speed and load.
+// Schedule: the start temperature accepts start_acceptance of the worsening moves sampled
+// (schedule_samples moves from the start), the end temperature end_acceptance of them; between
+// the two the temperature falls geometrically with the share of the budget used.
+struct search_settings {
+  int32_t threads = 1;  // chains, when the search makes its own pool
+  double seconds = 0.0;
+  int64_t moves = 0;
+  double epoch_seconds = 0.25;
+  int64_t epoch_moves = 1500000;  // about epoch_seconds of one chain on a PPI-sized pair
+  uint64_t seed = 0;
+  move_mix mix;
+  double start_acceptance = 0.3;
+  double end_acceptance = 1e-4;
+  int32_t schedule_samples = 20000;
+  search_schedule schedule = search_schedule::tracking;
+  search_scheme scheme = search_scheme::restart;
+  int32_t restart_epochs = 8;
+  double restart_share = 0.93;
+  bool restart_from_best = true;
+  // restart: the chains form this many groups (chain k in group k mod groups) that restart from
+  // their own group's best, so that separate groups may settle in separate basins.
+  int32_t restart_groups = 1;  // restart: from the best found so far (false: the best chain's current)
+  double ladder = 1.3;
+  // When given: a request to stop, set from another thread. Every chain ends its epoch at its next
+  // block of 1024 moves once it reads true, and the search ends at that boundary (after its hooks)
+  // with the best found so far. Not owned; it must outlive the search.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// What the progress callback is told at an epoch boundary.
+struct search_progress {
+  int32_t epoch = 0;
+  double elapsed = 0.0;           // seconds since the search started
+  float best_fitness = 0.0f;      // best alignment found so far
+  float current_fitness = 0.0f;   // best current fitness among the chains
+  double mean_fitness = 0.0;      // mean current fitness of the chains
+  double temperature = 0.0;       // the coldest chain's temperature at the boundary
+  double acceptance = 0.0;        // share of the moves of the last epoch that were accepted
+  double moves_per_second = 0.0;  // moves of all chains in the last epoch per second of it
+  int64_t moves = 0;              // moves of all chains so far
+};
+
+// The view of the epoch hook: the best alignment so far, and a way to hand in another one.
+class search_exchange {
+ public:
+  virtual ~search_exchange() = default;
+  // The best permutation found so far (degree |V(H)|) and its fitness.
+  virtual const std::vector<int32_t>& best() const = 0;
+  virtual float best_fitness() const = 0;
+  // The boundary's progress report (as the progress hook gets it, before any injection).
+  virtual const search_progress& progress() const = 0;
+  // The chain with the lowest current fitness continues from perm (a permutation of degree
+  // |V(H)|), which also becomes the best when it is better.
+  virtual void inject(const std::vector<int32_t>& perm) = 0;
+};
+
+// Called on the thread that called parallel_search, between epochs, while no chain runs.
+struct search_hooks {
+  std::function<void(const search_progress&)> progress;
+  std::function<void(search_exchange&)> epoch;
+};
+
+struct search_result {
+  std::vector<int32_t> perm;  // the best permutation found (the start when nothing was better)
+  float fitness = 0.0f;
+  int64_t moves = 0;  // moves of all chains
+  int32_t epochs = 0;
+  double start_temperature = 0.0;  // the coldest chain's at the start of the first epoch
+  double end_temperature = 0.0;    // and at the end of the last
+  double seconds = 0.0;
+};
+
+// Anneals from start (a permutation of degree |V(H)|) with one chain per worker of pool, each epoch
+// one phase of the pool (chain k on worker k; with one worker on the calling thread), and returns
+// the best permutation found. context.simple must hold. Chain k's generator is seeded from
+// settings.seed and k; settings.threads is not read. The hooks run on the calling thread between
+// epochs, so they may end the run through zk_quit; an exception from a hook passes on with every
+// chain at rest. Workers that cannot be started end the process as worker_pool::run_each does.
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, worker_pool& pool,
+                              const search_hooks& hooks = {});
+// The same on a pool of its own of settings.threads workers.
+search_result parallel_search(const search_context& context, const std::vector<int32_t>& start,
+                              const search_settings& settings, const search_hooks& hooks = {});
+
+}  // namespace zelka

@@ -1,0 +1,346 @@
+// The annealer and the parallel search: their pieces (generator, logarithm, schedule, move picker),
+// chains that keep their counts exact, and searches that return valid, exactly scored, never worse
+// and (under a move budget) reproducible alignments, with their hooks.
+#include "search/parallel_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "alignment/compute.hpp"
+#include "support/random_graphs.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+using namespace zelka;
+
+bool is_permutation_of_range(std::vector<int32_t> values) {
+  std::sort(values.begin(), values.end());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (values[i] != static_cast<int32_t>(i)) return false;
+  return true;
+}
+
+// A pair with a known good alignment: H is G (vertices renumbered by a random permutation, which
+// the identity undoes) with extra edges and extra vertices.
+struct search_pair {
+  std::unique_ptr<graph> G;
+  std::unique_ptr<graph> H;
+  std::shared_ptr<const pair_index> index;
+  carrier settings;
+  std::unique_ptr<search_context> context;
+  std::vector<int32_t> truth;  // a permutation mapping G vertex i onto its copy in H
+  std::vector<int32_t> start;  // a random permutation
+
+  search_pair(int32_t g_vertices, int32_t g_edges, int32_t extra_vertices, int32_t extra_edges,
+              int32_t measure, bool node_matrix, uint32_t seed) {
+    std::mt19937 rng(seed);
+    const zt::edge_list g_edges_list = zt::simple_edges(rng, g_vertices, g_edges);
+    const int32_t h_vertices = g_vertices + extra_vertices;
+    std::vector<int32_t> relabel(static_cast<std::size_t>(h_vertices));
+    std::iota(relabel.begin(), relabel.end(), 0);
+    std::shuffle(relabel.begin(), relabel.end(), rng);
+    std::set<std::pair<int32_t, int32_t>> h_set;
+    zt::edge_list h_edges_list;
+    for (const auto& [u, v] : g_edges_list) {
+      const int32_t a = relabel[static_cast<std::size_t>(u)];
+      const int32_t b = relabel[static_cast<std::size_t>(v)];
+      h_set.insert({std::min(a, b), std::max(a, b)});
+      h_edges_list.emplace_back(a, b);
+    }
+    while (static_cast<int32_t>(h_edges_list.size()) < g_edges + extra_edges) {
+      const auto a = static_cast<int32_t>(rng() % static_cast<uint32_t>(h_vertices));
+      const auto b = static_cast<int32_t>(rng() % static_cast<uint32_t>(h_vertices));
+      if (a == b || !h_set.insert({std::min(a, b), std::max(a, b)}).second) continue;
+      h_edges_list.emplace_back(a, b);
+    }
+    G = zt::make_graph(g_vertices, g_edges_list);
+    H = zt::make_graph(h_vertices, h_edges_list);
+    index = pair_index_build(*G, *H);
+    settings.measure = static_cast<edge_measure>(measure);
+    if (node_matrix) {
+      settings.has_node_matrix = 1;
+      settings.alpha = 0.5f;
+      for (int64_t k = 0; k < int64_t{g_vertices} * h_vertices; ++k)
+        settings.node_matrix.push_back(static_cast<float>(rng() % 100) / 100.0f);
+    }
+    context = search_context_build(*index, settings);
+    truth = relabel;
+    start = relabel;
+    std::shuffle(start.begin(), start.end(), rng);
+  }
+
+  // The fitness of a fresh scoring of perm.
+  float score(const std::vector<int32_t>& perm) const {
+    alignment a;
+    a.domain = G.get();
+    a.range = H.get();
+    a.perm = std::make_unique<permutation>();
+    a.perm->values = perm;
+    a.perm->degree = static_cast<int32_t>(perm.size());
+    auto space = compute_aux_space_malloc(*G, *H, index);
+    alignment_compute(a, settings, *space);
+    return a.score;
+  }
+};
+
+TEST(FastLog, AgreesWithTheLibraryLogarithmOverTheOpenUnitInterval) {
+  for (double x : {1.0, 0.999999, 0.75, 0.5, 0.3, 0.1, 1e-3, 1e-9, 1e-300, 0x1p-53}) {
+    EXPECT_NEAR(fast_log(x), std::log(x), 1e-6 * std::max(1.0, -std::log(x))) << x;
+  }
+}
+
+TEST(SearchRandom, GivesTheSameStreamForTheSameSeedAndStaysInRange) {
+  search_random a(5);
+  search_random b(5);
+  search_random c(6);
+  bool differs = false;
+  for (int k = 0; k < 1000; ++k) {
+    const uint64_t x = a.next();
+    ASSERT_EQ(x, b.next());
+    differs = differs || x != c.next();
+    const int32_t bound = 1 + k % 17;
+    const int32_t r = a.below(bound);
+    b.below(bound);
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, bound);
+    const double f = a.open_fraction();
+    b.open_fraction();
+    ASSERT_GT(f, 0.0);
+    ASSERT_LT(f, 1.0);
+  }
+  EXPECT_TRUE(differs);
+}
+
+TEST(TemperatureForAcceptance, AcceptsTheAskedShareOfTheLosses) {
+  const std::vector<double> losses = {1e-4, 2e-4, 2e-4, 5e-4, 1e-3, 3e-3};
+  for (double share : {0.5, 0.1, 1e-3}) {
+    const double t = temperature_for_acceptance(losses, share);
+    double mean = 0.0;
+    for (double l : losses) mean += std::exp(-l / t);
+    mean /= static_cast<double>(losses.size());
+    EXPECT_NEAR(mean, share, share * 1e-6) << share;
+  }
+  EXPECT_EQ(temperature_for_acceptance({}, 0.5), 0.0);
+  EXPECT_EQ(temperature_for_acceptance(losses, 0.0), 0.0);
+}
+
+// Network shapes where some move kinds do not exist.
+struct picker_case {
+  const char* name;
+  int32_t g_vertices, g_edges, h_vertices, h_edges;
+  bool any;
+};
+
+class MovePicker : public testing::TestWithParam<picker_case> {};
+
+TEST_P(MovePicker, PicksOnlyValidMovesAndNoneWhereNoneExists) {
+  const picker_case c = GetParam();
+  std::mt19937 rng(3);
+  auto G = zt::make_graph(c.g_vertices, zt::simple_edges(rng, c.g_vertices, c.g_edges));
+  auto H = zt::make_graph(c.h_vertices, zt::simple_edges(rng, c.h_vertices, c.h_edges));
+  auto index = pair_index_build(*G, *H);
+  carrier settings;
+  auto context = search_context_build(*index, settings);
+  std::vector<int32_t> perm(static_cast<std::size_t>(c.h_vertices));
+  std::iota(perm.begin(), perm.end(), 0);
+  delta_state state;
+  delta_state_init(state, *context, perm);
+  for (const move_mix mix :
+       {move_mix{}, move_mix{1, 0, 0}, move_mix{0, 1, 0}, move_mix{0, 0, 1}, move_mix{0, 0, 0}}) {
+    const move_picker picker = move_picker_make(*context, mix);
+    ASSERT_EQ(picker.any, c.any) << c.name;
+    search_random draws(9);
+    for (int k = 0; k < 2000; ++k) {
+      int32_t i = -1;
+      int32_t j = -1;
+      const bool picked = pick_move(state, picker, draws, &i, &j);
+      ASSERT_EQ(picked, c.any);
+      if (!picked) break;
+      ASSERT_GE(i, 0);
+      ASSERT_LT(i, c.g_vertices);
+      ASSERT_GE(j, 0);
+      ASSERT_LT(j, c.h_vertices);
+      ASSERT_NE(i, j);
+      delta_apply(state, i, j, delta_of(state, i, j));
+    }
+  }
+}
+
+constexpr picker_case picker_cases[] = {
+    {"ordinary", 20, 40, 30, 70, true},        {"equal_sizes", 20, 40, 20, 50, true},
+    {"no_source_edges", 20, 0, 30, 70, true},  {"no_target_edges", 20, 40, 30, 0, true},
+    {"one_source_vertex", 1, 0, 6, 8, true},   {"one_vertex_each", 1, 0, 1, 0, false},
+    {"no_source_vertices", 0, 0, 5, 6, false}, {"two_equal", 2, 1, 2, 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MovePicker, testing::ValuesIn(picker_cases),
+                         [](const testing::TestParamInfo<picker_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Annealer, KeepsItsCountsExactAndItsBestTheBestItSaw) {
+  const search_pair p(60, 150, 20, 40, 2, false, 4);
+  annealer chain;
+  annealer_start(chain, *p.context, move_mix{}, p.start, 17);
+  const float start = chain.current;
+  double t = 1e-3;
+  for (int round = 0; round < 30; ++round, t *= 0.7) {
+    annealer_run(chain, t, t * 0.7, 3000, {});
+    delta_state fresh;
+    delta_state_init(fresh, *p.context, chain.state.image);
+    ASSERT_EQ(fresh.conserved, chain.state.conserved);
+    ASSERT_EQ(fresh.induced, chain.state.induced);
+    ASSERT_EQ(delta_state_fitness(fresh), chain.current);
+    annealer_flush_best(chain);
+    const std::vector<int32_t> best = annealer_best_permutation(chain);
+    ASSERT_TRUE(is_permutation_of_range(best));
+    ASSERT_EQ(p.score(best), chain.best_fitness);
+    ASSERT_GE(chain.best_fitness, chain.current);
+  }
+  EXPECT_GT(chain.best_fitness, start);
+  EXPECT_EQ(chain.counts.moves, 30 * 3000);
+}
+
+struct scheme_case {
+  const char* name;
+  search_scheme scheme;
+  search_schedule schedule;
+  int32_t threads;
+  int32_t measure;
+  bool node_matrix;
+};
+
+class Search : public testing::TestWithParam<scheme_case> {};
+
+TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveBudget) {
+  const scheme_case c = GetParam();
+  const search_pair p(80, 200, 30, 60, c.measure, c.node_matrix, 11);
+  search_settings s;
+  s.threads = c.threads;
+  s.moves = 40000;
+  s.epoch_moves = 5000;
+  s.seed = 5;
+  s.scheme = c.scheme;
+  s.schedule = c.schedule;
+  s.restart_epochs = 2;
+  const search_result first = parallel_search(*p.context, p.start, s);
+  ASSERT_TRUE(is_permutation_of_range(first.perm));
+  const float fresh = p.score(first.perm);
+  if (c.node_matrix) {
+    EXPECT_NEAR(fresh, first.fitness, 1e-5);
+  } else {
+    EXPECT_EQ(fresh, first.fitness);
+  }
+  EXPECT_GT(fresh, p.score(p.start));
+  EXPECT_EQ(first.moves, int64_t{40000} * c.threads);
+  EXPECT_EQ(first.epochs, 8);
+
+  const search_result again = parallel_search(*p.context, p.start, s);
+  EXPECT_EQ(again.perm, first.perm);
+  EXPECT_EQ(again.fitness, first.fitness);
+  s.seed = 6;
+  const search_result other = parallel_search(*p.context, p.start, s);
+  EXPECT_NE(other.perm, first.perm);
+}
+
+constexpr scheme_case scheme_cases[] = {
+    {"independent_1", search_scheme::independent, search_schedule::tracking, 1, 2, false},
+    {"independent_3", search_scheme::independent, search_schedule::tracking, 3, 2, false},
+    {"restart_3", search_scheme::restart, search_schedule::tracking, 3, 2, false},
+    {"restart_4_sampled", search_scheme::restart, search_schedule::sampled, 4, 2, false},
+    {"tempering_4", search_scheme::tempering, search_schedule::tracking, 4, 2, false},
+    {"crossover_4", search_scheme::crossover, search_schedule::tracking, 4, 2, false},
+    {"restart_3_EC", search_scheme::restart, search_schedule::tracking, 3, 0, false},
+    {"restart_3_ICS", search_scheme::restart, search_schedule::tracking, 3, 1, false},
+    {"restart_3_blended", search_scheme::restart, search_schedule::tracking, 3, 2, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Search, testing::ValuesIn(scheme_cases),
+                         [](const testing::TestParamInfo<scheme_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(SearchHooks, ReportEveryEpochAndTakeAnInjectedAlignment) {
+  const search_pair p(80, 200, 30, 60, 2, false, 12);
+  search_settings s;
+  s.threads = 3;
+  s.moves = 20000;
+  s.epoch_moves = 4000;
+  std::vector<search_progress> reports;
+  float injected = 0.0f;
+  float best_seen = -1.0f;
+  search_hooks hooks;
+  hooks.progress = [&reports](const search_progress& r) { reports.push_back(r); };
+  hooks.epoch = [&](search_exchange& x) {
+    ASSERT_TRUE(is_permutation_of_range(x.best()));
+    ASSERT_EQ(p.score(x.best()), x.best_fitness());
+    best_seen = std::max(best_seen, x.best_fitness());
+    if (injected == 0.0f) {
+      x.inject(p.truth);  // the copy of G inside H: far better than anything found so far
+      injected = p.score(p.truth);
+      ASSERT_EQ(x.best_fitness(), injected);
+      ASSERT_EQ(x.best(), p.truth);
+    }
+  };
+  const search_result r = parallel_search(*p.context, p.start, s, hooks);
+  ASSERT_EQ(reports.size(), 5u);
+  for (std::size_t k = 0; k < reports.size(); ++k) {
+    EXPECT_EQ(reports[k].epoch, static_cast<int32_t>(k) + 1);
+    EXPECT_EQ(reports[k].moves, static_cast<int64_t>(k + 1) * 4000 * 3);
+    EXPECT_GE(reports[k].best_fitness, reports[k].current_fitness);
+    EXPECT_GT(reports[k].temperature, 0.0);
+    EXPECT_GE(reports[k].acceptance, 0.0);
+    EXPECT_LE(reports[k].acceptance, 1.0);
+    if (k > 0) {
+      EXPECT_GE(reports[k].elapsed, reports[k - 1].elapsed);
+    }
+  }
+  EXPECT_GE(r.fitness, injected);
+  EXPECT_EQ(p.score(r.perm), r.fitness);
+}
+
+TEST(SearchHooks, AHookThatThrowsStopsEveryChainAndPassesTheExceptionOn) {
+  const search_pair p(40, 100, 10, 20, 2, false, 13);
+  search_settings s;
+  s.threads = 4;
+  s.moves = 1000000;
+  s.epoch_moves = 1000;
+  search_hooks hooks;
+  int calls = 0;
+  hooks.epoch = [&calls](search_exchange&) {
+    if (++calls == 3) throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(parallel_search(*p.context, p.start, s, hooks), std::runtime_error);
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(Search, RunsForItsWallTimeBudget) {
+  const search_pair p(40, 100, 10, 20, 2, false, 14);
+  search_settings s;
+  s.threads = 2;
+  s.seconds = 0.2;
+  s.epoch_seconds = 0.05;
+  const search_result r = parallel_search(*p.context, p.start, s);
+  EXPECT_GE(r.seconds, 0.2);  // it runs until its budget is spent, in epochs
+  EXPECT_GE(r.epochs, 1);
+  EXPECT_GE(p.score(r.perm), p.score(p.start));
+}
+
+TEST(Search, ReturnsTheStartWhenItsFitnessIsNotANumber) {
+  // EC of a G without edges is 0/0 for every alignment.
+  const search_pair p(10, 0, 5, 20, 0, false, 15);
+  search_settings s;
+  s.moves = 1000;
+  const search_result r = parallel_search(*p.context, p.start, s);
+  EXPECT_EQ(r.perm, p.start);
+  EXPECT_EQ(r.moves, 0);
+}
+
+}  // namespace
