@@ -2,6 +2,7 @@
 #include "driver/run.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,13 @@ constexpr double polish_report_interval = 0.5;
 void polish_run_best(alignment& best, const scoring_context& scoring, const search_config& search,
                      bool progress, history_file* history, worker_pool& pool, uint32_t seed,
                      int32_t generation, run_clock::time_point start, compute_aux_space& space,
-                     const run_poll& watch, bool& stopped) {
+                     const run_poll& watch, bool& stopped, const run_hooks& run_hooks_given) {
   search_settings settings;
+  std::atomic<bool> hook_stop{false};
+  if (run_hooks_given.polish_epoch) {
+    settings.stop = &hook_stop;
+    settings.past_deadline = true;
+  }
   settings.seed = seed;
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
@@ -102,6 +108,21 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
       print_polish_progress(elapsed, *last, left);
     }
   };
+  if (run_hooks_given.polish_epoch) {
+    // The caller's hook after the driver's own rows: its scoring shares scored and space.
+    const auto own = std::move(hooks.epoch);
+    hooks.epoch = [&, own](search_exchange& exchange) {
+      own(exchange);
+      polish_boundary boundary{exchange, settings, generation, seconds_since(start),
+                               [&](const std::vector<int32_t>& perm) -> const alignment& {
+                                 scored.perm->values = perm;
+                                 scored.computed = 0;
+                                 alignment_compute(scored, *scoring.settings, space);
+                                 return scored;
+                               }};
+      if (run_hooks_given.polish_epoch(boundary)) hook_stop.store(true, std::memory_order_relaxed);
+    };
+  }
   polish_poll poll;
   // The watch's own copy of the best so far and scratch to score it, on this thread; scored again
   // only when the best has changed.
@@ -344,7 +365,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   if (polishing && !result.stopped) {
     polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
                     pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
-                    result.stopped);
+                    result.stopped, hooks);
   }
   if (history) history->close();
 

@@ -59,6 +59,7 @@ class island {
     h.after_generation = [this](int32_t generation, population& pop, const carrier& c, double elapsed) {
       return after_generation(generation, pop, c, elapsed);
     };
+    h.polish_epoch = [this](polish_boundary& b) { return polish_epoch(b); };
     h.before_final = [this](population& pop, const carrier& c, double elapsed) {
       before_final(pop, c, elapsed);
     };
@@ -100,6 +101,67 @@ class island {
     }
     plan(generation, out);
     return false;
+  }
+
+  // The islands meet during the polish too, at epoch boundaries planned alike on every rank: every
+  // K epochs, K = --migrate-generations N, else ceil(--migrate seconds / epoch seconds). With a
+  // move budget every rank makes the same epochs, the meetings fall on fixed epochs and the search
+  // ends on its own at the same one everywhere. With a wall-time budget the search goes on past
+  // its budget until this hook ends it (run_hooks::polish_epoch): the ranks end it together, at
+  // the first meeting where some rank has used its budget, and the next meeting is planned no
+  // later than the epoch at which the slowest rank's mean epoch reaches the budget of the rank
+  // furthest along. A rank never ends its polish on its own, so every rank makes the same meetings.
+  // At a meeting the island takes in the global best when it is better than its own (the chain
+  // with the lowest current fitness continues from it and the restart scheme steers the worse
+  // chains to it); rank 0 writes the meeting's history row and, with progress lines, a line.
+  bool polish_epoch(polish_boundary& b) {
+    const search_progress& progress = b.exchange.progress();
+    const bool by_time = b.settings.moves <= 0;
+    const double epoch_seconds = b.settings.epoch_seconds;
+    const int32_t period =
+        rule_.every_generations
+            ? *rule_.every_generations
+            : static_cast<int32_t>(std::clamp(std::ceil(rule_.every_seconds / epoch_seconds), 1.0, 1e6));
+    if (next_polish_meeting_ == 0) {
+      next_polish_meeting_ = period;
+      if (by_time) next_polish_meeting_ = epochs_within(b.settings.seconds, epoch_seconds, period);
+    }
+    if (progress.epoch < next_polish_meeting_) return false;
+    std::vector<int32_t> perm = b.exchange.best();
+    const float own = b.exchange.best_fitness();
+    meeting_offer offer;
+    offer.fitness = own;
+    offer.wants_stop = by_time && progress.elapsed >= b.settings.seconds;
+    offer.elapsed = progress.elapsed;
+    offer.seconds_per_generation = progress.epoch > 0 ? progress.elapsed / progress.epoch : 0.0;
+    offer.mean_score = progress.mean_fitness;
+    const meeting_outcome out = island_meet(offer, perm, cost_);
+    if (out.winner != world_.rank && out.fitness > own) b.exchange.inject(perm);
+    if (world_.rank == 0) {
+      if (history_) {
+        history_row row = history_row_of(b.generation, b.elapsed, b.score(b.exchange.best()), out.mean_score);
+        history_->row(row);
+      }
+      if (config_.output.progress)
+        std::fprintf(stderr,
+                     "meeting %" PRId64 " in the polish after epoch %d  elapsed %s  best %f from island %d\n",
+                     cost_.meetings, progress.epoch, progress_duration_text(b.elapsed).c_str(),
+                     static_cast<double>(out.fitness), out.winner);
+    }
+    if (out.stop) return true;
+    int32_t step = period;
+    if (by_time) {
+      const double left = b.settings.seconds - out.elapsed;
+      step = out.seconds_per_generation > 0.0 ? epochs_within(left, out.seconds_per_generation, period) : 1;
+    }
+    next_polish_meeting_ = progress.epoch + step;
+    return false;
+  }
+
+  // Epochs of `per` seconds that cover `seconds`: at least 1, at most period.
+  static int32_t epochs_within(double seconds, double per, int32_t period) {
+    if (!(seconds > 0.0) || !(per > 0.0)) return 1;
+    return static_cast<int32_t>(std::clamp(std::ceil(seconds / per), 1.0, static_cast<double>(period)));
   }
 
   // The last meeting: every island's best after its search (polish included) is offered, the
@@ -171,6 +233,7 @@ class island {
   bool* voted_;
   int32_t period_ = 0;
   int32_t next_meeting_ = 0;
+  int32_t next_polish_meeting_ = 0;  // the epoch of the polish's next meeting (0: none planned yet)
   double loop_start_ = 0.0;
   migration_cost cost_;
   std::optional<history_file> history_;

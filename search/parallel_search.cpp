@@ -267,11 +267,14 @@ search_result parallel_search(const search_context& context, const std::vector<i
         p_begin = static_cast<double>(moves_done) / static_cast<double>(settings.moves);
         p_end = static_cast<double>(moves_done + epoch_length) / static_cast<double>(settings.moves);
       } else {
-        if (now >= deadline) break;
-        epoch_deadline = std::min(deadline, now + std::chrono::duration_cast<search_clock::duration>(
-                                                      std::chrono::duration<double>(settings.epoch_seconds)));
-        p_begin = budget > 0.0 ? seconds_between(started, now) / budget : 1.0;
-        p_end = budget > 0.0 ? seconds_between(started, epoch_deadline) / budget : 1.0;
+        const bool past = now >= deadline;
+        if (past && !(settings.past_deadline && settings.stop != nullptr)) break;
+        const search_clock::time_point next =
+            now + std::chrono::duration_cast<search_clock::duration>(
+                      std::chrono::duration<double>(settings.epoch_seconds));
+        epoch_deadline = past ? next : std::min(deadline, next);
+        p_begin = budget > 0.0 ? std::min(1.0, seconds_between(started, now) / budget) : 1.0;
+        p_end = budget > 0.0 ? std::min(1.0, seconds_between(started, epoch_deadline) / budget) : 1.0;
       }
       if (tracking && epoch > 0) {
         // The losses the chains met last; with tempering those of the coldest chain only.

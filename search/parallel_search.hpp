@@ -72,6 +72,11 @@ struct search_settings {
   // block of 1024 moves once it reads true, and the search ends at that boundary (after its hooks)
   // with the best found so far. Not owned; it must outlive the search.
   const std::atomic<bool>* stop = nullptr;
+  // Wall-time budget with a stop request given: the deadline does not end the search, which goes
+  // on at the end temperature in epochs of epoch_seconds until the stop request is set (from a
+  // hook, when the caller must choose the boundary it ends at, such as ranks that meet at epoch
+  // boundaries). Without a stop request, or with a move budget, not read.
+  bool past_deadline = false;
 };
 
 // What the progress callback is told at an epoch boundary.

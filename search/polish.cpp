@@ -67,6 +67,9 @@ search_result polish(alignment& a, const scoring_context& scoring, const search_
     search_hooks published = hooks;
     published.epoch = [&](search_exchange& exchange) {
       if (hooks.epoch) hooks.epoch(exchange);
+      // The caller's own stop request (set by its hooks) ends the search as the watcher's does.
+      if (settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed))
+        stop.store(true, std::memory_order_relaxed);
       best_so_far.offer(exchange.best(), exchange.best_fitness(), exchange.progress().epoch);
     };
     const auto run_search = [&] {

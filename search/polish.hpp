@@ -39,7 +39,8 @@ using polish_poll = std::function<bool(const polish_best&)>;
 // Python's signal check, can). After a true answer every chain ends within 1024 moves and the
 // polish keeps the best found until then. An exception from poll stops the search the same way
 // and then passes on; one from the search (a hook, zk_quit) passes on too. An empty poll is the
-// unwatched polish above; otherwise settings.stop is replaced by the polish's own.
+// unwatched polish above; otherwise settings.stop is replaced by the polish's own, which the
+// caller's settings.stop, when set by the end of an epoch hook, sets in turn.
 search_result polish(alignment& a, const scoring_context& scoring, const search_settings& settings,
                      worker_pool& pool, const search_hooks& hooks, const polish_poll& poll);
 

@@ -2,6 +2,7 @@
 // the generations, and members changed by the hooks reaching the final results.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,40 @@ TEST(RunHooks, AnAlignmentTakenInBeforeTheFinalFilesIsTheFinalBest) {
   zt::capture([&] { result = driver_run(pair_config(dir, 2), hooks); });
   EXPECT_EQ(result.best_permutation, identity);
   EXPECT_EQ(result.best.conserved_edges, 60);
+}
+
+// The polish-epoch hook: called at every boundary with the polish's settings, the last generation
+// and a scorer; its true answer ends a wall-time polish there, long before (or after) its time;
+// the final best is at least an alignment injected there.
+TEST(RunHooks, PolishEpochSeesEveryBoundaryEndsAWallTimePolishAndInjects) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  run_config config = pair_config(dir, 2);
+  config.search.polish = 100.0;
+  std::vector<int32_t> identity(36);
+  for (int32_t k = 0; k < 36; ++k) identity[static_cast<std::size_t>(k)] = k;
+  std::vector<int32_t> epochs;
+  float identity_score = 0.0f;
+  run_hooks hooks;
+  hooks.polish_epoch = [&](polish_boundary& b) {
+    epochs.push_back(b.exchange.progress().epoch);
+    EXPECT_EQ(b.generation, 2);
+    EXPECT_EQ(b.settings.seconds, 100.0);
+    const alignment& scored = b.score(identity);
+    EXPECT_EQ(scored.conserved_edges, 60);
+    identity_score = scored.score;
+    if (epochs.size() == 2) {
+      b.exchange.inject(identity);
+      EXPECT_GE(b.exchange.best_fitness(), identity_score);
+    }
+    return epochs.size() == 3;
+  };
+  run_result result;
+  const auto started = std::chrono::steady_clock::now();
+  zt::capture([&] { result = driver_run(config, hooks); });
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 50.0);
+  EXPECT_EQ(epochs, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_GE(result.best.score, identity_score);
 }
 
 }  // namespace

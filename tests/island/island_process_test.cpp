@@ -238,6 +238,86 @@ TEST_F(IslandJob, SeededJobWithMeetingsOnFixedGenerationsRepeatsByteForByte) {
   EXPECT_EQ(without_island_lines(a.process.out), without_island_lines(b.process.out));
 }
 
+// The islands meet during a polish with a move budget at fixed epochs (every N-th with
+// --migrate-generations N): a seeded job repeats byte for byte, its final alignment is at least
+// every island's own best, zelka-eval agrees with its statistics, and the history has a row at
+// every meeting of the polish after those of the generations.
+TEST_F(IslandJob, SeededJobMeetsDuringAPolishWithAMoveBudgetAndRepeatsByteForByte) {
+  // 1.5 M moves per epoch: four epochs per annealer, a meeting after each.
+  const std::vector<std::string> args =
+      pair_job({"-n", "4", "-t", "2", "--seed", "5", "--polish-moves", "6000000", "--migrate-generations",
+                "1", "--history", "h.tsv"});
+  fs::create_directory(dir / "a");
+  fs::create_directory(dir / "b");
+  for (const char* name : {"g.txt", "h.sif"}) {
+    fs::copy_file(dir / name, dir / "a" / name);
+    fs::copy_file(dir / name, dir / "b" / name);
+  }
+  const job_result a = run_islands(3, args, dir / "a");
+  const job_result b = run_islands(3, args, dir / "b");
+  ASSERT_EQ(a.process.status, 0) << a.process.err;
+  ASSERT_EQ(b.process.status, 0) << b.process.err;
+  auto files_a = files_of(dir / "a");
+  auto files_b = files_of(dir / "b");
+  // The history holds times; every other file repeats.
+  const std::string history = files_a.at("h.tsv");
+  files_a.erase("h.tsv");
+  files_b.erase("h.tsv");
+  EXPECT_EQ(files_a, files_b);
+  EXPECT_EQ(without_island_lines(a.process.out), without_island_lines(b.process.out));
+  // Meetings at generations 0 .. 4, after each of the polish's four epochs, and before the final files.
+  EXPECT_NE(a.process.out.find("Islands: 3, meetings: 10, bytes per meeting: 184\n"), std::string::npos)
+      << a.process.out;
+
+  const zt::process_result eval = zt::run_program(
+      ZELKA_EVAL_BINARY, {"-G", "g.txt", "-H", "h.sif", "-A", "out_final_alignment.txt"}, dir / "a");
+  ASSERT_EQ(eval.status, 0) << eval.err;
+  const auto measured = values_of(eval.out);
+  const auto stats = values_of(files_a.at("out_final_stats.txt"));
+  EXPECT_EQ(measured.at("EC"), stats.at("EC_score"));
+  EXPECT_EQ(measured.at("ICS"), stats.at("ICS_score"));
+  EXPECT_EQ(measured.at("S3"), stats.at("S3_score"));
+  EXPECT_EQ(measured.at("node_correctness"), stats.at("node_correctness"));
+  const std::vector<double> bests = island_bests(a.process.out);
+  ASSERT_EQ(bests.size(), 3u) << a.process.out;
+  const double final_score = std::stod(stats.at("score"));
+  EXPECT_GE(final_score, *std::max_element(bests.begin(), bests.end()));
+
+  // The header, five rows of the generations, four of the polish (generation 4), the best never
+  // falling.
+  const std::vector<std::string> rows = lines_of(history);
+  ASSERT_EQ(rows.size(), 1u + 5u + 4u) << history;
+  double last = -1.0;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    std::istringstream row(rows[k]);
+    int generation = 0;
+    double elapsed = 0.0, best = 0.0;
+    row >> generation >> elapsed >> best;
+    EXPECT_EQ(generation, static_cast<int>(std::min<std::size_t>(k - 1, 4)));
+    EXPECT_GE(best, last);
+    last = best;
+  }
+  EXPECT_LE(last, final_score);
+}
+
+// With a wall-time polish the ranks end it together at a meeting (no rank waits for another that
+// has ended it): the job ends, about when the polish's time is up, with the best of all islands.
+TEST_F(IslandJob, JobWithAPolishOfWallTimeEndsItTogether) {
+  const job_result job = run_islands(
+      3, pair_job({"-n", "2", "-t", "2", "--seed", "3", "--polish", "1.2", "--migrate", "0.5"}), dir.path());
+  ASSERT_EQ(job.process.status, 0) << job.process.err;
+  EXPECT_LT(job.seconds, 30.0);
+  const std::vector<double> bests = island_bests(job.process.out);
+  ASSERT_EQ(bests.size(), 3u) << job.process.out;
+  const auto stats = values_of(zt::read_file(dir / "out_final_stats.txt"));
+  EXPECT_GE(std::stod(stats.at("score")), *std::max_element(bests.begin(), bests.end()));
+  // Meetings at generations 0 .. 2, at least one in the polish, and before the final files.
+  const std::string head = "Islands: 3, meetings: ";
+  const auto at = job.process.out.find(head);
+  ASSERT_NE(at, std::string::npos) << job.process.out;
+  EXPECT_GE(std::stoi(job.process.out.substr(at + head.size())), 5) << job.process.out;
+}
+
 TEST_F(IslandJob, OneRankRunsExactlyAsZelkaWithTheSameSeed) {
   fs::create_directory(dir / "z");
   for (const char* name : {"g.txt", "h.sif"}) fs::copy_file(dir / name, dir / "z" / name);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -330,6 +331,31 @@ TEST(Search, RunsForItsWallTimeBudget) {
   const search_result r = parallel_search(*p.context, p.start, s);
   EXPECT_GE(r.seconds, 0.2);  // it runs until its budget is spent, in epochs
   EXPECT_GE(r.epochs, 1);
+  EXPECT_GE(p.score(r.perm), p.score(p.start));
+}
+
+// past_deadline: the wall-time budget does not end the search, which goes on (at the end
+// temperature) until its stop request is set, here by the epoch hook at a chosen boundary.
+TEST(Search, GoesOnPastItsWallTimeBudgetUntilItsHookAsksToStop) {
+  const search_pair p(40, 100, 10, 20, 2, false, 14);
+  std::atomic<bool> stop{false};
+  search_settings s;
+  s.threads = 2;
+  s.seconds = 0.05;
+  s.epoch_seconds = 0.02;
+  s.stop = &stop;
+  s.past_deadline = true;
+  search_hooks hooks;
+  double last_temperature = 0.0;
+  hooks.epoch = [&](search_exchange& exchange) {
+    last_temperature = exchange.progress().temperature;
+    if (exchange.progress().epoch == 12) stop.store(true);
+  };
+  const search_result r = parallel_search(*p.context, p.start, s, hooks);
+  EXPECT_EQ(r.epochs, 12);
+  EXPECT_GE(r.seconds, 0.2);
+  EXPECT_GT(last_temperature, 0.0);  // the end temperature, not one beyond it
+  EXPECT_EQ(r.end_temperature, last_temperature);
   EXPECT_GE(p.score(r.perm), p.score(p.start));
 }
 
