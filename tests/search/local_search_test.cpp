@@ -213,7 +213,8 @@ TEST(Polish, ATrueAnswerEndsAMoveBudgetPolishWithinItsEpoch) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   EXPECT_EQ(polls, 5);
   EXPECT_EQ(r.epochs, 1);
-  EXPECT_GT(r.moves, 0);
+  // How many moves the chains made before the stop depends on when the machine ran their threads
+  // (none at all on a loaded machine), so only the whole permutation is checked.
   EXPECT_TRUE(is_permutation_of_range(p.a->perm->values));
 }
 
