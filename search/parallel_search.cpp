@@ -62,8 +62,9 @@ class search_run final : public search_exchange {
 
   void set_best(float fitness) { best_fitness_ = fitness; }
 
-  // The scheme's work at the boundary after epoch number `epoch` (1-based).
-  void steer(int32_t epoch, const std::vector<chain_plan>& plans) {
+  // The scheme's work at the boundary after epoch number `epoch` (1-based), which ends the share
+  // `progress` of the budget.
+  void steer(int32_t epoch, double progress, const std::vector<chain_plan>& plans) {
     const auto count = static_cast<int32_t>(chains.size());
     if (count < 2) return;
     switch (settings_.scheme) {
@@ -85,9 +86,17 @@ class search_run final : public search_exchange {
       }
       case search_scheme::restart:
       case search_scheme::crossover: {
-        if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) return;
-        const int32_t groups =
-            settings_.scheme == search_scheme::restart ? std::clamp(settings_.restart_groups, 1, count) : 1;
+        if (settings_.restarts > 0) {
+          // The restart due at this boundary: the number of shares k / restarts passed so far.
+          const auto due = static_cast<int32_t>(
+              std::min(static_cast<double>(settings_.restarts - 1),
+                       std::floor(progress * static_cast<double>(settings_.restarts) + 1e-9)));
+          if (due <= restarts_done_) return;
+          restarts_done_ = due;
+        } else if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) {
+          return;
+        }
+        const int32_t groups = group_count();
         for (int32_t g = 0; g < groups; ++g) {
           // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order
           // is the same on every run.
@@ -133,6 +142,36 @@ class search_run final : public search_exchange {
 
   void seed_coordinator(uint64_t seed) { coordinator_ = search_random(seed); }
 
+  // The number of restart groups the chains form.
+  int32_t group_count() const {
+    const auto count = static_cast<int32_t>(chains.size());
+    if (settings_.scheme != search_scheme::restart) return 1;
+    const int32_t groups =
+        settings_.group_size > 0 ? std::max(1, count / settings_.group_size) : settings_.restart_groups;
+    return std::clamp(groups, 1, std::max(1, count));
+  }
+
+  // The start of a new cycle: every chain continues from the best alignment of its group (the best
+  // found so far with one group).
+  void restart_cycle() {
+    gather_best();
+    const auto count = static_cast<int32_t>(chains.size());
+    const int32_t groups = group_count();
+    for (int32_t g = 0; g < groups; ++g) {
+      std::vector<int32_t> source;
+      if (groups == 1) {
+        source = best_;
+      } else {
+        const annealer* finder = chains[static_cast<std::size_t>(g)].get();
+        for (int32_t k = g; k < count; k += groups)
+          if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
+            finder = chains[static_cast<std::size_t>(k)].get();
+        source = annealer_best_permutation(*finder);
+      }
+      for (int32_t k = g; k < count; k += groups) annealer_reset(*chains[static_cast<std::size_t>(k)], source);
+    }
+  }
+
   std::vector<std::unique_ptr<annealer>> chains;
 
  private:
@@ -158,6 +197,7 @@ class search_run final : public search_exchange {
 
   const search_context& context_;
   const search_settings& settings_;
+  int32_t restarts_done_ = 0;  // restarts > 0: the restarts made so far
   std::vector<int32_t> best_;
   float best_fitness_ = 0.0f;
   search_progress progress_;
@@ -228,6 +268,17 @@ search_result parallel_search(const search_context& context, const std::vector<i
   };
   const double ladder = settings.scheme == search_scheme::tempering ? std::max(1.0, settings.ladder) : 1.0;
 
+  // Cycles: the cycle a share of the budget falls in, and the share of the schedule it stands for.
+  const int32_t cycles = std::max(1, settings.cycles);
+  const double reheat = std::clamp(settings.reheat, 0.0, 1.0);
+  const auto cycle_of = [cycles](double progress) {
+    return std::clamp(static_cast<int32_t>(std::floor(progress * cycles + 1e-9)), 0, cycles - 1);
+  };
+  const auto schedule_share = [cycles, reheat](int32_t cycle, double progress) {
+    const double within = std::clamp(progress * cycles - cycle, 0.0, 1.0);
+    return cycle == 0 ? within : reheat + within * (1.0 - reheat);
+  };
+
   const bool by_moves = settings.moves > 0;
   const int64_t epoch_moves = std::max<int64_t>(1, settings.epoch_moves);
   const double budget = std::max(0.0, settings.seconds);
@@ -265,6 +316,15 @@ search_result parallel_search(const search_context& context, const std::vector<i
         if (moves_done >= settings.moves) break;
         epoch_length = std::min(epoch_moves, settings.moves - moves_done);
         p_begin = static_cast<double>(moves_done) / static_cast<double>(settings.moves);
+        if (cycles > 1) {
+          // An epoch never crosses the start of a cycle.
+          const int32_t c = cycle_of(p_begin);
+          if (c + 1 < cycles) {
+            const auto boundary = static_cast<int64_t>(
+                std::llround(static_cast<double>(settings.moves) * (c + 1) / static_cast<double>(cycles)));
+            if (boundary > moves_done) epoch_length = std::min(epoch_length, boundary - moves_done);
+          }
+        }
         p_end = static_cast<double>(moves_done + epoch_length) / static_cast<double>(settings.moves);
       } else {
         const bool past = now >= deadline;
@@ -274,8 +334,16 @@ search_result parallel_search(const search_context& context, const std::vector<i
                       std::chrono::duration<double>(settings.epoch_seconds));
         epoch_deadline = past ? next : std::min(deadline, next);
         p_begin = budget > 0.0 ? std::min(1.0, seconds_between(started, now) / budget) : 1.0;
+        if (cycles > 1 && !past) {
+          const int32_t c = cycle_of(p_begin);
+          if (c + 1 < cycles)
+            epoch_deadline = std::min(
+                epoch_deadline, started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(
+                                              budget * (c + 1) / static_cast<double>(cycles))));
+        }
         p_end = budget > 0.0 ? std::min(1.0, seconds_between(started, epoch_deadline) / budget) : 1.0;
       }
+      const int32_t epoch_cycle = cycle_of(p_begin);
       if (tracking && epoch > 0) {
         // The losses the chains met last; with tempering those of the coldest chain only.
         tracked_losses.clear();
@@ -295,8 +363,8 @@ search_result parallel_search(const search_context& context, const std::vector<i
         }
         edge_unit = delta_state_edge_unit(run.chains[lead]->state);
       }
-      const double base_begin = temperature_at(p_begin);
-      const double base_end = temperature_at(p_end);
+      const double base_begin = temperature_at(schedule_share(epoch_cycle, p_begin));
+      const double base_end = temperature_at(schedule_share(epoch_cycle, p_end));
       double factor = 1.0;
       for (int32_t k = 0; k < count; ++k) {
         plans[static_cast<std::size_t>(k)] = {base_begin * factor, base_end * factor};
@@ -311,7 +379,11 @@ search_result parallel_search(const search_context& context, const std::vector<i
 
       // The boundary: every chain waits.
       run.gather_best();
-      run.steer(epoch, plans);
+      if (cycles > 1 && cycle_of(p_end) > epoch_cycle) {
+        run.restart_cycle();
+      } else {
+        run.steer(epoch, p_end, plans);
+      }
       const search_clock::time_point boundary = search_clock::now();
       search_progress& progress = run.report();
       progress = search_progress{};
