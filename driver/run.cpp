@@ -64,6 +64,7 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.past_deadline = true;
   }
   settings.seed = seed;
+  if (search.quality_polish) settings.group_size = quality_group_size;
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
   } else {

@@ -59,6 +59,10 @@ struct search_config {
   // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
   // so that its result depends only on the seed and T (implies a polish; wins over --polish).
   std::optional<int64_t> polish_moves;
+  // Set by --quality: the polish's annealers form restart groups of quality_group_size, each
+  // group restarting from its own best, so that more threads keep more basins alive (otherwise
+  // every worse annealer restarts from the one best alignment).
+  bool quality_polish = false;
 };
 
 // What the run writes besides its final files.
@@ -118,11 +122,12 @@ int32_t elite_count(int32_t size, float fraction);
 // search) from the best of the first generation, whose loop then stops after generation 1
 // (generations before the polish measured worse at the same wall time); without one, the
 // generations run as configured and the polish takes 30 seconds. Children of those generations get
-// 20 hill-climbing moves. A local search, polish or polish move budget already set in the
-// configuration wins.
+// 20 hill-climbing moves. The polish keeps restart groups (search_config::quality_polish). A local
+// search, polish or polish move budget already set in the configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
+inline constexpr int32_t quality_group_size = 5;
 
 }  // namespace zelka

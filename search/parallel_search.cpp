@@ -96,7 +96,11 @@ class search_run final : public search_exchange {
         } else if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) {
           return;
         }
-        const int32_t groups = group_count();
+        int32_t groups = 1;
+        if (settings_.scheme == search_scheme::restart) {
+          groups = settings_.group_size > 0 ? count / settings_.group_size : settings_.restart_groups;
+          groups = std::clamp(groups, 1, count);
+        }
         for (int32_t g = 0; g < groups; ++g) {
           // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order
           // is the same on every run.
@@ -141,36 +145,6 @@ class search_run final : public search_exchange {
   }
 
   void seed_coordinator(uint64_t seed) { coordinator_ = search_random(seed); }
-
-  // The number of restart groups the chains form.
-  int32_t group_count() const {
-    const auto count = static_cast<int32_t>(chains.size());
-    if (settings_.scheme != search_scheme::restart) return 1;
-    const int32_t groups =
-        settings_.group_size > 0 ? std::max(1, count / settings_.group_size) : settings_.restart_groups;
-    return std::clamp(groups, 1, std::max(1, count));
-  }
-
-  // The start of a new cycle: every chain continues from the best alignment of its group (the best
-  // found so far with one group).
-  void restart_cycle() {
-    gather_best();
-    const auto count = static_cast<int32_t>(chains.size());
-    const int32_t groups = group_count();
-    for (int32_t g = 0; g < groups; ++g) {
-      std::vector<int32_t> source;
-      if (groups == 1) {
-        source = best_;
-      } else {
-        const annealer* finder = chains[static_cast<std::size_t>(g)].get();
-        for (int32_t k = g; k < count; k += groups)
-          if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
-            finder = chains[static_cast<std::size_t>(k)].get();
-        source = annealer_best_permutation(*finder);
-      }
-      for (int32_t k = g; k < count; k += groups) annealer_reset(*chains[static_cast<std::size_t>(k)], source);
-    }
-  }
 
   std::vector<std::unique_ptr<annealer>> chains;
 
@@ -222,10 +196,12 @@ search_result parallel_search(const search_context& context, const std::vector<i
                               const search_settings& settings, worker_pool& pool, const search_hooks& hooks) {
   const search_clock::time_point started = search_clock::now();
   const int32_t threads = pool.size();
+  const int32_t per_worker = std::max(1, settings.chains_per_worker);
+  const int32_t chain_count = threads * per_worker;
   search_run run(context, start, settings);
   run.seed_coordinator(chain_seed(settings.seed, -1) ^ 0xD1B54A32D192ED03ull);
-  run.chains.resize(static_cast<std::size_t>(threads));
-  for (int32_t k = 0; k < threads; ++k) {
+  run.chains.resize(static_cast<std::size_t>(chain_count));
+  for (int32_t k = 0; k < chain_count; ++k) {
     run.chains[static_cast<std::size_t>(k)] = std::make_unique<annealer>();
     annealer_start(*run.chains[static_cast<std::size_t>(k)], context, settings.mix, start,
                    chain_seed(settings.seed, k));
@@ -268,34 +244,31 @@ search_result parallel_search(const search_context& context, const std::vector<i
   };
   const double ladder = settings.scheme == search_scheme::tempering ? std::max(1.0, settings.ladder) : 1.0;
 
-  // Cycles: the cycle a share of the budget falls in, and the share of the schedule it stands for.
-  const int32_t cycles = std::max(1, settings.cycles);
-  const double reheat = std::clamp(settings.reheat, 0.0, 1.0);
-  const auto cycle_of = [cycles](double progress) {
-    return std::clamp(static_cast<int32_t>(std::floor(progress * cycles + 1e-9)), 0, cycles - 1);
-  };
-  const auto schedule_share = [cycles, reheat](int32_t cycle, double progress) {
-    const double within = std::clamp(progress * cycles - cycle, 0.0, 1.0);
-    return cycle == 0 ? within : reheat + within * (1.0 - reheat);
-  };
-
   const bool by_moves = settings.moves > 0;
   const int64_t epoch_moves = std::max<int64_t>(1, settings.epoch_moves);
   const double budget = std::max(0.0, settings.seconds);
   const search_clock::time_point deadline =
       started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(budget));
 
-  std::vector<chain_plan> plans(static_cast<std::size_t>(threads));
+  std::vector<chain_plan> plans(static_cast<std::size_t>(chain_count));
   int64_t epoch_length = 0;                 // moves of each chain in this epoch (by_moves)
+  search_clock::time_point epoch_begin;     // start of this epoch (by time)
   search_clock::time_point epoch_deadline;  // end of this epoch (by time)
   int64_t moves_done = 0;                   // per chain, by_moves
-  std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(threads));
+  std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(chain_count));
 
-  const auto run_chain = [&](int32_t k) {
-    const chain_plan& plan = plans[static_cast<std::size_t>(k)];
-    epoch_counts[static_cast<std::size_t>(k)] =
-        annealer_run(*run.chains[static_cast<std::size_t>(k)], plan.t_begin, plan.t_end,
-                     by_moves ? epoch_length : 0, epoch_deadline, settings.stop);
+  // Worker w runs chains w, w + threads, ...; by time each until the end of its share of the epoch.
+  const auto run_chain = [&](int32_t w) {
+    for (int32_t j = 0; j < per_worker; ++j) {
+      const int32_t k = w + j * threads;
+      const chain_plan& plan = plans[static_cast<std::size_t>(k)];
+      search_clock::time_point until = epoch_deadline;
+      if (!by_moves && j + 1 < per_worker)
+        until = epoch_begin + (epoch_deadline - epoch_begin) * (j + 1) / per_worker;
+      epoch_counts[static_cast<std::size_t>(k)] = annealer_run(
+          *run.chains[static_cast<std::size_t>(k)], plan.t_begin, plan.t_end, by_moves ? epoch_length : 0, until,
+          settings.stop);
+    }
   };
 
   const auto count = static_cast<int32_t>(run.chains.size());
@@ -316,15 +289,6 @@ search_result parallel_search(const search_context& context, const std::vector<i
         if (moves_done >= settings.moves) break;
         epoch_length = std::min(epoch_moves, settings.moves - moves_done);
         p_begin = static_cast<double>(moves_done) / static_cast<double>(settings.moves);
-        if (cycles > 1) {
-          // An epoch never crosses the start of a cycle.
-          const int32_t c = cycle_of(p_begin);
-          if (c + 1 < cycles) {
-            const auto boundary = static_cast<int64_t>(
-                std::llround(static_cast<double>(settings.moves) * (c + 1) / static_cast<double>(cycles)));
-            if (boundary > moves_done) epoch_length = std::min(epoch_length, boundary - moves_done);
-          }
-        }
         p_end = static_cast<double>(moves_done + epoch_length) / static_cast<double>(settings.moves);
       } else {
         const bool past = now >= deadline;
@@ -332,18 +296,11 @@ search_result parallel_search(const search_context& context, const std::vector<i
         const search_clock::time_point next =
             now + std::chrono::duration_cast<search_clock::duration>(
                       std::chrono::duration<double>(settings.epoch_seconds));
+        epoch_begin = now;
         epoch_deadline = past ? next : std::min(deadline, next);
         p_begin = budget > 0.0 ? std::min(1.0, seconds_between(started, now) / budget) : 1.0;
-        if (cycles > 1 && !past) {
-          const int32_t c = cycle_of(p_begin);
-          if (c + 1 < cycles)
-            epoch_deadline = std::min(
-                epoch_deadline, started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(
-                                              budget * (c + 1) / static_cast<double>(cycles))));
-        }
         p_end = budget > 0.0 ? std::min(1.0, seconds_between(started, epoch_deadline) / budget) : 1.0;
       }
-      const int32_t epoch_cycle = cycle_of(p_begin);
       if (tracking && epoch > 0) {
         // The losses the chains met last; with tempering those of the coldest chain only.
         tracked_losses.clear();
@@ -363,8 +320,8 @@ search_result parallel_search(const search_context& context, const std::vector<i
         }
         edge_unit = delta_state_edge_unit(run.chains[lead]->state);
       }
-      const double base_begin = temperature_at(schedule_share(epoch_cycle, p_begin));
-      const double base_end = temperature_at(schedule_share(epoch_cycle, p_end));
+      const double base_begin = temperature_at(p_begin);
+      const double base_end = temperature_at(p_end);
       double factor = 1.0;
       for (int32_t k = 0; k < count; ++k) {
         plans[static_cast<std::size_t>(k)] = {base_begin * factor, base_end * factor};
@@ -379,11 +336,7 @@ search_result parallel_search(const search_context& context, const std::vector<i
 
       // The boundary: every chain waits.
       run.gather_best();
-      if (cycles > 1 && cycle_of(p_end) > epoch_cycle) {
-        run.restart_cycle();
-      } else {
-        run.steer(epoch, p_end, plans);
-      }
+      run.steer(epoch, p_end, plans);
       const search_clock::time_point boundary = search_clock::now();
       search_progress& progress = run.report();
       progress = search_progress{};

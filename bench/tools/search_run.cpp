@@ -3,7 +3,7 @@
 // search_run G H [--seconds S] [--moves N] [--threads T] [--seed N] [--scheme NAME] [--start A]
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
 //   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--restart-groups G] [--group-size N]
-//   [--restarts K] [--cycles C] [--reheat F] [--ladder R]
+//   [--restarts K] [--chains-per-worker C] [--ladder R]
 //   [--samples N]
 //   [--schedule sampled|tracking|edge]
 //   [--measure EC|ICS|S3]
@@ -91,10 +91,8 @@ int main(int argc, char** argv) {
         s.group_size = std::atoi(v);
       else if (a == "--restarts")
         s.restarts = std::atoi(v);
-      else if (a == "--cycles")
-        s.cycles = std::atoi(v);
-      else if (a == "--reheat")
-        s.reheat = std::atof(v);
+      else if (a == "--chains-per-worker")
+        s.chains_per_worker = std::atoi(v);
       else if (a == "--restart-from")
         s.restart_from_best = std::string_view(v) != "current";
       else if (a == "--ladder")

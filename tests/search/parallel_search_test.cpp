@@ -216,10 +216,9 @@ struct scheme_case {
   int32_t threads;
   int32_t measure;
   bool node_matrix;
-  int32_t group_size = 0;  // restart: chains per group (0: one group)
-  int32_t restarts = 0;    // restarts spread over the budget (0: every 2 epochs)
-  int32_t cycles = 1;      // cycles of the schedule
-  int32_t epochs = 8;      // epochs the budget of 40000 moves in epochs of 5000 takes
+  int32_t group_size = 0;         // restart: chains per group (0: one group)
+  int32_t restarts = 0;           // restarts spread over the budget (0: every 2 epochs)
+  int32_t chains_per_worker = 1;  // chains each worker runs in turn
 };
 
 class Search : public testing::TestWithParam<scheme_case> {};
@@ -237,7 +236,7 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
   s.restart_epochs = 2;
   s.group_size = c.group_size;
   s.restarts = c.restarts;
-  s.cycles = c.cycles;
+  s.chains_per_worker = c.chains_per_worker;
   const search_result first = parallel_search(*p.context, p.start, s);
   ASSERT_TRUE(is_permutation_of_range(first.perm));
   const float fresh = p.score(first.perm);
@@ -247,8 +246,8 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
     EXPECT_EQ(fresh, first.fitness);
   }
   EXPECT_GT(fresh, p.score(p.start));
-  EXPECT_EQ(first.moves, int64_t{40000} * c.threads);
-  EXPECT_EQ(first.epochs, c.epochs);
+  EXPECT_EQ(first.moves, int64_t{40000} * c.threads * c.chains_per_worker);
+  EXPECT_EQ(first.epochs, 8);
 
   const search_result again = parallel_search(*p.context, p.start, s);
   EXPECT_EQ(again.perm, first.perm);
@@ -269,9 +268,8 @@ constexpr scheme_case scheme_cases[] = {
     {"restart_3_ICS", search_scheme::restart, search_schedule::tracking, 3, 1, false},
     {"restart_3_blended", search_scheme::restart, search_schedule::tracking, 3, 2, true},
     {"groups_of_2_of_5", search_scheme::restart, search_schedule::tracking, 5, 2, false, 2, 3},
-    // Epochs end at the starts of the cycles (13333 and 26667 moves): 3 epochs in each cycle.
-    {"cycles_3_groups_of_2", search_scheme::restart, search_schedule::tracking, 4, 2, false, 2, 0, 3, 9},
-    {"cycles_4_one_chain", search_scheme::restart, search_schedule::tracking, 1, 2, false, 0, 0, 4, 8},
+    {"groups_of_3_of_2_by_3", search_scheme::restart, search_schedule::tracking, 2, 2, false, 3, 0, 3},
+    {"one_worker_4_chains", search_scheme::restart, search_schedule::tracking, 1, 2, false, 2, 0, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Search, testing::ValuesIn(scheme_cases),
