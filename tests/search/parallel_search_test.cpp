@@ -333,14 +333,19 @@ TEST(SearchHooks, AHookThatThrowsStopsEveryChainAndPassesTheExceptionOn) {
 
 TEST(Search, RunsForItsWallTimeBudget) {
   const search_pair p(40, 100, 10, 20, 2, false, 14);
-  search_settings s;
-  s.threads = 2;
-  s.seconds = 0.2;
-  s.epoch_seconds = 0.05;
-  const search_result r = parallel_search(*p.context, p.start, s);
-  EXPECT_GE(r.seconds, 0.2);  // it runs until its budget is spent, in epochs
-  EXPECT_GE(r.epochs, 1);
-  EXPECT_GE(p.score(r.perm), p.score(p.start));
+  for (const int32_t per_worker : {1, 3}) {
+    search_settings s;
+    s.threads = 2;
+    s.seconds = 0.2;
+    s.epoch_seconds = 0.05;
+    s.chains_per_worker = per_worker;  // 3: each chain runs for a third of every epoch
+    s.group_size = 2;
+    const search_result r = parallel_search(*p.context, p.start, s);
+    EXPECT_GE(r.seconds, 0.2) << per_worker;  // it runs until its budget is spent, in epochs
+    EXPECT_GE(r.epochs, 1) << per_worker;
+    EXPECT_GT(r.moves, 0) << per_worker;
+    EXPECT_GE(p.score(r.perm), p.score(p.start)) << per_worker;
+  }
 }
 
 // past_deadline: the wall-time budget does not end the search, which goes on (at the end
