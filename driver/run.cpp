@@ -17,6 +17,7 @@
 #include "alignment/files.hpp"
 #include "alignment/scoring_context.hpp"
 #include "common/error.hpp"
+#include "common/stop_request.hpp"
 #include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
@@ -26,6 +27,7 @@
 #include "network/readers.hpp"
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
+#include "population/migrant.hpp"
 #include "population/step.hpp"
 #include "search/polish.hpp"
 #include "similarity/carrier.hpp"
@@ -46,6 +48,65 @@ using run_poll = std::function<bool(run_phase, const history_row&)>;
 // Seconds between two progress lines or history rows of the polish: a few per second at most.
 constexpr double polish_report_interval = 0.5;
 
+// The checkpoints of --checkpoint: every `seconds`, the best alignment so far replaces
+// "<prefix>_checkpoint_alignment.txt" and then its statistics block "<prefix>_checkpoint_stats.txt",
+// each whole (the result files' writer). The alignment goes first, so that the statistics beside
+// it never describe a better alignment than the one a resumed run (--start) starts from.
+class checkpoint_writer {
+ public:
+  checkpoint_writer(const std::string& prefix, double seconds, double now)
+      : alignment_name_(prefix + "_checkpoint_alignment.txt"),
+        stats_name_(prefix + "_checkpoint_stats.txt"),
+        seconds_(seconds),
+        last_(now) {}
+
+  bool due(double elapsed) const { return elapsed - last_ >= seconds_; }
+
+  // Writes the checkpoint of best (scored) after `generation`. "Couldn't open checkpoint file: %s"
+  // and "Couldn't write checkpoint file: %s" (zk_error) end the run; the alignment reports as
+  // alignment_write does.
+  void write(int32_t generation, const alignment& best, double elapsed) {
+    last_ = elapsed;
+    alignment_write(best, alignment_name_);
+    switch (file_write_text(stats_name_, statistics_block(generation, best))) {
+      case write_status::not_opened:
+        zk_error("Couldn't open checkpoint file: %s", stats_name_.c_str());
+        zk_quit(1);
+      case write_status::not_written:
+        zk_error("Couldn't write checkpoint file: %s", stats_name_.c_str());
+        zk_quit(1);
+      case write_status::written:
+        break;
+    }
+  }
+
+ private:
+  std::string alignment_name_;
+  std::string stats_name_;
+  double seconds_;
+  double last_;
+};
+
+// The start of --start (a file, or a caller's permutation) in place of the worst member of the
+// ranked first generation, ranked among the others. A file is read with alignment_read, whose
+// messages end the run.
+void population_start_take_in(population& pop, const carrier& c, const population_config& members) {
+  std::vector<int32_t> values = members.start_permutation;
+  if (members.start) {
+    const alignment& first = *pop.alignments[0];
+    std::unique_ptr<alignment> start = alignment_calloc(*first.domain, *first.range);
+    alignment_read(*start, *members.start);
+    values = start->perm->values;
+  }
+  population_take_in(pop, c, values);
+}
+
+// "Stopped by SIGTERM ..." on standard error, when a stop request has stopped the run.
+void print_stop_notice(const stop_request& stop, const std::string& where, double elapsed) {
+  std::fprintf(stderr, "Stopped by %s %s (%.2f s after the start).\n", stop_signal_name(stop.signal()),
+               where.c_str(), elapsed);
+}
+
 // The polish of the best alignment after `generation`: the parallel search on the run's pool with
 // the engine's measured settings, for the configured time or move budget, seeded with the run's
 // seed; progress lines and history rows at most every polish_report_interval seconds and one
@@ -56,12 +117,15 @@ constexpr double polish_report_interval = 0.5;
 void polish_run_best(alignment& best, const scoring_context& scoring, const search_config& search,
                      bool progress, history_file* history, worker_pool& pool, uint32_t seed,
                      int32_t generation, run_clock::time_point start, compute_aux_space& space,
-                     const run_poll& watch, bool& stopped, const run_hooks& run_hooks_given) {
+                     const run_poll& watch, bool& stopped, const run_hooks& run_hooks_given,
+                     const stop_request* stop, checkpoint_writer* checkpoint) {
   search_settings settings;
   std::atomic<bool> hook_stop{false};
   if (run_hooks_given.polish_epoch) {
     settings.stop = &hook_stop;
     settings.past_deadline = true;
+  } else if (stop != nullptr) {
+    settings.stop = &stop->flag();
   }
   settings.seed = seed;
   if (search.polish_moves) {
@@ -90,6 +154,11 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
   hooks.epoch = [&](search_exchange& exchange) {
     const double elapsed = seconds_since(start);
     last = exchange.progress();
+    if (checkpoint != nullptr && checkpoint->due(elapsed)) {
+      scored.perm->values = exchange.best();
+      alignment_compute(scored, *scoring.settings, space);
+      checkpoint->write(generation, scored, elapsed);
+    }
     if (elapsed - reported < polish_report_interval) return;
     reported = elapsed;
     if (history) {
@@ -281,6 +350,9 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   const search_config& search = config.search;
   const output_config& output = config.output;
   const auto& poll = config.watch.poll;
+  // The stop request the driver applies itself: with hooks, the caller applies it.
+  const stop_request* stop =
+      config.watch.stop != nullptr && !hooks.after_generation && !hooks.polish_epoch ? config.watch.stop : nullptr;
 
   run_result result;
   result.seed = *search.seed;
@@ -310,6 +382,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   std::unique_ptr<population> pop =
       members.initial ? population_read(*scoring, size, members.elite, *members.initial, threads, &pool)
                       : population_random(*scoring, size, members.elite, threads, &pool);
+  if (members.start || !members.start_permutation.empty()) population_start_take_in(*pop, *c, members);
   population_local_search_enable(*pop, *c, search.local_search.value_or(0));
   const std::string measure_text = edge_measure_name(c->measure);
   const std::string& base = output.prefix;
@@ -325,9 +398,21 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   }
   if (output.save_population) population_folder_create(*output.save_population);
   if (hooks.ready) hooks.ready(*pop, *c, seconds_since(start));
-  // Without progress, history, budget or watch the loop below is the plain one: no clock is read.
-  const bool watched = output.progress || history || search.time_limit || poll;
+  std::optional<checkpoint_writer> checkpoint;
+  if (output.results && output.checkpoint) checkpoint.emplace(base, *output.checkpoint, seconds_since(start));
+  // Without progress, history, budget, watch or checkpoints the loop below is the plain one: no
+  // clock is read.
+  const bool watched = output.progress || history || search.time_limit || poll || checkpoint;
   const double loop_start = watched ? seconds_since(start) : 0.0;
+  // A stop requested before the generations (while reading): the first generation is the result.
+  const auto stop_now = [&](const char* where) {
+    if (stop == nullptr || !stop->requested()) return false;
+    result.stopped = true;
+    result.stop_signal = stop->signal();
+    if (output.results) print_stop_notice(*stop, where, seconds_since(start));
+    return true;
+  };
+  if (generations > 0) stop_now(text_format("after generation 0 of %d", generations).c_str());
 
   // Output after every period-th generation. The command line keeps 0 <= f <= n; a larger f
   // (period 0) is taken as output after every generation rather than a division by zero.
@@ -354,6 +439,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
       if (output.progress) print_progress(i, generations, elapsed, loop_start, search.time_limit, *pop);
       if (result.stopped) break;
+      if (checkpoint && checkpoint->due(elapsed)) checkpoint->write(i, *pop->alignments[0], elapsed);
       if (!hooks.after_generation && search.time_limit && elapsed > *search.time_limit) {
         if (output.results && i < generations)
           std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", i, generations);
@@ -361,11 +447,14 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
     }
     if (hook_ends) break;
+    if (stop_now(text_format("after generation %d of %d", i, generations).c_str())) break;
   }
+  if (hooks.stop_agreed && hooks.stop_agreed()) result.stopped = true;
   if (polishing && !result.stopped) {
     polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
                     pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
-                    result.stopped, hooks);
+                    result.stopped, hooks, stop, checkpoint ? &*checkpoint : nullptr);
+    if (!result.stopped) stop_now("during the polish");
   }
   if (history) history->close();
 

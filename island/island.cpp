@@ -17,6 +17,7 @@
 
 #include "cli/options.hpp"
 #include "common/error.hpp"
+#include "common/stop_request.hpp"
 #include "driver/history.hpp"
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
@@ -60,6 +61,7 @@ class island {
       return after_generation(generation, pop, c, elapsed);
     };
     h.polish_epoch = [this](polish_boundary& b) { return polish_epoch(b); };
+    h.stop_agreed = [this] { return stop_agreed_; };
     h.before_final = [this](population& pop, const carrier& c, double elapsed) {
       before_final(pop, c, elapsed);
     };
@@ -87,12 +89,20 @@ class island {
     if (hold_ != nullptr) hold_->release(true);
     loop_start_ = elapsed;
     const meeting_outcome out = meet(0, pop, c, elapsed);
+    if (out.stop_requested) agree_on_stop("after generation 0", elapsed);
     plan(0, out);
   }
 
   bool after_generation(int32_t generation, population& pop, const carrier& c, double elapsed) {
+    if (stop_agreed_) return true;
     if (generation < next_meeting_) return false;
     const meeting_outcome out = meet(generation, pop, c, elapsed);
+    if (out.stop_requested) {
+      agree_on_stop("after generation " + std::to_string(generation) + " of " +
+                        std::to_string(config_.search.generations),
+                    elapsed);
+      return true;
+    }
     if (out.stop) {
       if (world_.rank == 0 && generation < config_.search.generations)
         std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", generation,
@@ -132,6 +142,7 @@ class island {
     meeting_offer offer;
     offer.fitness = own;
     offer.wants_stop = by_time && progress.elapsed >= b.settings.seconds;
+    offer.stop_requested = stop_requested();
     offer.elapsed = progress.elapsed;
     offer.seconds_per_generation = progress.epoch > 0 ? progress.elapsed / progress.epoch : 0.0;
     offer.mean_score = progress.mean_fitness;
@@ -147,6 +158,10 @@ class island {
                      "meeting %" PRId64 " in the polish after epoch %d  elapsed %s  best %f from island %d\n",
                      cost_.meetings, progress.epoch, progress_duration_text(b.elapsed).c_str(),
                      static_cast<double>(out.fitness), out.winner);
+    }
+    if (out.stop_requested) {
+      agree_on_stop("during the polish", b.elapsed);
+      return true;
     }
     if (out.stop) return true;
     int32_t step = period;
@@ -202,6 +217,7 @@ class island {
     offer.fitness = best.score;
     offer.wants_stop =
         island_wants_stop(generation, config_.search.generations, config_.search.time_limit, elapsed);
+    offer.stop_requested = stop_requested();
     offer.elapsed = elapsed;
     offer.seconds_per_generation = generation > 0 ? (elapsed - loop_start_) / generation : 0.0;
     offer.mean_score = population_mean_score(pop);
@@ -221,6 +237,20 @@ class island {
     return out;
   }
 
+  // A rank's stop request (its first SIGINT or SIGTERM) goes to the next meeting; a stop that some
+  // rank requested ends the generations and the polish on every rank at that meeting, and rank 0
+  // writes the final files of the best over all islands (before_final).
+  bool stop_requested() const { return config_.watch.stop != nullptr && config_.watch.stop->requested(); }
+
+  void agree_on_stop(const std::string& where, double elapsed) {
+    stop_agreed_ = true;
+    if (world_.rank != 0) return;
+    const int signal = config_.watch.stop != nullptr ? config_.watch.stop->signal() : 0;
+    std::fprintf(stderr, "Stopped by %s %s (%.2f s after the start).\n",
+                 signal != 0 ? stop_signal_name(signal) : "a stop request on another rank", where.c_str(),
+                 elapsed);
+  }
+
   void plan(int32_t generation, const meeting_outcome& out) {
     next_meeting_ = island_next_meeting(rule_, config_.search.generations, period_, config_.search.time_limit,
                                         {generation, out.elapsed, out.seconds_per_generation});
@@ -234,6 +264,7 @@ class island {
   int32_t period_ = 0;
   int32_t next_meeting_ = 0;
   int32_t next_polish_meeting_ = 0;  // the epoch of the polish's next meeting (0: none planned yet)
+  bool stop_agreed_ = false;         // the ranks agreed at a meeting to stop on a stop request
   double loop_start_ = 0.0;
   migration_cost cost_;
   std::optional<history_file> history_;
@@ -330,6 +361,10 @@ int island_main(int argc, char** argv) {
     const uint32_t job_seed = config.search.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
     if (!config.search.seed && w.rank == 0) std::fprintf(stderr, "Seed: %u\n", job_seed);
     config.search.seed = island_seed(job_seed, w.rank);
+    // The first SIGINT or SIGTERM (as srun and mpirun pass them on to every rank) stops the job
+    // at the ranks' next meeting; a second ends the rank at once with 128 + signal.
+    stop_signals_install();
+    config.watch.stop = &process_stop_request();
 
     island me(w, config, options.rule, hold ? &*hold : nullptr, &voted);
     // The driver writes the periodic files, progress lines, the run record and the summary on rank
@@ -343,6 +378,7 @@ int island_main(int argc, char** argv) {
       local.output.save_population.reset();
       local.output.params.reset();
       local.output.summary_json.reset();
+      local.output.checkpoint.reset();
     }
     driver_run(local, me.hooks());
   } catch (const island_stop& stop) {
