@@ -95,7 +95,9 @@ class island {
 
   bool after_generation(int32_t generation, population& pop, const carrier& c, double elapsed) {
     if (stop_agreed_) return true;
-    if (generation < next_meeting_) return false;
+    // A rank asked to stop meets at once (the others join it at their next meeting, at once when
+    // they were asked too, as srun and mpirun pass a signal on to every rank).
+    if (generation < next_meeting_ && !stop_requested()) return false;
     const meeting_outcome out = meet(generation, pop, c, elapsed);
     if (out.stop_requested) {
       agree_on_stop("after generation " + std::to_string(generation) + " of " +
@@ -136,7 +138,7 @@ class island {
       next_polish_meeting_ = period;
       if (by_time) next_polish_meeting_ = epochs_within(b.settings.seconds, epoch_seconds, period);
     }
-    if (progress.epoch < next_polish_meeting_) return false;
+    if (progress.epoch < next_polish_meeting_ && !stop_requested()) return false;
     std::vector<int32_t> perm = b.exchange.best();
     const float own = b.exchange.best_fitness();
     meeting_offer offer;
@@ -148,6 +150,13 @@ class island {
     offer.mean_score = progress.mean_fitness;
     const meeting_outcome out = island_meet(offer, perm, cost_);
     if (out.winner != world_.rank && out.fitness > own) b.exchange.inject(perm);
+    if (out.final_meeting) {
+      // Another rank's last meeting, met early by a rank asked to stop: it is this rank's last too,
+      // and its winner goes into the final files.
+      final_met_ = true;
+      final_take_in_ = out.winner != world_.rank && out.fitness > own;
+      if (final_take_in_) final_perm_ = perm;
+    }
     if (world_.rank == 0) {
       if (history_) {
         history_row row = history_row_of(b.generation, b.elapsed, b.score(b.exchange.best()), out.mean_score);
@@ -186,13 +195,20 @@ class island {
     const double own_best = static_cast<double>(pop.alignments[0]->score);
     if (history_) history_->close();
     history_.reset();
-    std::vector<int32_t> perm = pop.alignments[0]->perm->values;
-    meeting_offer offer;
-    offer.fitness = pop.alignments[0]->score;
-    offer.wants_stop = true;
-    offer.elapsed = elapsed;
-    const meeting_outcome out = island_meet(offer, perm, cost_);
-    if (out.winner != world_.rank) population_take_in(pop, c, perm);
+    if (final_met_) {
+      // The last meeting has been held already (a stop request met another rank's last meeting).
+      if (final_take_in_) population_take_in(pop, c, final_perm_);
+    } else {
+      std::vector<int32_t> perm = pop.alignments[0]->perm->values;
+      meeting_offer offer;
+      offer.fitness = pop.alignments[0]->score;
+      offer.wants_stop = true;
+      offer.stop_requested = stop_requested();
+      offer.final_meeting = true;
+      offer.elapsed = elapsed;
+      const meeting_outcome out = island_meet(offer, perm, cost_);
+      if (out.winner != world_.rank) population_take_in(pop, c, perm);
+    }
     const std::vector<double> islands =
         island_gather({own_best, cost_.reduce_seconds, cost_.broadcast_seconds, elapsed});
     if (world_.rank != 0) return;
@@ -223,6 +239,8 @@ class island {
     offer.mean_score = population_mean_score(pop);
     const meeting_outcome out = island_meet(offer, perm, cost_);
     if (out.winner != world_.rank) population_take_in(pop, c, perm);
+    // Another rank's last meeting, met early by a rank asked to stop: this rank's last too.
+    if (out.final_meeting) final_met_ = true;
     if (world_.rank == 0) {
       if (history_) {
         history_row row = history_row_of(generation, elapsed, pop);
@@ -265,6 +283,9 @@ class island {
   int32_t next_meeting_ = 0;
   int32_t next_polish_meeting_ = 0;  // the epoch of the polish's next meeting (0: none planned yet)
   bool stop_agreed_ = false;         // the ranks agreed at a meeting to stop on a stop request
+  bool final_met_ = false;           // this rank's last meeting is behind it
+  bool final_take_in_ = false;       // ... and its winner, final_perm_, is still to be taken in
+  std::vector<int32_t> final_perm_;
   double loop_start_ = 0.0;
   migration_cost cost_;
   std::optional<history_file> history_;
