@@ -500,7 +500,7 @@ constexpr int32_t ga_population = 2000;
 align_result align(const network& Gn, const network& Hn, const std::string& measure, double seconds,
                    py::object threads, py::object seed, const std::string& preset, py::object similarity,
                    double alpha, py::object on_progress, py::object population_size, py::object generations,
-                   const std::string& similarity_scale_name) {
+                   const std::string& similarity_scale_name, py::object start) {
   const graph& G = *Gn.g;
   const graph& H = *Hn.g;
   run_config config;
@@ -548,6 +548,9 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   config.output.frequency = 0;
   check_sizes(G, H);
   config.networks.node_table = similarity_from_python(similarity, similarity_scale_name, G, H);
+  // A start mapping {G name: H name} (a Result's mapping, say) takes the place of the worst member
+  // of the first generation, so the search continues from it.
+  if (!start.is_none()) config.population.start_permutation = mapping_values(start, G, H);
 
   python_watch watch(std::move(on_progress));
   config.watch.poll = [&watch](run_phase phase, const history_row& row) { return watch.poll(phase, row); };
@@ -637,5 +640,5 @@ PYBIND11_MODULE(zelka, m) {
         py::arg("threads") = 0, py::arg("seed") = py::none(), py::arg("preset") = "memetic",
         py::arg("similarity") = py::none(), py::arg("alpha") = 1.0, py::arg("on_progress") = py::none(),
         py::arg("population") = py::none(), py::arg("generations") = py::none(),
-        py::arg("similarity_scale") = "max", "Aligns G onto H; see README.md.");
+        py::arg("similarity_scale") = "max", py::arg("start") = py::none(), "Aligns G onto H; see README.md.");
 }
