@@ -89,7 +89,8 @@ class island {
     if (hold_ != nullptr) hold_->release(true);
     loop_start_ = elapsed;
     const meeting_outcome out = meet(0, pop, c, elapsed);
-    if (out.stop_requested) agree_on_stop("after generation 0", elapsed);
+    if (out.stop_requested)
+      agree_on_stop("after generation 0 of " + std::to_string(config_.search.generations), elapsed);
     plan(0, out);
   }
 

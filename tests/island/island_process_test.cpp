@@ -417,7 +417,9 @@ TEST_P(IslandSignal, SigtermToEveryRankStopsTheJobWithRankZerosFinalFiles) {
   zt::running_program job(timeout_program, args, dir.path());
   std::vector<int> ranks;
   ASSERT_TRUE(job.wait_until([&] {
-    if (!fs::exists(dir / j.ready_file)) return false;
+    // The history's row of meeting 0 is written after the vote, the checkpoint in the polish.
+    const std::string ready = fs::exists(dir / j.ready_file) ? zt::read_file(dir / j.ready_file) : "";
+    if (std::count(ready.begin(), ready.end(), '\n') < 2) return false;
     ranks.clear();
     for (int launcher : children_of(job.pid()))
       for (int rank : children_of(launcher)) ranks.push_back(rank);
