@@ -20,6 +20,7 @@
 #include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
+#include "driver/output_folders.hpp"
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
@@ -279,6 +280,7 @@ run_result driver_run(const run_config& config) { return driver_run(config, run_
 
 run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
+  output_folders_check(config);
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
@@ -292,6 +294,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
+  output_folders_check(config);
   return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 

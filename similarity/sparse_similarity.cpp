@@ -172,6 +172,14 @@ sparse_similarity sparse_similarity_read(const std::string& path, const graph& G
   try {
     similarity_reader reader(path, G, H, options);
     reader.read();
+    // A table none of whose lines pairs a protein of G with one of H would weigh every fitness by a
+    // node score of 0: most likely the wrong file, or networks named otherwise.
+    if (reader.pairs().empty()) {
+      zk_error("No line of similarity file %s pairs a protein of G (first column) with one of H (second "
+               "column); %lld lines name proteins missing from them.",
+               path.c_str(), reader.unknown());
+      zk_quit(1);
+    }
     sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);
     std::string note;
     if (reader.unknown() == 1) {

@@ -82,6 +82,9 @@ sparse_similarity sparse_similarity_build(std::vector<similarity_pair> pairs, co
 //   "Score above 1 in similarity file (line = %lld): %s" (only with similarity_scale::none)
 //   "Error reading similarity file: %s" (the file could not be read, or its gzip data is corrupt
 //     or truncated; a line error in damaged gzip data is reported as this)
+//   "No line of similarity file %s pairs a protein of G (first column) with one of H (second
+//     column); %lld lines name proteins missing from them." (no pair kept, e.g. an empty table or
+//     one of other networks' names)
 //   "Error allocating similarity table. Not enough memory?"
 sparse_similarity sparse_similarity_read(const std::string& path, const graph& G, const graph& H,
                                          const similarity_read_options& options);
