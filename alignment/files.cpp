@@ -106,6 +106,11 @@ class token_reader {
   long long token_line_ = 1;
 };
 
+// Why a file could not be read to its end.
+std::string unreadable_reason(const input_stream& in) {
+  return in.compressed() ? "its gzip data is damaged or cut short" : "it could not be read to its end";
+}
+
 // The specified message, then a second line saying why.
 [[noreturn]] void format_error(const std::string& path, const std::string& reason) {
   zk_error("File format error in alignment file: %s\n%s", path.c_str(), reason.c_str());
@@ -116,7 +121,7 @@ class token_reader {
 // what is reported.
 [[noreturn]] void refuse(input_stream& in, const char* format, const std::string& path,
                          const std::string& name, const std::string& reason) {
-  if (!in.intact()) format_error(path, "its gzip data is damaged or cut short");
+  if (!in.intact()) format_error(path, unreadable_reason(in));
   const std::string first = text_format(format, path.c_str(), name.c_str());
   zk_error("%s\n%s", first.c_str(), reason.c_str());
   zk_quit(1);
@@ -137,8 +142,19 @@ std::string short_file_reason(const graph& G, const std::vector<int32_t>& images
     reason += " (not named: ";
     for (std::size_t k = 0; k < missing.size(); ++k) reason += (k > 0 ? ", " : "") + missing[k];
     reason += ")";
-    if (unnamed <= 2)
-      reason += "; if G's file starts with a header line naming them, --skip-header skips it";
+    // A header line read as an interaction gives G two vertices joined only to each other.
+    if (unnamed == 2) {
+      const int32_t a = graph_find_vertex_number(G, missing[0]);
+      const int32_t b = graph_find_vertex_number(G, missing[1]);
+      int32_t touching = 0;
+      bool joined = false;
+      for (const edge& e : G.edges) {
+        touching += (e.u == a || e.v == a || e.u == b || e.v == b) ? 1 : 0;
+        joined = joined || (e.u == std::min(a, b) && e.v == std::max(a, b));
+      }
+      if (joined && touching == 1)
+        reason += "; they look like the header line of G's file, which --skip-header skips";
+    }
   }
   return reason;
 }
@@ -236,12 +252,12 @@ void read_alignment_file(alignment& a, std::string_view path_view) {
   for (int32_t k = 0;; ++k) {
     if (!tokens.next(g_name)) {
       if (k >= n) break;
-      if (in.failed()) format_error(path, "its data cannot be read (damaged or cut-short gzip data?)");
+      if (in.failed()) format_error(path, unreadable_reason(in));
       format_error(path, short_file_reason(G, images, k, tokens.line(), false));
     }
     const long long line = tokens.token_line();
     if (!tokens.next(h_name)) {
-      if (in.failed()) format_error(path, "its data cannot be read (damaged or cut-short gzip data?)");
+      if (in.failed()) format_error(path, unreadable_reason(in));
       if (k >= n) format_error(path, text_format("line %lld holds one name where a pair of names is expected", line));
       format_error(path, short_file_reason(G, images, k, line, true));
     }
@@ -263,7 +279,7 @@ void read_alignment_file(alignment& a, std::string_view path_view) {
     named[h] = 1;
   }
   // Gzip data is only known to be sound at its end.
-  if (!in.intact()) format_error(path, "its gzip data is damaged or cut short");
+  if (!in.intact()) format_error(path, unreadable_reason(in));
 
   // n different G vertices were named, each onto a different H vertex: the m - n H vertices left
   // over, in increasing order, fill the tail of the permutation in one random order.

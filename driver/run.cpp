@@ -156,6 +156,9 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
   }
 }
 
+// printf "%g" of a number of seconds.
+std::string seconds_text(double seconds) { return text_format("%g", seconds); }
+
 // The closing line of a --quality run: how its polish ended (a stop request, the move budget or the
 // time limit), after how much polishing and from which generation.
 void print_polish_closing_line(const search_config& search, bool stopped, double polish_seconds,
@@ -167,13 +170,11 @@ void print_polish_closing_line(const search_config& search, bool stopped, double
     std::fprintf(stderr, "Polish ended: move budget of %lld moves per annealer used, from generation %d.\n",
                  static_cast<long long>(*search.polish_moves), generation);
   } else {
-    std::fprintf(stderr, "Polish ended: time limit reached after %s of polishing, from generation %d.\n",
-                 progress_duration_text(polish_seconds).c_str(), generation);
+    std::fprintf(stderr, "Polish ended: time limit of %s s reached, from generation %d.\n",
+                 seconds_text(search.polish.value_or(0.0)).c_str(), generation);
   }
 }
 
-// printf "%g" of a number of seconds.
-std::string seconds_text(double seconds) { return text_format("%g", seconds); }
 
 // The parameter file of --params: the settings, the further settings that change the run, and
 // the record that repeats it.
