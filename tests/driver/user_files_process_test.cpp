@@ -416,7 +416,7 @@ TEST_P(RefusedSimilarity, EndsWithItsMessageAndStatusOne) {
   zt::write_file(dir / "nan.tsv", "a a nan\n");
   zt::write_file(dir / "word.tsv", "a a high\n");
   zt::write_file(dir / "above.tsv", "a a 1\nb b 0.5\nc c 2\n");
-  zt::write_file(dir / "head.tsv", "qseqid,sseqid,bitscore\na,a,1\n");
+  zt::write_file(dir / "head.tsv", "qseqid\tsseqid\tbitscore\na\ta\t1\n");
   const zt::process_result r = zt::run_zelka(k.args, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, k.out);
