@@ -493,7 +493,7 @@ struct align_result {
   }
 };
 
-// The population sizes that measured best with each preset (README.md).
+// The population sizes that measured best with each preset (doc/python.md).
 constexpr int32_t memetic_population = 50;
 constexpr int32_t ga_population = 2000;
 

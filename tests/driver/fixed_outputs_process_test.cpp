@@ -1,7 +1,8 @@
 // Seeded runs on the example pair write exactly the bytes they wrote before the stop requests, the
 // checkpoints and the writer through a temporary: every file and standard output, by size and
-// CRC-32. A change that is meant to change these results (the search, the breeding) updates the
-// table with the values of the new build and says so in its commit.
+// CRC-32 (standard error, which is not a result, as text). A change that is meant to change these
+// results (the search, the breeding) updates the table with the values of the new build and says
+// so in its commit.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -25,6 +26,7 @@ struct fixed_run {
   const char* what;
   std::vector<std::string> args;
   std::vector<file_print> files;  // every file the run leaves, and "stdout"
+  std::string err;                // standard error, which is not a result
 };
 
 void PrintTo(const fixed_run& r, std::ostream* os) { *os << r.what; }
@@ -46,7 +48,7 @@ TEST_P(FixedOutputs, AreTheBytesOfTheEarlierBuild) {
   args.insert(args.end(), run.args.begin(), run.args.end());
   const zt::process_result r = zt::run_zelka(args, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, run.err);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
   names.push_back("stdout");
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"out_final_stats.txt", 131, 0x7284a32cu},
                    {"out_final_visualize.sif", 930, 0xfa3714c4u},
                    {"out_stats.txt", 131, 0x3d313bf4u},
-                   {"stdout", 525, 0x25e212b6u}}},
+                   {"stdout", 525, 0x25e212b6u}},
+                  ""},
         fixed_run{"periodic",
                   {"-m", "EC", "-p", "30", "-n", "12", "-f", "12", "--seed", "11", "-t", "3"},
                   {{"out_EC_30_12_1.txt", 8302, 0x55fdd02cu},
@@ -91,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"out_final_stats.txt", 131, 0x3e30c10cu},
                    {"out_final_visualize.sif", 420, 0x6b0b492fu},
                    {"out_stats.txt", 1563, 0xc390f1eau},
-                   {"stdout", 1957, 0xf74cf3a9u}}},
+                   {"stdout", 1957, 0xf74cf3a9u}},
+                  ""},
         fixed_run{"quality with a move budget",
                   {"-m", "ICS", "-p", "20", "-n", "5", "-f", "5", "--seed", "9", "--quality", "--polish-moves", "30000",
                    "-t", "2"},
@@ -104,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"out_final_stats.txt", 131, 0xdd27b1beu},
                    {"out_final_visualize.sif", 8610, 0x517d0bf9u},
                    {"out_stats.txt", 650, 0x250aaadcu},
-                   {"stdout", 1044, 0xff310df6u}}}),
+                   {"stdout", 1044, 0xff310df6u}},
+                  "Polish ended: move budget of 30000 moves per annealer used, from generation 5.\n"}),
     [](const testing::TestParamInfo<fixed_run>& info) {
       std::string name;
       for (const char* c = info.param.what; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;

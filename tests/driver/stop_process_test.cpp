@@ -148,7 +148,6 @@ TEST_P(SignalStop, WritesTheFinalFilesOfTheBestSoFarAndEndsWithStatusZero) {
 
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::regex_search(r.err, std::regex(s.expected))) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n') - (s.in_polish ? 1 : 0), 1) << r.err;
   EXPECT_NE(r.out.find(zt::result_lines("out")), std::string::npos) << r.out;
   EXPECT_EQ(torn_files(dir.path(), "out"), std::vector<std::string>{});
   EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
@@ -164,12 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, SignalStop,
     testing::Values(
         signal_stop{"SIGINT during the polish", SIGINT, {"-p", "20", "-n", "10", "--quality", "--time-limit", "60"},
-                    true, "^Time limit reached after generation 1 of 10\\.\nStopped by SIGINT during the polish "
-                          "\\([0-9]+\\.[0-9]{2} s after the start\\)\\.\n$"},
+                    true, "^Polish ended by a stop request \\(SIGINT\\) after [0-9.]+s, from generation 1\\.\n$"},
         signal_stop{"SIGTERM during the polish", SIGTERM,
                     {"-p", "20", "-n", "10", "--quality", "--time-limit", "60"}, true,
-                    "^Time limit reached after generation 1 of 10\\.\nStopped by SIGTERM during the polish "
-                    "\\([0-9]+\\.[0-9]{2} s after the start\\)\\.\n$"},
+                    "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation 1\\.\n$"},
+        signal_stop{"SIGTERM during a polish without --quality", SIGTERM,
+                    {"-p", "20", "-n", "1", "--polish", "60"}, true,
+                    "^Stopped by SIGTERM during the polish \\([0-9]+\\.[0-9]{2} s after the start\\)\\.\n$"},
         signal_stop{"SIGTERM during the generations", SIGTERM, {"-p", "30", "-n", "2000000000", "-f", "0"}, false,
                     "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9]+\\.[0-9]{2} s after the "
                     "start\\)\\.\n$"}),
@@ -310,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
         start_case{"a start file too short",
                    {"-n", "0", "-f", "0", "--start", "short.txt"},
                    1,
-                   "File format error in alignment file: short.txt\n"},
+                   "File format error in alignment file: short.txt\nthe file ends after 2 pairs, but G has 4 "
+                   "vertices (not named: c, d)\n"},
         start_case{"an empty start name", {"-n", "0", "-f", "0", "--start", ""}, 1, "Invalid value for --start: \n"},
         start_case{"checkpoint 0", {"-n", "1", "--checkpoint", "0"}, 1, "Invalid value for --checkpoint: 0\n"},
         start_case{"checkpoint -1", {"-n", "1", "--checkpoint", "-1"}, 1, "Invalid value for --checkpoint: -1\n"},

@@ -429,7 +429,6 @@ TEST_P(IslandSignal, SigtermToEveryRankStopsTheJobWithRankZerosFinalFiles) {
   const zt::process_result r = job.finish();
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(std::regex_search(r.err, std::regex(j.expected))) << r.err;
-  EXPECT_EQ(count_of(r.err, "Stopped by"), 1u) << r.err;
   EXPECT_EQ(count_of(r.out, "Final alignment saved to out_final_alignment.txt\n"), 1u) << r.out;
   const zt::process_result eval = zt::run_program(
       ZELKA_EVAL_BINARY, {"-G", "g.txt", "-H", "h.sif", "-A", "out_final_alignment.txt"}, dir.path());
@@ -453,8 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
                     signalled_job{"during the polish",
                                   {"-n", "5", "--quality", "--time-limit", "60"},
                                   "out_checkpoint_stats.txt",
-                                  "^Time limit reached after generation 1 of 5\\.\nStopped by SIGTERM during the "
-                                  "polish \\([0-9.]+ s after the start\\)\\.\n$"}),
+                                  "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation "
+                                  "1\\.\n$"}),
     [](const testing::TestParamInfo<signalled_job>& info) {
       std::string name;
       for (const char* c = info.param.what; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
@@ -565,13 +564,21 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             "err",
             "Couldn't open history file: no/such/folder/h.tsv\n"},
-        failure_case{"a periodic file cannot be written on rank 0 during the run",
+        // Found before anything is read, so the job ends at once with the one line, not an abort.
+        failure_case{"the output folder is missing",
                      3,
                      with_program(zelka_mpi, pair_job({"-n", "100000", "-f", "100000", "-o", "missing/out"})),
                      {},
                      1,
-                     "out",
-                     "alignment_write: Couldn't open file: missing/out_S3_12_100000_1.txt\n"}),
+                     "err",
+                     "Can't write the output of -o missing/out: folder 'missing' does not exist\n"},
+        failure_case{"a mistyped long option of zelka-mpi",
+                     3,
+                     with_program(zelka_mpi, pair_job({"-n", "10", "--migrtae", "1"})),
+                     {},
+                     1,
+                     "err",
+                     "Unknown option: --migrtae (did you mean --migrate?)\n"}),
     [](const testing::TestParamInfo<failure_case>& info) {
       std::string name = info.param.what;
       for (char& c : name)
