@@ -20,6 +20,7 @@
 #include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
+#include "driver/output_folders.hpp"
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
@@ -158,6 +159,23 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
 // printf "%g" of a number of seconds.
 std::string seconds_text(double seconds) { return text_format("%g", seconds); }
 
+// The closing line of a --quality run: how its polish ended (a stop request, the move budget or the
+// time limit), after how much polishing and from which generation.
+void print_polish_closing_line(const search_config& search, bool stopped, double polish_seconds,
+                               int32_t generation) {
+  if (stopped) {
+    std::fprintf(stderr, "Polish ended by a stop request after %s, from generation %d.\n",
+                 progress_duration_text(polish_seconds).c_str(), generation);
+  } else if (search.polish_moves) {
+    std::fprintf(stderr, "Polish ended: move budget of %lld moves per annealer used, from generation %d.\n",
+                 static_cast<long long>(*search.polish_moves), generation);
+  } else {
+    std::fprintf(stderr, "Polish ended: time limit of %s s reached, from generation %d.\n",
+                 seconds_text(search.polish.value_or(0.0)).c_str(), generation);
+  }
+}
+
+
 // The parameter file of --params: the settings, the further settings that change the run, and
 // the record that repeats it.
 void write_run_record(const run_config& config, uint32_t seed) {
@@ -185,9 +203,16 @@ void write_run_record(const run_config& config, uint32_t seed) {
     record.settings.emplace_back("similarity_scale",
                                  networks.similarity_scale == similarity_scale::max ? "max" : "none");
   record.settings.emplace_back("skip_header", networks.skip_header ? "yes" : "no");
-  record.settings.emplace_back("time_limit", search.time_limit ? seconds_text(*search.time_limit) : "none");
+  // The time limit the run was given; where a preset gave part of it to the polish, the limit the
+  // generations kept (0: they stop after the first) follows it.
+  const std::optional<double>& run_limit = search.run_time_limit ? search.run_time_limit : search.time_limit;
+  record.settings.emplace_back("time_limit", run_limit ? seconds_text(*run_limit) : "none");
+  if (run_limit != search.time_limit)
+    record.settings.emplace_back("generations_time_limit",
+                                 search.time_limit ? seconds_text(*search.time_limit) : "none");
   record.settings.emplace_back("local_search", std::to_string(search.local_search.value_or(0)));
   record.settings.emplace_back("polish", seconds_text(search.polish.value_or(0.0)));
+  if (search.polish_moves) record.settings.emplace_back("polish_moves", std::to_string(*search.polish_moves));
   if (output.history) record.settings.emplace_back("history", *output.history);
   if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
   if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
@@ -256,6 +281,7 @@ run_result driver_run(const run_config& config) { return driver_run(config, run_
 
 run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
+  output_folders_check(config);
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
@@ -269,6 +295,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
+  output_folders_check(config);
   return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 
@@ -355,7 +382,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       if (output.progress) print_progress(i, generations, elapsed, loop_start, search.time_limit, *pop);
       if (result.stopped) break;
       if (!hooks.after_generation && search.time_limit && elapsed > *search.time_limit) {
-        if (output.results && i < generations)
+        // With the closing line of the polish, that line says how the run ended.
+        if (output.results && i < generations && !(output.polish_closing_line && polishing))
           std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", i, generations);
         break;
       }
@@ -363,9 +391,13 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     if (hook_ends) break;
   }
   if (polishing && !result.stopped) {
+    const double polish_start = seconds_since(start);
     polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
                     pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
                     result.stopped, hooks);
+    if (output.results && output.polish_closing_line)
+      print_polish_closing_line(search, result.stopped, seconds_since(start) - polish_start,
+                                result.generations_run);
   }
   if (history) history->close();
 

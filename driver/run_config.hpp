@@ -51,6 +51,10 @@ struct search_config {
   // --time-limit: seconds (> 0) from the start of the run on the steady clock; the run stops after
   // the first generation that ends past it.
   std::optional<double> time_limit;
+  // The time limit the run was given (--time-limit), before a preset divided it between the
+  // generations (time_limit) and the polish; what the run's parameter file records. None: the
+  // run's limit is time_limit.
+  std::optional<double> run_time_limit;
   // --local-search: hill-climbing moves per child after its crossover (none given: 0).
   std::optional<int32_t> local_search;
   // --polish: seconds of simulated annealing of the best alignment after the last generation
@@ -80,6 +84,9 @@ struct output_config {
   // For the parameter file: the version and the command line as typed (shell-quoted).
   std::string version;
   std::string command_line;
+  // --quality: after the polish a closing line on standard error says how it ended (time limit,
+  // move budget, stop request), in place of the generations' "Time limit reached" line.
+  bool polish_closing_line = false;
   // False for a library caller that takes run_result: no result files, no statistics blocks or
   // result lines on standard output and no time-limit notice (prefix and frequency are unused).
   bool results = true;
@@ -122,6 +129,8 @@ int32_t elite_count(int32_t size, float fraction);
 // configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
+// The population of --quality when -p is not given.
+inline constexpr int32_t memetic_population = 50;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
 

@@ -70,7 +70,9 @@ class island {
   // Everything a rank checks alone is done: the history file opens (rank 0), then the vote.
   void ready(population& pop, const carrier& c, double elapsed) {
     if (world_.rank == 0 && config_.output.history) {
-      history_.emplace(*config_.output.history);
+      // The columns of zelka's history for the same options: with a polish, its five columns.
+      const search_config& s = config_.search;
+      history_.emplace(*config_.output.history, s.polish_moves.has_value() || s.polish.value_or(0.0) > 0.0);
     }
     const graph& G = *pop.alignments[0]->domain;
     const graph& H = *pop.alignments[0]->range;
@@ -94,7 +96,8 @@ class island {
     if (generation < next_meeting_) return false;
     const meeting_outcome out = meet(generation, pop, c, elapsed);
     if (out.stop) {
-      if (world_.rank == 0 && generation < config_.search.generations)
+      // A --quality run names how it ended after its polish instead.
+      if (world_.rank == 0 && generation < config_.search.generations && !config_.output.polish_closing_line)
         std::fprintf(stderr, "Time limit reached after generation %d of %d.\n", generation,
                      config_.search.generations);
       return true;
@@ -140,7 +143,7 @@ class island {
     if (world_.rank == 0) {
       if (history_) {
         history_row row = history_row_of(b.generation, b.elapsed, b.score(b.exchange.best()), out.mean_score);
-        history_->row(row);
+        history_->search_row(row, progress);
       }
       if (config_.output.progress)
         std::fprintf(stderr,

@@ -474,13 +474,21 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             "err",
             "Couldn't open history file: no/such/folder/h.tsv\n"},
-        failure_case{"a periodic file cannot be written on rank 0 during the run",
+        // Found before anything is read, so the job ends at once with the one line, not an abort.
+        failure_case{"the output folder is missing",
                      3,
                      with_program(zelka_mpi, pair_job({"-n", "100000", "-f", "100000", "-o", "missing/out"})),
                      {},
                      1,
-                     "out",
-                     "alignment_write: Couldn't open file: missing/out_S3_12_100000_1.txt\n"}),
+                     "err",
+                     "Can't write the output of -o missing/out: folder 'missing' does not exist\n"},
+        failure_case{"a mistyped long option of zelka-mpi",
+                     3,
+                     with_program(zelka_mpi, pair_job({"-n", "10", "--migrtae", "1"})),
+                     {},
+                     1,
+                     "err",
+                     "Unknown option: --migrtae (did you mean --migrate?)\n"}),
     [](const testing::TestParamInfo<failure_case>& info) {
       std::string name = info.param.what;
       for (char& c : name)

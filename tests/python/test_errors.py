@@ -15,8 +15,11 @@ BAD_NETWORKS = [
     ("short.gw", "LEDA.GRAPH\nstring\nshort\n-2\n3\n|{a}|\n|{b}|\n", "File format error in network file: {}"),
     ("edges.gw", "LEDA.GRAPH\nstring\nshort\n-2\n2\n|{a}|\n|{b}|\n3\n1 2 0 |{}|\n", "File format error in network file: {}"),
     ("count.gw", "LEDA.GRAPH\nstring\nshort\n-2\nmany\n", "File format error in network file: {}"),
-    ("short.sif", "a pp b\nc pp\n", "Error reading network file: {}"),
-    ("one.txt", "a b\nc\n", "Error reading network file: {}"),
+    # The reason follows on a second line, as the binary gives it.
+    ("short.sif", "a pp b\nc pp\n", "Error reading network file: {}\nline 2 (c pp) holds too few names: "
+     "a SIF line is a source, an interaction type and one or more targets"),
+    ("one.txt", "a b\nc\n", "Error reading network file: {}\nline 2 (c) holds too few names: an edge-list "
+     "line is two names"),
 ]
 
 
