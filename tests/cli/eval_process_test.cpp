@@ -232,7 +232,9 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
     const zt::process_result r = run_eval({flag}, dir.path());
     EXPECT_EQ(r.status, 0) << flag;
     EXPECT_TRUE(r.out.starts_with(
-        "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n"))
+        "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
+        "                  [--similarity-scale MODE] [--skip-header] [--json]\n"
+        "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
   }
