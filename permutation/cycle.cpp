@@ -172,4 +172,74 @@ void tensor(permutation& child, const permutation& f, const permutation& s, tens
   if (!failed || half.degree != f.degree || half.degree != child.degree) product(child, half, f);
 }
 
+void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+                     random_source& rng) {
+  const int32_t n = f.degree;
+  permutation& quotient = *space.quotient;
+  cycle_representation& cycles = *space.cycles;
+  if (s.degree != n || child.degree != n || quotient.degree != n || cycles.degree != n ||
+      space.half->degree != n) {
+    tensor(child, f, s, space, rng);
+    return;
+  }
+  const int32_t seed = rng.draw();
+  int32_t* q = quotient.values.data();
+  const int32_t* fv = f.values.data();
+  const int32_t* sv = s.values.data();
+  for (int32_t i = 0; i < n; ++i) q[fv[i]] = sv[i];
+
+  // First walk: every cycle longer than 1, found from its smallest element in increasing order,
+  // is recorded as (smallest element, length) in the cycles array (at most n/2 records of two
+  // entries). Visited elements are marked by complementing their entry, which makes it negative.
+  int32_t* records = cycles.values.data();
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (q[i] < 0 || q[i] == i) continue;  // walked already, or a fixed point (h keeps it)
+    int32_t length = 0;
+    int32_t x = i;
+    do {
+      const int32_t next = q[x];
+      q[x] = ~next;
+      x = next;
+      ++length;
+    } while (x != i);
+    records[2 * count] = i;
+    records[2 * count + 1] = length;
+    ++count;
+  }
+
+  // Second walk, in the order of the cycle layout (decreasing smallest elements, so the records
+  // backwards), with the halving rule of half_cycle: the toggle flips at every cycle of even
+  // length; of a cycle a_0 .. a_(L-1) (a_0 its smallest element), the m elements after the anchor
+  // a_o become fixed points, the anchor links to a_(o+m+1), and the rest keep their links.
+  int32_t toggle = 0;
+  for (int32_t r = count - 1; r >= 0; --r) {
+    const int32_t first = records[2 * r];
+    const int32_t length = records[2 * r + 1];
+    const int32_t e = length - 1;
+    if (e % 2 == 1) toggle = 1 - toggle;
+    const int32_t cut = e / 2 + (e % 2) * toggle;
+    int32_t anchor_offset = seed % length;
+    if (anchor_offset < 0) anchor_offset += length;
+    int32_t target_offset = anchor_offset + cut + 1;
+    if (target_offset >= length) target_offset -= length;
+    int32_t anchor = first;
+    int32_t target = first;
+    int32_t x = first;
+    for (int32_t j = 0; j < length; ++j) {
+      const int32_t next = ~q[x];
+      int32_t distance = j - anchor_offset;  // how far after the anchor a_j lies
+      if (distance < 0) distance += length;
+      if (distance == 0) anchor = x;
+      if (j == target_offset) target = x;
+      q[x] = distance >= 1 && distance <= cut ? x : next;
+      x = next;
+    }
+    q[anchor] = target;
+  }
+
+  int32_t* out = child.values.data();
+  for (int32_t i = 0; i < n; ++i) out[i] = q[fv[i]];
+}
+
 }  // namespace zelka

@@ -58,4 +58,12 @@ void tensor_aux_space_delete(std::unique_ptr<tensor_aux_space> space);
 void tensor(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
             random_source& rng);
 
+// The same child as tensor from the same draw, in fewer passes over the arrays: the quotient is
+// halved in place (its cycles are walked twice and never laid out), so the crossover touches three
+// arrays of n entries (the two parents and the child) and one of the scratch. The plain tensor is
+// its reference. Leaves space's cycles and half with no meaning; the quotient holds h afterwards.
+// On any degree mismatch it is tensor itself (same lines, same draw, child kept). Allocates nothing.
+void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+                     random_source& rng);
+
 }  // namespace zelka

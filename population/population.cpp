@@ -2,6 +2,7 @@
 // on one or T worker threads, and the ranking sort.
 #include "population/population.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <utility>
@@ -44,6 +45,11 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->alignments.resize(static_cast<std::size_t>(slots));
     pop->tensor_spaces.resize(static_cast<std::size_t>(threads));
     pop->compute_spaces.resize(static_cast<std::size_t>(threads));
+    pop->roulette_totals.resize(static_cast<std::size_t>(size));
+    // Worker k's plans are a block of ceil((P - E) / T) entries, so that no two workers write
+    // into one cache line but at the blocks' ends.
+    const int64_t per_worker = (std::max<int64_t>(size - elite, 0) + threads - 1) / std::max(threads, 1);
+    pop->plans.resize(static_cast<std::size_t>(per_worker * std::max(threads, 1)));
     if (pool == nullptr) {
       pop->own_pool = std::make_unique<worker_pool>(threads);
       pool = pop->own_pool.get();

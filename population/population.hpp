@@ -39,6 +39,15 @@ struct population {
   // population made without one, a pool of its own.
   worker_pool* pool = nullptr;
   std::unique_ptr<worker_pool> own_pool;
+  // Scratch of the generation step, sized once: the running totals of the roulette's weights
+  // (P entries), and per child its parents and its crossover's draw (P - E entries).
+  std::vector<float> roulette_totals;
+  struct child_plan {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t draw = 0;
+  };
+  std::vector<child_plan> plans;
 };
 
 // 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1

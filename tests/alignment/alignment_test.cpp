@@ -187,7 +187,8 @@ TEST(AlignmentTensor, WithTheIdentityAsFirstParentTheChildIsTheHalfPermutation) 
   alignment_randomize(*f.second);
   counting_random rng(55);
   alignment_tensor(*f.child, *f.first, *f.second, *f.space, rng);
-  EXPECT_EQ(f.child->perm->values, f.space->half->values);
+  // The crossover halves the quotient in place: the scratch's quotient holds the half.
+  EXPECT_EQ(f.child->perm->values, f.space->quotient->values);
   EXPECT_NE(f.child->perm->values, identity_values(40));
 }
 
