@@ -143,6 +143,10 @@ void score_from_counts(alignment& a, const carrier& c, int32_t conserved, int32_
 
 }  // namespace
 
+void alignment_score_counts(alignment& a, const carrier& c, int32_t conserved, int32_t union_count) {
+  score_from_counts(a, c, conserved, union_count);
+}
+
 void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space) {
   if (space.pairs == nullptr) {
     alignment_compute_composite(a, c, space);  // networks too large for the pair index

@@ -210,26 +210,31 @@ void count_simple_with(const pair_index& index, const Entry* h_adjacency, const 
   }
   std::fill(preimages, preimages + target_vertices, Entry{0});
   for (int32_t x = 0; x < source_vertices; ++x) preimages[image[x]] = static_cast<Entry>(x + 1);
-  uint32_t* stamps = scratch.source_stamps.data();
-  const int32_t* h_offsets = index.offsets.data();
-  const int32_t* forward = index.source_forward.data();
+  // Locals, so that the stores into the stamps cannot be taken to change them.
+  uint32_t* __restrict stamps = scratch.source_stamps.data();
+  const Entry* __restrict pre = preimages;
+  const int32_t* __restrict h_offsets = index.offsets.data();
+  const int32_t* __restrict forward = index.source_forward.data();
+  const uint32_t epoch = scratch.source_epoch;
 
   int32_t conserved = 0;
   int32_t inside_twice = 0;
   constexpr int32_t ahead = 4;
   for (int32_t x = 0; x < source_vertices; ++x) {
     if (x + ahead < source_vertices) __builtin_prefetch(h_adjacency + h_offsets[image[x + ahead]]);
-    const uint32_t owner = scratch.source_epoch + static_cast<uint32_t>(x) + 1;
-    for (int32_t e = forward[x]; e < forward[x + 1]; ++e) stamps[(g_pairs[e] >> 1) + 1u] = owner;
+    const uint32_t owner = epoch + static_cast<uint32_t>(x) + 1;
+    const int32_t g_end = forward[x + 1];
+    for (int32_t e = forward[x]; e < g_end; ++e) stamps[(g_pairs[e] >> 1) + 1u] = owner;
     const int32_t h = image[x];
+    const int32_t h_end = h_offsets[h + 1];
     // Counted without branches: whether a neighbour is an image, or conserved, is as good as random.
-    for (int32_t e = h_offsets[h]; e < h_offsets[h + 1]; ++e) {
-      const uint32_t p = preimages[h_adjacency[e] >> 1];
+    for (int32_t e = h_offsets[h]; e < h_end; ++e) {
+      const uint32_t p = pre[h_adjacency[e] >> 1];
       inside_twice += static_cast<int32_t>(p != 0);
       conserved += static_cast<int32_t>(stamps[p] == owner);
     }
   }
-  scratch.source_epoch += static_cast<uint32_t>(source_vertices) + 1;
+  scratch.source_epoch = epoch + static_cast<uint32_t>(source_vertices) + 1;
   const int32_t induced = inside_twice / 2;
   *conserved_out = conserved;
   *union_out = index.source_edge_count + induced - conserved;

@@ -58,10 +58,17 @@ void breed(population& pop, const carrier& c, int32_t q, const roulette_table& t
   const parent_pair parents = select_parents(table, rng);
   alignment& child = *pop.alignments[q];
   alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng);
+  child.computed = 0;
+  if (pop.local_search > 0 && pop.climb_context != nullptr) {
+    // The climb ends with the exact counts of the child: scored from them without a recount.
+    const climb_counts counts =
+        local_search_delta(child, *pop.climb_context, pop.local_search, rng, *pop.climb_spaces[k]);
+    alignment_score_counts(child, c, counts.conserved, counts.union_edges);
+    return;
+  }
   if (pop.local_search > 0) {
     local_search(child, *pop.pairs, *pop.search_settings, pop.local_search, rng, *pop.search_spaces[k]);
   }
-  child.computed = 0;
   alignment_compute(child, c, *pop.compute_spaces[k]);
 }
 
