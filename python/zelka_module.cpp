@@ -384,6 +384,8 @@ py::dict measures_to_python(const alignment_measures& m) {
   result["S3"] = m.s3;
   result["node_score"] = m.node_score;
   result["node_correctness"] = m.node_correctness;
+  result["lccs_proteins"] = m.lccs_proteins;
+  result["lccs_interactions"] = m.lccs_interactions;
   return result;
 }
 

@@ -9,7 +9,7 @@ import zelka
 from conftest import run
 
 KEYS = ["source_edges", "conserved_edges", "induced_edges", "union_edges", "EC", "ICS", "S3", "node_score",
-        "node_correctness"]
+        "node_correctness", "lccs_proteins", "lccs_interactions"]
 
 
 def eval_output(eval_binary, cwd, G_path, H_path, mapping, similarity=None, scale=None):
