@@ -193,6 +193,11 @@ alignment_measures alignment_measures_of(const alignment& a) {
   m.ics = r.ics;
   m.s3 = r.s3;
   m.node_correctness = alignment_node_correctness(a);
+  return m;
+}
+
+alignment_measures alignment_measures_with_lccs(const alignment& a) {
+  alignment_measures m = alignment_measures_of(a);
   try {
     const conserved_component lccs = alignment_conserved_component(*a.domain, *a.range, a.perm->values);
     m.lccs_proteins = lccs.proteins;

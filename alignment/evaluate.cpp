@@ -64,7 +64,7 @@ alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vecto
   a->perm->values = std::move(perm);
   const auto space = compute_aux_space_malloc(G, H);
   alignment_compute(*a, settings, *space);
-  return alignment_measures_of(*a);
+  return alignment_measures_with_lccs(*a);
 }
 
 std::string alignment_measures_text(const alignment_measures& m, const evaluation_extras& extras) {

@@ -373,7 +373,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
 
   if (output.results) write_final_results(*pop, output.prefix, *scoring, result);
 
-  result.best = alignment_measures_of(*pop->alignments[0]);
+  result.best = alignment_measures_with_lccs(*pop->alignments[0]);
   if (output.summary_json) write_summary(result.best, *output.summary_json);
 
   if (output.save_population) population_folder_write(*pop, *output.save_population);

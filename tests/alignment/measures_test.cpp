@@ -22,7 +22,7 @@ alignment_measures path_on_cycle() {
   c.measure = edge_measure::s3;
   auto space = compute_aux_space_malloc(*G, *H);
   alignment_compute(*a, c, *space);
-  return alignment_measures_of(*a);
+  return alignment_measures_with_lccs(*a);
 }
 
 TEST(AlignmentMeasures, AreTheCountsAndRatiosOfTheScoredAlignment) {
@@ -36,6 +36,8 @@ TEST(AlignmentMeasures, AreTheCountsAndRatiosOfTheScoredAlignment) {
   EXPECT_EQ(m.s3, 0.75f);
   EXPECT_EQ(m.node_score, 0.0f);
   EXPECT_EQ(m.node_correctness, 1.0f);
+  EXPECT_EQ(m.lccs_proteins, 4);
+  EXPECT_EQ(m.lccs_interactions, 3);
 }
 
 TEST(AlignmentMeasures, TextIsOneKeyValueLinePerMeasure) {
