@@ -73,7 +73,14 @@ class similarity_reader {
         const bool proteins = g_names_.find(g_name) >= 0 && h_names_.find(h_name) >= 0;
         if (line_number_ == 1 && !score_text.empty() && !proteins && in_.intact()) {
           zk_error("Error in similarity file (line = %lld): %s", line_number_, path_.c_str());
-          std::fputs(header_warning(path_, g_name, h_name).c_str(), stderr);
+          // The header warning of the networks follows the error, or goes to the caller's notes.
+          std::string warning = header_warning(path_, g_name, h_name);
+          if (options_.notes != nullptr) {
+            warning.pop_back();  // the notes are kept without their newline
+            options_.notes->push_back(std::move(warning));
+          } else {
+            std::fputs(warning.c_str(), stderr);
+          }
           zk_quit(1);
         }
         refuse_line("Error in similarity file (line = %lld): %s");
@@ -170,6 +177,14 @@ sparse_similarity sparse_similarity_read(const std::string& path, const graph& G
   try {
     similarity_reader reader(path, G, H, options);
     reader.read();
+    // A table none of whose lines pairs a protein of G with one of H would weigh every fitness by a
+    // node score of 0: most likely the wrong file, or networks named otherwise.
+    if (reader.pairs().empty()) {
+      zk_error("No line of similarity file %s pairs a protein of G (first column) with one of H (second "
+               "column); %lld lines name proteins missing from them.",
+               path.c_str(), reader.unknown());
+      zk_quit(1);
+    }
     sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);
     std::string note;
     if (reader.unknown() == 1) {

@@ -41,8 +41,9 @@ struct similarity_read_options {
   similarity_scale scale = similarity_scale::max;
   bool skip_header = false;  // the first line of the file is skipped unread
   // A library caller's: when given, the reader prints nothing. The size line is left out, and the
-  // note meant for standard error (pairs naming missing proteins) is appended here instead,
-  // without its line feed.
+  // notes meant for standard error (pairs naming missing proteins; the header warning after the
+  // error of a first line that looks like a header) are appended here instead, without their line
+  // feed.
   std::vector<std::string>* notes = nullptr;
 };
 
@@ -83,6 +84,9 @@ sparse_similarity sparse_similarity_build(std::vector<similarity_pair> pairs, co
 //   "Score above 1 in similarity file (line = %lld): %s" (only with similarity_scale::none)
 //   "Error reading similarity file: %s" (the file could not be read, or its gzip data is corrupt
 //     or truncated; a line error in damaged gzip data is reported as this)
+//   "No line of similarity file %s pairs a protein of G (first column) with one of H (second
+//     column); %lld lines name proteins missing from them." (no pair kept, e.g. an empty table or
+//     one of other networks' names)
 //   "Error allocating similarity table. Not enough memory?"
 sparse_similarity sparse_similarity_read(const std::string& path, const graph& G, const graph& H,
                                          const similarity_read_options& options);

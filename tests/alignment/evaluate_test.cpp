@@ -95,7 +95,8 @@ TEST(Evaluate, RefusesASourceLargerThanTheTargetAndAnAlignmentNamingAVertexTwice
   const std::string twice = (dir / "twice.txt").string();
   const zt::captured named = zt::capture([&] { alignment_file_evaluate(net, big, twice, std::nullopt); });
   EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(named.err, "Target network vertex named twice in alignment file: " + twice + ": a\n");
+  EXPECT_EQ(named.err, "Target network vertex named twice in alignment file: " + twice +
+                           ": a\nline 2 maps a second vertex of G onto it\n");
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ void write_eval_fixture(const std::filesystem::path& dir) {
   zt::write_file(dir / "unknown_source.txt", "a a\nb b\nx c\nd d\n");
   zt::write_file(dir / "unknown_target.txt", "a a\nb b\nc z\nd d\n");
   zt::write_file(dir / "short.txt", "a a\nb b\n");
+  zt::write_file(dir / "stray.txt", "a a\nb b\nc c\nd d\nNOTAPROT P00001\n");
+  zt::write_file(dir / "headed.txt", "Node1\tNode2\na b\na c\nb c\nc d\n");
+  zt::write_file(dir / "wide.txt", "a b\nb c\nc d\nx y\nz w\n");
   zt::write_file(dir / "messy_identity.txt", "p p\nq q\nr r\ns s\nt t\nu u\n");
   // The true partners of a, b and c (d is not listed; c's partner is d).
   zt::write_file(dir / "truth.txt", "# reference\na a\nb\tb\textra\nc d\n");
@@ -244,19 +247,48 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, EvalRefusal,
     testing::Values(
         refused{"a target vertex given twice", with_alignment("twice_target.txt"),
-                net_onto_big + "Target network vertex named twice in alignment file: twice_target.txt: a\n",
+                net_onto_big + "Target network vertex named twice in alignment file: twice_target.txt: a\n"
+                               "line 2 maps a second vertex of G onto it\n",
                 false},
         refused{"a source vertex given twice", with_alignment("twice_source.txt"),
-                net_onto_big + "Source network vertex named twice in alignment file: twice_source.txt: a\n",
+                net_onto_big + "Source network vertex named twice in alignment file: twice_source.txt: a\n"
+                               "line 2 names it again\n",
                 false},
         refused{"an unknown source vertex", with_alignment("unknown_source.txt"),
-                net_onto_big + "Unknown source network vertex in alignment file: unknown_source.txt: x\n",
+                net_onto_big + "Unknown source network vertex in alignment file: unknown_source.txt: x\n"
+                               "line 3 names 'x', which is not a vertex of G\n",
                 false},
         refused{"an unknown target vertex", with_alignment("unknown_target.txt"),
-                net_onto_big + "Unknown target network vertex in alignment file: unknown_target.txt: z\n",
+                net_onto_big + "Unknown target network vertex in alignment file: unknown_target.txt: z\n"
+                               "line 3 names 'z', which is not a vertex of H\n",
                 false},
         refused{"too few pairs", with_alignment("short.txt"),
-                net_onto_big + "File format error in alignment file: short.txt\n", false},
+                net_onto_big + "File format error in alignment file: short.txt\n"
+                               "the file ends after 2 pairs, but G has 4 vertices (not named: c, d)\n",
+                false},
+        // Lines after the |V(G)| pairs are checked: a stray pair of unknown names is refused.
+        refused{"a stray line after the pairs", with_alignment("stray.txt"),
+                net_onto_big + "Unknown source network vertex in alignment file: stray.txt: NOTAPROT\n"
+                               "line 5 names 'NOTAPROT', which is not a vertex of G (after the 4 pairs of G's "
+                               "vertices)\n",
+                false},
+        // A network read with its header line as an interaction: G has two vertices the
+        // alignment cannot name.
+        refused{"a source read with its header line", {"-G", "headed.txt", "-H", "big.sif", "-A", "id.txt"},
+                "headed.txt: the first line (Node1 Node2) looks like a header; use --skip-header to skip it.\n"
+                "Graph headed.txt read. 6 vertices, 5 edges.\n"
+                "Graph big.sif read. 5 vertices, 5 edges.\n"
+                "The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2\n",
+                false},
+        refused{"a source read with its header line onto a larger target",
+                {"-G", "headed.txt", "-H", "wide.txt", "-A", "id.txt"},
+                "headed.txt: the first line (Node1 Node2) looks like a header; use --skip-header to skip it.\n"
+                "Graph headed.txt read. 6 vertices, 5 edges.\n"
+                "Graph wide.txt read. 8 vertices, 5 edges.\n"
+                "File format error in alignment file: id.txt\n"
+                "the file ends after 4 pairs, but G has 6 vertices (not named: Node1, Node2); they look like "
+                "the header line of G's file, which --skip-header skips\n",
+                false},
         refused{"a missing alignment file", with_alignment("none.txt"),
                 net_onto_big + "Couldn't open alignment file: none.txt\n", false},
         refused{"a source larger than the target",

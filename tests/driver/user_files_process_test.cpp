@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  zt::gzip_bad_checksum("a a\nb b\nc c\nd d\n"),
                                  {"-G", "net.sif", "-H", "net.sif", "-i", "listgz.txt.gz"},
                                  net_read + net_read + "Reading alignments from: listgz.txt.gz\n",
-                                 "File format error in alignment file: ./id.txt.gz\n"}),
+                                 "File format error in alignment file: ./id.txt.gz\n"
+                                 "its gzip data is damaged or cut short\n"}),
     [](const testing::TestParamInfo<damaged_case>& info) { return "case" + std::to_string(info.index); });
 
 // --- header lines --------------------------------------------------------------------------------
@@ -552,7 +553,15 @@ TEST(RunRecord, AParameterFileThatCannotBeWrittenStopsTheRunBeforeItsWork) {
   const zt::process_result r = zt::run_zelka(with_net({"--params", "no/such/folder/run.params"}), dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error creating parameter file: no/such/folder/run.params\n");
+  EXPECT_EQ(r.err,
+            "Can't write the output of --params no/such/folder/run.params: folder 'no/such/folder' does not "
+            "exist\n");
+  // A parameter file that cannot be created in a folder that exists is refused as before.
+  std::filesystem::create_directory(dir / "taken.params");
+  const zt::process_result taken = zt::run_zelka(with_net({"--params", "taken.params"}), dir.path());
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_EQ(taken.out, "");
+  EXPECT_EQ(taken.err, "Error creating parameter file: taken.params\n");
 }
 
 // --- JSON ----------------------------------------------------------------------------------------
@@ -594,10 +603,18 @@ TEST(SummaryJson, WritesNullForARatioWithoutAValueAndRefusesAFileItCannotWrite) 
             "0.000000, \"ICS\": null, \"S3\": 0.000000, \"node_score\": 0.000000, \"node_correctness\": "
             "1.000000, \"lccs_proteins\": 0, \"lccs_interactions\": 0}\n");
 
-  const zt::process_result failed = zt::run_zelka(
+  // A missing folder is found before the run; a file that cannot be made in a folder that exists
+  // (a folder in its place) after the final files.
+  const zt::process_result early = zt::run_zelka(
       fixed_run("out", {"-G", "net.sif", "-H", "net.sif", "--summary-json", "no/s.json"}), dir.path());
+  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.out, "");
+  EXPECT_EQ(early.err, "Can't write the output of --summary-json no/s.json: folder 'no' does not exist\n");
+  std::filesystem::create_directory(dir / "taken.json");
+  const zt::process_result failed = zt::run_zelka(
+      fixed_run("out", {"-G", "net.sif", "-H", "net.sif", "--summary-json", "taken.json"}), dir.path());
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "Couldn't open summary file: no/s.json\n");
+  EXPECT_EQ(failed.err, "Couldn't open summary file: taken.json\n");
   // The final files came first and stay.
   EXPECT_TRUE(failed.out.ends_with(zt::result_lines("out"))) << failed.out;
 }

@@ -129,11 +129,27 @@ TEST_F(sparse_files, ScaleNoneTakesTheScoresAsTheyAre) {
   EXPECT_EQ(cells(o.table), (std::vector<float>{0.25f, 0, 0, 0, 0, 1e-3f, 0, 0, 0, 0, 0, 1}));
 }
 
-TEST_F(sparse_files, ATableOfZerosOrOfNothingStaysZero) {
-  for (const char* content : {"g0 h0 0\ng1 h1 0\n", "", "# nothing\n\n"}) {
-    const outcome o = read(write("z.txt", content));
-    EXPECT_EQ(o.c.status, -1) << content;
-    EXPECT_EQ(cells(o.table), std::vector<float>(12, 0.0f)) << content;
+TEST_F(sparse_files, ATableOfZerosStaysZero) {
+  const outcome o = read(write("z.txt", "g0 h0 0\ng1 h1 0\n"));
+  EXPECT_EQ(o.c.status, -1);
+  EXPECT_EQ(cells(o.table), std::vector<float>(12, 0.0f));
+}
+
+// A table that pairs no protein of G with one of H would give every alignment a node score of 0.
+TEST_F(sparse_files, ATableThatPairsNoProteinOfGWithOneOfHIsRefused) {
+  const struct {
+    const char* content;
+    int unknown;
+  } cases[] = {{"", 0}, {"# nothing\n\n", 0}, {"X1 Y1 0.5\nX2 Y2 0.7\n", 2}, {"h0 g0 1\n", 1}};
+  for (const auto& c : cases) {
+    const std::string path = write("none.txt", c.content);
+    const outcome o = read(path);
+    EXPECT_EQ(o.c.status, 1) << c.content;
+    EXPECT_EQ(o.c.out, "") << c.content;
+    EXPECT_EQ(o.c.err, "No line of similarity file " + path +
+                           " pairs a protein of G (first column) with one of H (second column); " +
+                           std::to_string(c.unknown) + " lines name proteins missing from them.\n")
+        << c.content;
   }
 }
 
