@@ -62,41 +62,136 @@ class writer_file {
 
 const char* name_of(const graph& g, int32_t number) { return graph_find_vertex_name(g, number).c_str(); }
 
-void write_lines(const alignment& a, std::FILE* out, writer_file* checked) {
+// Calls put(G name, H name) for each G vertex and its image, in G's number order.
+template <typename Put>
+void for_each_pair(const alignment& a, Put&& put) {
   const graph& G = *a.domain;
   const graph& H = *a.range;
-  for (int32_t i = 0; i < G.vertex_count; ++i) {
-    const int written = std::fprintf(out, "%s %s\n", name_of(G, i), name_of(H, evaluate(*a.perm, i)));
+  for (int32_t i = 0; i < G.vertex_count; ++i) put(name_of(G, i), name_of(H, evaluate(*a.perm, i)));
+}
+
+void write_lines(const alignment& a, std::FILE* out, writer_file* checked) {
+  for_each_pair(a, [&](const char* g, const char* h) {
+    const int written = std::fprintf(out, "%s %s\n", g, h);
     if (checked != nullptr) checked->check(written);
+  });
+}
+
+// Calls put(H name, G name, H name, G name) for both ends of every conserved interaction of a,
+// whose composite graph space holds, in the matrix's storage order: by column, then by row.
+template <typename Put>
+void for_each_conserved(const alignment& a, const compute_aux_space& space, Put&& put) {
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  // Entry h of the inverse is the G vertex mapped onto h, for every image h.
+  auto inv = permutation_calloc(a.perm->degree);
+  inverse(*inv, *a.perm);
+  const composite_matrix& adjacency = space.adjacency;
+  const std::vector<int32_t>& marks = space.image_marks;
+  for (int32_t c = 0; c < adjacency.outerSize(); ++c) {
+    for (composite_matrix::InnerIterator it(adjacency, c); it; ++it) {
+      const int32_t r = it.row();
+      if (std::min(marks[r], marks[c]) < 2 || it.value() < 2) continue;
+      put(name_of(H, r), name_of(G, evaluate(*inv, r)), name_of(H, c), name_of(G, evaluate(*inv, c)));
+    }
   }
 }
 
-// The next white-space-separated token of any length into token; false at the end of the input
-// (and once the input has failed: a token cut short by damaged gzip data is not handed out).
-bool read_token(input_stream& in, std::string& token) {
-  token.clear();
-  int ch = in.get();
-  // White space between the tokens, as the C library's "%s" conversion sees it.
-  while (ch != EOF && is_space(static_cast<char>(ch))) ch = in.get();
-  if (ch == EOF) return false;
-  while (ch != EOF && !is_space(static_cast<char>(ch))) {
-    token.push_back(static_cast<char>(ch));
-    ch = in.get();
+// The tokens of an alignment file with the number of the line each starts on.
+class token_reader {
+ public:
+  explicit token_reader(input_stream& in) : in_(in) {}
+
+  // The next white-space-separated token of any length into token; false at the end of the input
+  // (and once the input has failed: a token cut short by damaged gzip data is not handed out).
+  bool next(std::string& token) {
+    token.clear();
+    int ch = in_.get();
+    // White space between the tokens, as the C library's "%s" conversion sees it.
+    while (ch != EOF && is_space(static_cast<char>(ch))) {
+      if (ch == '\n') ++line_;
+      ch = in_.get();
+    }
+    if (ch == EOF) return false;
+    token_line_ = line_;
+    while (ch != EOF && !is_space(static_cast<char>(ch))) {
+      token.push_back(static_cast<char>(ch));
+      ch = in_.get();
+    }
+    if (ch == '\n') ++line_;
+    return !in_.failed();
   }
-  return !in.failed();
+
+  // The line the last token started on, from 1; the line the input ended on.
+  long long token_line() const { return token_line_; }
+  long long line() const { return line_; }
+
+ private:
+  input_stream& in_;
+  long long line_ = 1;
+  long long token_line_ = 1;
+};
+
+// Why a file could not be read to its end.
+std::string unreadable_reason(const input_stream& in) {
+  return in.compressed() ? "its gzip data is damaged or cut short" : "it could not be read to its end";
 }
 
-[[noreturn]] void format_error(const std::string& path) {
-  zk_error("File format error in alignment file: %s", path.c_str());
+// The specified message, then a second line saying why.
+[[noreturn]] void format_error(const std::string& path, const std::string& reason) {
+  zk_error("File format error in alignment file: %s\n%s", path.c_str(), reason.c_str());
   zk_quit(1);
 }
 
-// A pair that cannot be used. In damaged gzip data the damage is what is reported.
+// A pair that cannot be used, with the reason on a second line. In damaged gzip data the damage is
+// what is reported.
 [[noreturn]] void refuse(input_stream& in, const char* format, const std::string& path,
-                         const std::string& name) {
-  if (!in.intact()) format_error(path);
-  zk_error(format, path.c_str(), name.c_str());
+                         const std::string& name, const std::string& reason) {
+  if (!in.intact()) format_error(path, unreadable_reason(in));
+  const std::string first = text_format(format, path.c_str(), name.c_str());
+  zk_error("%s\n%s", first.c_str(), reason.c_str());
   zk_quit(1);
+}
+
+// Why the file ended before every G vertex was named: how far it got, and the G vertices left
+// unnamed (a network read with its header line as an interaction has one or two of them).
+std::string short_file_reason(const graph& G, const std::vector<int32_t>& images, int32_t pairs,
+                              long long line, bool odd_token) {
+  std::string reason =
+      odd_token ? text_format("line %lld holds one name where a pair of names is expected; ", line) : "";
+  reason += text_format("the file ends after %d pairs, but G has %d vertices", pairs, G.vertex_count);
+  std::vector<std::string> missing;
+  for (int32_t g = 0; g < G.vertex_count && missing.size() <= 3; ++g)
+    if (images[static_cast<std::size_t>(g)] < 0) missing.push_back(graph_find_vertex_name(G, g));
+  const int32_t unnamed = G.vertex_count - pairs;
+  if (unnamed <= 3 && !missing.empty()) {
+    reason += " (not named: ";
+    for (std::size_t k = 0; k < missing.size(); ++k) reason += (k > 0 ? ", " : "") + missing[k];
+    reason += ")";
+    // A header line read as an interaction gives G two vertices joined only to each other.
+    if (unnamed == 2) {
+      const int32_t a = graph_find_vertex_number(G, missing[0]);
+      const int32_t b = graph_find_vertex_number(G, missing[1]);
+      int32_t touching = 0;
+      bool joined = false;
+      for (const edge& e : G.edges) {
+        touching += (e.u == a || e.v == a || e.u == b || e.v == b) ? 1 : 0;
+        joined = joined || (e.u == std::min(a, b) && e.v == std::max(a, b));
+      }
+      if (joined && touching == 1)
+        reason += "; they look like the header line of G's file, which --skip-header skips";
+    }
+  }
+  return reason;
+}
+
+// Why a name is not one of the network's, with the line it is on.
+std::string unknown_reason(long long line, const std::string& name, const char* network, int32_t pairs,
+                           int32_t n) {
+  std::string reason = text_format("line %lld names '%s', which is not a vertex of %s", line, name.c_str(), network);
+  if (pairs >= n) reason += text_format(" (after the %d pairs of G's vertices)", n);
+  if (line == 1) reason += "; an alignment file has no header line";
+  return reason;
 }
 
 }  // namespace
@@ -122,22 +217,31 @@ void alignment_common_subgraph_write(const alignment& a, std::string_view path,
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space) {
   alignment_composite_graph(a, space);
   writer_file out("alignment_common_subgraph_write", path);
-  const graph& G = *a.domain;
-  const graph& H = *a.range;
-  // Entry h of the inverse is the G vertex mapped onto h, for every image h.
-  auto inv = permutation_calloc(a.perm->degree);
-  inverse(*inv, *a.perm);
-  const composite_matrix& adjacency = space.adjacency;
-  const std::vector<int32_t>& marks = space.image_marks;
-  for (int32_t c = 0; c < adjacency.outerSize(); ++c) {
-    for (composite_matrix::InnerIterator it(adjacency, c); it; ++it) {
-      const int32_t r = it.row();
-      if (std::min(marks[r], marks[c]) < 2 || it.value() < 2) continue;
-      out.check(std::fprintf(out.get(), "%s=%s i ", name_of(H, r), name_of(G, evaluate(*inv, r))));
-      out.check(std::fprintf(out.get(), "%s=%s\n", name_of(H, c), name_of(G, evaluate(*inv, c))));
-    }
-  }
+  for_each_conserved(a, space, [&](const char* h1, const char* g1, const char* h2, const char* g2) {
+    out.check(std::fprintf(out.get(), "%s=%s i ", h1, g1));
+    out.check(std::fprintf(out.get(), "%s=%s\n", h2, g2));
+  });
   out.close();
+}
+
+std::string alignment_text(const alignment& a) {
+  std::string text;
+  for_each_pair(a, [&](const char* g, const char* h) {
+    text += g;
+    text += ' ';
+    text += h;
+    text += '\n';
+  });
+  return text;
+}
+
+std::string alignment_common_subgraph_text(const alignment& a, compute_aux_space& space) {
+  alignment_composite_graph(a, space);
+  std::string text;
+  for_each_conserved(a, space, [&](const char* h1, const char* g1, const char* h2, const char* g2) {
+    for (const char* part : {h1, "=", g1, " i ", h2, "=", g2, "\n"}) text += part;
+  });
+  return text;
 }
 
 void alignment_graph_write(const alignment& a, std::string_view path) {
@@ -177,21 +281,40 @@ void read_alignment_file(alignment& a, std::string_view path_view) {
   std::vector<uint8_t> named(static_cast<std::size_t>(m), 0);  // per H vertex: 1 once a pair names it
   std::string g_name;
   std::string h_name;
-  for (int32_t k = 0; k < n; ++k) {
-    if (!read_token(in, g_name) || !read_token(in, h_name)) format_error(path);
+  token_reader tokens(in);
+  // Every pair of the file is checked, also after the n that name G's vertices: a stray line
+  // naming an unknown protein (or a vertex again) is refused rather than silently left unread.
+  for (int32_t k = 0;; ++k) {
+    if (!tokens.next(g_name)) {
+      if (k >= n) break;
+      if (in.failed()) format_error(path, unreadable_reason(in));
+      format_error(path, short_file_reason(G, images, k, tokens.line(), false));
+    }
+    const long long line = tokens.token_line();
+    if (!tokens.next(h_name)) {
+      if (in.failed()) format_error(path, unreadable_reason(in));
+      if (k >= n) format_error(path, text_format("line %lld holds one name where a pair of names is expected", line));
+      format_error(path, short_file_reason(G, images, k, line, true));
+    }
     const int32_t g = graph_find_vertex_number(G, g_name);
-    if (g < 0) refuse(in, "Unknown source network vertex in alignment file: %s: %s", path, g_name);
+    if (g < 0)
+      refuse(in, "Unknown source network vertex in alignment file: %s: %s", path, g_name,
+             unknown_reason(line, g_name, "G", k, n));
     const int32_t h = graph_find_vertex_number(H, h_name);
-    if (h < 0) refuse(in, "Unknown target network vertex in alignment file: %s: %s", path, h_name);
+    if (h < 0)
+      refuse(in, "Unknown target network vertex in alignment file: %s: %s", path, h_name,
+             unknown_reason(line, h_name, "H", k, n));
     if (images[g] >= 0)
-      refuse(in, "Source network vertex named twice in alignment file: %s: %s", path, g_name);
+      refuse(in, "Source network vertex named twice in alignment file: %s: %s", path, g_name,
+             text_format("line %lld names it again", line));
     if (named[h] != 0)
-      refuse(in, "Target network vertex named twice in alignment file: %s: %s", path, h_name);
+      refuse(in, "Target network vertex named twice in alignment file: %s: %s", path, h_name,
+             text_format("line %lld maps a second vertex of G onto it", line));
     images[g] = h;
     named[h] = 1;
   }
-  // Nothing after the pairs is used, but gzip data is only known to be sound at its end.
-  if (!in.intact()) format_error(path);
+  // Gzip data is only known to be sound at its end.
+  if (!in.intact()) format_error(path, unreadable_reason(in));
 
   // n different G vertices were named, each onto a different H vertex: the m - n H vertices left
   // over, in increasing order, fill the tail of the permutation in one random order.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "alignment/alignment.hpp"
@@ -31,18 +32,27 @@ void alignment_common_subgraph_write(const alignment& a, std::string_view path, 
 void alignment_common_subgraph_write(const alignment& a, std::string_view path,
                                      const scoring_context& scoring);
 
+// The texts alignment_write and alignment_common_subgraph_write write, for a caller that writes
+// (and reports) the files itself.
+std::string alignment_text(const alignment& a);
+std::string alignment_common_subgraph_text(const alignment& a, compute_aux_space& space);
+
 // Writes G's edges ("dom_%s i dom_%s\n"), H's edges ("ran_%s i ran_%s\n") and the mapping links
 // ("dom_%s a ran_%s\n", by G number) as one SIF graph.
 void alignment_graph_write(const alignment& a, std::string_view path);
 
 // Replaces a's perm by the mapping read from the alignment file at path: |V(G)| pairs of
-// white-space-separated names (G name, H name) of any length, in any order; anything after them is
-// not read. The H vertices no pair names, in increasing order, fill the tail through one
+// white-space-separated names (G name, H name) of any length, in any order; pairs after them are
+// checked as the others (so they can only be refused: an unknown name, a vertex named again, a
+// lone name). The H vertices no pair names, in increasing order, fill the tail through one
 // knuth_shuffle of degree |V(H)| - |V(G)| from the process-wide generator. Prints
 // "Alignment %s read.\n"; scores and computed untouched. Failures end the process with status 1
-// after one message through zk_error, leaving a's perm unchanged:
+// after one message through zk_error, leaving a's perm unchanged; the message's second line says
+// why, with the line number (e.g. "line 3 names 'NOTAPROT', which is not a vertex of G (after the
+// 2 pairs of G's vertices)", or "the file ends after 4 pairs, but G has 5 vertices (not named:
+// Node1)" with the --skip-header hint when one or two vertices are left):
 //   "Couldn't open alignment file: %s" (also for a directory),
-//   "File format error in alignment file: %s" (fewer than |V(G)| pairs),
+//   "File format error in alignment file: %s" (fewer than |V(G)| pairs, a lone name, unreadable),
 //   "Unknown source network vertex in alignment file: %s: %s" (path, name not in G),
 //   "Unknown target network vertex in alignment file: %s: %s" (path, name not in H),
 //   "Source network vertex named twice in alignment file: %s: %s",

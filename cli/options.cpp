@@ -12,11 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "driver/params.hpp"
 
 namespace zelka {
 
@@ -75,6 +78,8 @@ enum long_option_code : int {
   code_similarity_scale,
   code_params,
   code_summary_json,
+  code_checkpoint,
+  code_start,
   // Codes of further long options go here.
   code_extra_first = 512,  // a dialect's own long options, in their order
 };
@@ -156,6 +161,16 @@ constexpr std::array long_option_table = {
     long_option_entry{"summary-json", required_argument, code_summary_json, "FILE",
                       "write the final measures to FILE as one JSON object\n"
                       "(the keys of zelka-eval; null for nan and inf)"},
+    long_option_entry{"checkpoint", required_argument, code_checkpoint, "SECONDS",
+                      "every SECONDS (> 0) during the generations and the\n"
+                      "polish, write the best alignment so far to\n"
+                      "PREFIX_checkpoint_alignment.txt and its statistics to\n"
+                      "PREFIX_checkpoint_stats.txt (default: none)"},
+    long_option_entry{"start", required_argument, code_start, "FILE",
+                      "start from the alignment in FILE (plain or .gz, as\n"
+                      "zelka writes it): it takes the place of the worst\n"
+                      "member of the first generation, so the search and the\n"
+                      "polish continue from it"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},
@@ -289,6 +304,79 @@ int refuse(const char* message) {
   return 1;
 }
 
+// Edits (insertions, deletions, substitutions) that turn a into b.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known long option nearest to a mistyped name, when it is near enough to be the one meant
+// (at most two edits, and fewer than the name is long), or null.
+const char* nearest_option(std::string_view typed, const std::vector<option>& options) {
+  const char* best = nullptr;
+  std::size_t best_distance = 3;
+  for (const option& o : options) {
+    if (o.name == nullptr) continue;
+    const std::size_t d = edit_distance(typed, o.name);
+    if (d < best_distance && d < typed.size()) {
+      best = o.name;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+// A long option that getopt_long could not take (reported with opterr off): unknown, ambiguous,
+// missing its value or given one it does not take. One line naming it on standard error, status 1.
+int refuse_long_option(const char* word, const std::vector<option>& options, const char* program) {
+  std::string_view text(word);
+  if (text.starts_with("--")) text.remove_prefix(2);
+  const std::size_t equals = text.find('=');
+  const std::string_view name = text.substr(0, equals);
+  std::vector<const option*> matches;
+  for (const option& o : options) {
+    if (o.name == nullptr) continue;
+    if (std::string_view(o.name) == name) {
+      matches = {&o};
+      break;
+    }
+    if (std::string_view(o.name).starts_with(name)) matches.push_back(&o);
+  }
+  if (matches.size() == 1) {
+    const option& o = *matches[0];
+    if (o.has_arg == no_argument && equals != std::string_view::npos) {
+      std::fprintf(stderr, "Invalid value for --%s: %s (it takes no value)\n", o.name,
+                   std::string(text.substr(equals + 1)).c_str());
+    } else {
+      std::fprintf(stderr, "Missing value for --%s\n", o.name);
+    }
+    return 1;
+  }
+  if (matches.size() > 1) {
+    std::string names;
+    for (const option* o : matches) names += std::string(names.empty() ? "" : ", ") + "--" + o->name;
+    std::fprintf(stderr, "Ambiguous option: --%s could be %s\n", std::string(name).c_str(), names.c_str());
+    return 1;
+  }
+  if (const char* near = nearest_option(name, options)) {
+    std::fprintf(stderr, "Unknown option: --%s (did you mean --%s?)\n", std::string(name).c_str(), near);
+  } else {
+    std::fprintf(stderr, "Unknown option: --%s (%s --help lists the options)\n", std::string(name).c_str(),
+                 program);
+  }
+  return 1;
+}
+
 }  // namespace
 
 void show_help() {
@@ -355,7 +443,10 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
   };
 
   optind = 0;  // glibc: a full reset, so every call parses argv from its start
-  opterr = 1;
+  // getopt's own diagnostics are off: the short options' are written below in getopt's words, the
+  // long options' are this program's own (a long option it cannot take ends the run).
+  opterr = 0;
+  bool frequency_given = false;
   int letter;
   while ((letter = getopt_long(argc, argv, short_options, options.data(), nullptr)) != -1) {
     switch (letter) {
@@ -392,6 +483,7 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
         break;
       case 'f':
         config.output.frequency = to_int32(optarg);
+        frequency_given = true;
         break;
       case 't':
         config.search.threads = to_int32(optarg);
@@ -461,6 +553,14 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
         if (*optarg == '\0') return refuse_value(letter, optarg);
         config.output.summary_json = optarg;
         break;
+      case code_checkpoint:
+        config.output.checkpoint = seconds_value(optarg);
+        if (!config.output.checkpoint) return refuse_value(letter, optarg);
+        break;
+      case code_start:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.population.start = optarg;
+        break;
       case code_help:
         show_full_help(dialect);
         return 0;
@@ -476,13 +576,27 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
           }
           break;
         }
-        // getopt has printed its diagnostic. A known long option without its argument (or with
-        // one it does not take) would silently change the run, so it is refused; unknown options
-        // are skipped.
-        if (letter == '?' && (long_option_name(optopt) != nullptr || extra_of(optopt) != nullptr)) return 1;
+        if (letter != '?') break;
+        // A long option getopt could not take (optopt is 0 for an unknown or ambiguous name, the
+        // option's code for a missing or unwanted value) would silently change the run: refused.
+        if (optopt == 0 || long_option_name(optopt) != nullptr || extra_of(optopt) != nullptr)
+          return refuse_long_option(argv[optind - 1], options, dialect.program);
+        // A short option letter that is unknown or lacks its argument: reported as getopt reports
+        // it, and skipped.
+        if (std::strchr(short_options, optopt) != nullptr && optopt != ':' && optopt != '+') {
+          std::fprintf(stderr, "%s: option requires an argument -- '%c'\n", argv[0], optopt);
+        } else {
+          std::fprintf(stderr, "%s: invalid option -- '%c'\n", argv[0], optopt);
+        }
         break;
     }
   }
+
+  // Parsing ended at the first operand (or after "--"): what follows is not read, and is named so
+  // that a stray word does not silently drop the options after it.
+  if (optind < argc)
+    std::fprintf(stderr, "ignored from '%s' on: %s\n", argv[optind],
+                 shell_command_line(argc - optind, argv + optind).c_str());
 
   if (source == nullptr) return refuse("Network 1 undefined.\n");
   if (target == nullptr) return refuse("Network 2 undefined.\n");
@@ -497,7 +611,6 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
 
   const float alpha = config.search.alpha;
   const float fraction = config.population.elite_fraction;
-  const int32_t frequency = config.output.frequency;
   if (!in_unit_range(alpha)) return refuse("edge-node weight value, alpha, needs to be between 0 and 1\n");
   if (config.networks.node_file && config.networks.similarity)
     return refuse("-d and --similarity are alternatives: give one node data file, not both.\n");
@@ -505,6 +618,18 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
     return refuse("Node comparison data file needs to be specified using the -d option\n");
   if (scale_given && !config.networks.similarity)
     return refuse("--similarity-scale needs --similarity FILE.\n");
+  // --quality stands alone: without -p it takes the preset's population; without -n its time limit
+  // bounds the run (the generations stop at it, or after the first when the polish has it all)
+  // and there is no periodic output unless -f asks for it.
+  if (memetic && size == -1) size = memetic_population;
+  if (memetic && generations == -1) {
+    if (!config.search.time_limit)
+      return refuse("--quality without -n needs --time-limit SECONDS: the time limit then bounds the run.\n");
+    const bool polish_given = config.search.polish || config.search.polish_moves;
+    generations = polish_given ? INT32_MAX : 1;
+    if (!frequency_given) config.output.frequency = 0;
+  }
+  const int32_t frequency = config.output.frequency;
   if (size <= 0) return refuse("Population size must be specified as a positive integer.\n");
   if (generations < 0) return refuse("Number of generations must be specified a nonnegative integer.\n");
   if (!in_unit_range(fraction))
@@ -525,7 +650,10 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
   config.search.generations = generations;
   config.output.progress = progress.value_or(isatty(STDERR_FILENO) == 1);
   config.output.version = ZELKA_VERSION;
-  return memetic ? memetic_preset(std::move(config)) : config;
+  config.search.run_time_limit = config.search.time_limit;
+  if (!memetic) return config;
+  config.output.polish_closing_line = true;
+  return memetic_preset(std::move(config));
 }
 
 }  // namespace zelka

@@ -16,7 +16,7 @@ struct migration_rule {
   std::optional<int32_t> every_generations;
 };
 
-// The settled default of --migrate (see README.md, "Running on a cluster").
+// The settled default of --migrate (see doc/cluster.md).
 inline constexpr double default_migrate_seconds = 10.0;
 
 // What the ranks agreed on at a meeting, as far as the plan of the next one needs it.

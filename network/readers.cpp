@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -54,6 +55,33 @@ constexpr std::size_t gw_reservation_cap = 1 << 16;
 [[noreturn]] void fail_for(const char* format, std::string_view path) {
   zk_error(format, static_cast<int>(path.size()), path.data());
   zk_quit(1);
+}
+
+// The message naming the file, then a second line saying what was wrong.
+[[noreturn]] void fail_because(const char* format, std::string_view path, const std::string& reason) {
+  const std::string first = text_format(format, static_cast<int>(path.size()), path.data());
+  zk_error("%s\n%s", first.c_str(), reason.c_str());
+  zk_quit(1);
+}
+
+// Why a line of a SIF or edge-list file holds too few fields: a comma-separated line is one name.
+std::string short_line_reason(long long line_number, std::string_view line, const char* expected) {
+  const std::string_view text = trim_space(line);
+  if (text.find(',') != std::string_view::npos)
+    return text_format("line %lld (%.*s) is separated by commas; names are separated by blanks or tabs",
+                       line_number, static_cast<int>(std::min<std::size_t>(text.size(), 80)), text.data());
+  return text_format("line %lld (%.*s) holds too few names: %s", line_number,
+                     static_cast<int>(std::min<std::size_t>(text.size(), 80)), text.data(), expected);
+}
+
+// True when the file starts as gzip data does (0x1f 0x8b).
+bool starts_as_gzip(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char magic[2] = {0, 0};
+  const std::size_t got = std::fread(magic, 1, 2, file);
+  std::fclose(file);
+  return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
 // Appends a new vertex (name, number = the current count) to both views and counts it.
@@ -243,6 +271,11 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
     fail(line_message);
   }
   if (!in->is_open()) fail_for(open_message, path);
+  // Compressed data under a plain name would be read as text and make no sense.
+  if (!in->compressed() && starts_as_gzip(name))
+    fail_because(reading_message, path,
+                 "it holds gzip data, but its name does not end in .gz (only such names are read "
+                 "gunzipped)");
 
   std::unique_ptr<graph> g = graph_malloc();
   // The format is chosen by the name without a final ".gz".
@@ -337,7 +370,9 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
   int32_t first[2] = {-1, -1};
   bool first_line = !options.skip_header;
   const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
+  long long line_number = options.skip_header ? 1 : 0;
   while (lines.next()) {
+    ++line_number;
     const bool line_one = first_line;
     first_line = false;
     // Trailing white space goes first (all six characters), then the line splits on " \r\t\n".
@@ -348,7 +383,10 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
     const std::string_view type = next_token(line, pos, separator);
     std::size_t targets_at = pos;
     const std::string_view first_target = next_token(line, targets_at, separator);
-    if (type.empty() || first_target.empty()) fail_for(reading_message, path);
+    if (type.empty() || first_target.empty())
+      fail_because(reading_message, path,
+                   short_line_reason(line_number, line, "a SIF line is a source, an interaction type and "
+                                                        "one or more targets"));
 
     const int32_t s = vertices.find_or_add(source);
     check.named(s);
@@ -382,14 +420,18 @@ void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
   header_check check;
   int32_t first[2] = {-1, -1};
   bool first_line = !options.skip_header;
+  long long line_number = options.skip_header ? 1 : 0;
   while (lines.next()) {
+    ++line_number;
     const bool line_one = first_line;
     first_line = false;
     std::size_t pos = 0;
     const std::string_view a = next_token(lines.line(), pos, is_space);
     if (a.empty() || a.front() == '#') continue;
     const std::string_view b = next_token(lines.line(), pos, is_space);
-    if (b.empty()) fail_for(reading_message, path);
+    if (b.empty())
+      fail_because(reading_message, path,
+                   short_line_reason(line_number, lines.line(), "an edge-list line is two names"));
     const int32_t x = vertices.find_or_add(a);
     const int32_t y = vertices.find_or_add(b);
     check.named(x);

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alignment/files.hpp"
 #include "common/error.hpp"
 #include "common/text_input.hpp"
+#include "network/graph.hpp"
 
 namespace zelka {
 
@@ -29,6 +31,18 @@ std::string directory_of(const std::string& path) {
   std::vector<char> copy(path.begin(), path.end());
   copy.push_back('\0');
   return std::string(dirname(copy.data()));
+}
+
+// A list line that is no file but two names, the first one of G's: the list is an alignment file.
+bool looks_like_pair(std::string_view line, const graph& G, const std::string& name) {
+  const std::size_t blank = line.find_first_of(" \t");
+  if (blank == std::string_view::npos) return false;
+  const std::string_view rest = trim_space(line.substr(blank));
+  if (rest.empty() || rest.find_first_of(" \t") != std::string_view::npos) return false;
+  if (graph_find_vertex_number(G, line.substr(0, blank)) < 0) return false;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file != nullptr) std::fclose(file);
+  return file == nullptr;
 }
 
 void randomize_from(population& pop, int32_t first) {
@@ -57,10 +71,21 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
       randomize_from(*pop, i);
       break;
     }
-    // Every name is joined behind the list's folder, also one that starts with a slash.
-    std::string name = directory;
-    name += '/';
-    name += trim_space(lines.line());
+    // A relative name is joined behind the list's folder; an absolute one is taken as it is.
+    const std::string_view line = trim_space(lines.line());
+    std::string name;
+    if (!line.starts_with('/')) {
+      name = directory;
+      name += '/';
+    }
+    name += line;
+    if (looks_like_pair(line, G, name)) {
+      zk_error("Couldn't open alignment file: %s\n%s line %d holds two names (%.*s): that is an "
+               "alignment file, not a list of them: -i takes a file naming one alignment file per line "
+               "(zelka-eval -A reads an alignment file)",
+               name.c_str(), path.c_str(), i + 1, static_cast<int>(line.size()), line.data());
+      zk_quit(1);
+    }
     alignment_read(*pop->alignments[i], name);
   }
   // Lines after the P-th are not used, but gzip data is only known to be sound at its end.

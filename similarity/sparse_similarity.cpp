@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/table_fields.hpp"
 #include "common/text_input.hpp"
 #include "common/text_output.hpp"
 #include "network/header_check.hpp"
@@ -27,16 +28,6 @@ constexpr const char* allocation_message = "Error allocating similarity table. N
   zk_quit(1);
 }
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
-
-// The next field of text at pos (separators before it skipped); empty when there is none.
-std::string_view next_field(std::string_view text, std::size_t& pos) {
-  while (pos < text.size() && is_separator(text[pos])) ++pos;
-  const std::size_t start = pos;
-  while (pos < text.size() && !is_separator(text[pos])) ++pos;
-  return text.substr(start, pos - start);
-}
-
 // The whole field as a decimal number (strtod's syntax, C locale), or false.
 bool parse_score(std::string_view field, std::string& scratch, double& score) {
   scratch.assign(field);
@@ -51,7 +42,13 @@ class similarity_reader {
  public:
   similarity_reader(const std::string& path, const graph& G, const graph& H,
                     const similarity_read_options& options)
-      : path_(path), in_(path), lines_(in_, allocation_message), options_(options), g_names_(G), h_names_(H) {
+      : path_(path),
+        in_(path),
+        lines_(in_, allocation_message),
+        fields_(table_separators_of(input_format_name(path))),
+        options_(options),
+        g_names_(G),
+        h_names_(H) {
     if (!in_.is_open() || in_.is_folder()) {
       zk_error("Couldn't open similarity file: %s", path_.c_str());
       zk_quit(1);
@@ -63,12 +60,12 @@ class similarity_reader {
     while (lines_.next()) {
       ++line_number_;
       if (line_number_ == 1 && options_.skip_header) continue;
-      const std::string_view text = trim_trailing_space(lines_.line());
-      std::size_t pos = 0;
-      const std::string_view g_name = next_field(text, pos);
+      if (trim_space(lines_.line()).starts_with('#')) continue;  // a comment, whatever its quotes
+      if (!fields_.split(lines_.line())) refuse_line("Error in similarity file (line = %lld): %s");
+      const std::string_view g_name = fields_.at_or_empty(0);
       if (g_name.empty() || g_name.front() == '#') continue;
-      const std::string_view h_name = next_field(text, pos);
-      const std::string_view score_text = next_field(text, pos);
+      const std::string_view h_name = fields_.at_or_empty(1);
+      const std::string_view score_text = fields_.at_or_empty(2);
       double score = 0.0;
       if (score_text.empty() || !parse_score(score_text, scratch_, score)) {
         // A first line of three fields whose third is no number, naming no pair of proteins, is
@@ -76,7 +73,14 @@ class similarity_reader {
         const bool proteins = g_names_.find(g_name) >= 0 && h_names_.find(h_name) >= 0;
         if (line_number_ == 1 && !score_text.empty() && !proteins && in_.intact()) {
           zk_error("Error in similarity file (line = %lld): %s", line_number_, path_.c_str());
-          std::fputs(header_warning(path_, g_name, h_name).c_str(), stderr);
+          // The header warning of the networks follows the error, or goes to the caller's notes.
+          std::string warning = header_warning(path_, g_name, h_name);
+          if (options_.notes != nullptr) {
+            warning.pop_back();  // the notes are kept without their newline
+            options_.notes->push_back(std::move(warning));
+          } else {
+            std::fputs(warning.c_str(), stderr);
+          }
           zk_quit(1);
         }
         refuse_line("Error in similarity file (line = %lld): %s");
@@ -115,6 +119,7 @@ class similarity_reader {
   const std::string& path_;
   input_stream in_;
   line_source lines_;
+  table_fields fields_;
   const similarity_read_options& options_;
   name_index g_names_;
   name_index h_names_;
@@ -172,6 +177,14 @@ sparse_similarity sparse_similarity_read(const std::string& path, const graph& G
   try {
     similarity_reader reader(path, G, H, options);
     reader.read();
+    // A table none of whose lines pairs a protein of G with one of H would weigh every fitness by a
+    // node score of 0: most likely the wrong file, or networks named otherwise.
+    if (reader.pairs().empty()) {
+      zk_error("No line of similarity file %s pairs a protein of G (first column) with one of H (second "
+               "column); %lld lines name proteins missing from them.",
+               path.c_str(), reader.unknown());
+      zk_quit(1);
+    }
     sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);
     std::string note;
     if (reader.unknown() == 1) {

@@ -41,8 +41,9 @@ struct similarity_read_options {
   similarity_scale scale = similarity_scale::max;
   bool skip_header = false;  // the first line of the file is skipped unread
   // A library caller's: when given, the reader prints nothing. The size line is left out, and the
-  // note meant for standard error (pairs naming missing proteins) is appended here instead,
-  // without its line feed.
+  // notes meant for standard error (pairs naming missing proteins; the header warning after the
+  // error of a first line that looks like a header) are appended here instead, without their line
+  // feed.
   std::vector<std::string>* notes = nullptr;
 };
 
@@ -60,12 +61,13 @@ struct similarity_pair {
 sparse_similarity sparse_similarity_build(std::vector<similarity_pair> pairs, const graph& G, const graph& H,
                                           similarity_scale scale);
 
-// Reads a similarity file: one "G-name H-name score" line per scored pair, fields separated by
-// blanks, tabs or commas (runs of them count as one; fields after the third are ignored), in any
-// order, for any subset of the pairs. Lines of any length; a line's text ends at its first NUL
-// byte; trailing white space (a CR included) is cut. Blank lines and lines whose first field starts
-// with '#' are skipped. The score is a decimal number (as strtod reads it, the whole field). A
-// pair given twice keeps its largest score. A ".gz" file is gunzipped as it is read.
+// Reads a similarity file: one "G-name H-name score" line per scored pair, in any order, for any
+// subset of the pairs. Fields are split as table_fields splits them (common/table_fields.hpp): on
+// tabs when the line has a tab, else on runs of blanks; on commas (with double quotes) only in a
+// file named ".csv" or ".csv.gz". Fields after the third are ignored. Lines of any length; a
+// line's text ends at its first NUL byte; trailing white space (a CR included) is cut. Blank lines
+// and lines whose first field starts with '#' are skipped. The score is a decimal number (as strtod reads it,
+// the whole field). A pair given twice keeps its largest score. A ".gz" file is gunzipped as it is read.
 //
 // Lines whose first name is not in G or whose second name is not in H are counted, checked like
 // any other and then ignored; when there are any, one note goes to standard error:
@@ -75,13 +77,16 @@ sparse_similarity sparse_similarity_build(std::vector<similarity_pair> pairs, co
 //
 // Every failure ends the process (zk_error, zk_quit(1)); line numbers count every line, from 1:
 //   "Couldn't open similarity file: %s" (also for a folder)
-//   "Error in similarity file (line = %lld): %s" (fewer than three fields, or a score that is
-//     not a number; on line 1, with three fields whose names are not a G and an H protein,
-//     followed by the header warning of the network readers, zelka::header_warning)
+//   "Error in similarity file (line = %lld): %s" (fewer than three fields, a score that is
+//     not a number, or a csv quote left open; on line 1, with three fields whose names are not a G and an H
+//     protein, followed by the header warning of the network readers, zelka::header_warning)
 //   "Disallowed score in similarity file (line = %lld): %s" (negative, nan or inf)
 //   "Score above 1 in similarity file (line = %lld): %s" (only with similarity_scale::none)
 //   "Error reading similarity file: %s" (the file could not be read, or its gzip data is corrupt
 //     or truncated; a line error in damaged gzip data is reported as this)
+//   "No line of similarity file %s pairs a protein of G (first column) with one of H (second
+//     column); %lld lines name proteins missing from them." (no pair kept, e.g. an empty table or
+//     one of other networks' names)
 //   "Error allocating similarity table. Not enough memory?"
 sparse_similarity sparse_similarity_read(const std::string& path, const graph& G, const graph& H,
                                          const similarity_read_options& options);

@@ -4,7 +4,7 @@
 // The population is small by default so that the ctest run stays quick; the full setting is
 // ZELKA_BENCH_POPULATION=1000 (E = P / 2). ZELKA_BENCH_SCALE scales the network pair (default 1).
 // ZELKA_BENCH_SOURCE and ZELKA_BENCH_TARGET name real network files to use instead of the
-// synthetic pair (yeast onto human: the figures of README.md). ZELKA_BENCH_THREADS sets the
+// synthetic pair (yeast onto human: the figures of doc/benchmarks.md). ZELKA_BENCH_THREADS sets the
 // threaded run's T (default: the hardware's count).
 #include <benchmark/benchmark.h>
 

@@ -110,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AlignmentReadLayout,
                                          layout_case{"one_line", "b q c p a r"},
                                          layout_case{"tabs_and_crlf", "\r\n\ta\tr\r\nb  q\r\n\n c p\r\n"},
                                          layout_case{"no_final_line_feed", "a r\nb q\nc p"},
-                                         // Everything after the third pair is not read, not even a bad name.
-                                         layout_case{"trailing_content", "a r\nb q\nc p\nzzz yyy\nsingle"}),
+                                         layout_case{"blank_lines_after_the_pairs", "a r\nb q\nc p\n\n \n"}),
                          [](const testing::TestParamInfo<layout_case>& info) {
                            return std::string(info.param.name);
                          });
@@ -121,6 +120,7 @@ struct refusal_case {
   const char* content;  // nullptr: no file at all
   const char* message;  // %s: the path; a second piece after it when given
   const char* detail;
+  const char* reason;  // the second line, saying why (nullptr: none)
 };
 
 class AlignmentReadRefusal : public testing::TestWithParam<refusal_case> {};
@@ -137,6 +137,7 @@ TEST_P(AlignmentReadRefusal, EndsWithItsMessageAndLeavesThePermutationAlone) {
   EXPECT_EQ(c.out, "");
   std::string expected = std::string(GetParam().message) + path;
   if (GetParam().detail != nullptr) expected += std::string(": ") + GetParam().detail;
+  if (GetParam().reason != nullptr) expected += std::string("\n") + GetParam().reason;
   EXPECT_EQ(c.err, expected + "\n");
   EXPECT_EQ(a->perm->values, (values_t{4, 3, 2, 1, 0}));
 }
@@ -144,23 +145,63 @@ TEST_P(AlignmentReadRefusal, EndsWithItsMessageAndLeavesThePermutationAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, AlignmentReadRefusal,
     testing::Values(
-        refusal_case{"missing_file", nullptr, "Couldn't open alignment file: ", nullptr},
-        refusal_case{"one_pair_short", "a r\nb q\n", "File format error in alignment file: ", nullptr},
-        refusal_case{"half_a_pair", "a r\nb q\nc", "File format error in alignment file: ", nullptr},
-        refusal_case{"empty_file", "", "File format error in alignment file: ", nullptr},
+        refusal_case{"missing_file", nullptr, "Couldn't open alignment file: ", nullptr, nullptr},
+        refusal_case{"one_pair_short", "a r\nb q\n", "File format error in alignment file: ", nullptr,
+                     "the file ends after 2 pairs, but G has 3 vertices (not named: c)"},
+        refusal_case{"half_a_pair", "a r\nb q\nc", "File format error in alignment file: ", nullptr,
+                     "line 3 holds one name where a pair of names is expected; the file ends after 2 pairs, "
+                     "but G has 3 vertices (not named: c)"},
+        refusal_case{"empty_file", "", "File format error in alignment file: ", nullptr,
+                     "the file ends after 0 pairs, but G has 3 vertices (not named: a, b, c)"},
+        refusal_case{"many_unnamed", "a r\n", "File format error in alignment file: ", nullptr,
+                     "the file ends after 1 pairs, but G has 3 vertices (not named: b, c)"},
         refusal_case{"unknown_source_name", "a r\nx q\nc p\n",
-                     "Unknown source network vertex in alignment file: ", "x"},
+                     "Unknown source network vertex in alignment file: ", "x",
+                     "line 2 names 'x', which is not a vertex of G"},
+        refusal_case{"a_header_line", "Node1 Node2\na r\nb q\nc p\n",
+                     "Unknown source network vertex in alignment file: ", "Node1",
+                     "line 1 names 'Node1', which is not a vertex of G; an alignment file has no header line"},
         // A target name is looked up in the target network only.
         refusal_case{"source_name_as_target", "a r\nb a\nc p\n",
-                     "Unknown target network vertex in alignment file: ", "a"},
+                     "Unknown target network vertex in alignment file: ", "a",
+                     "line 2 names 'a', which is not a vertex of H"},
         refusal_case{"source_vertex_twice", "a r\nb q\na p\n",
-                     "Source network vertex named twice in alignment file: ", "a"},
+                     "Source network vertex named twice in alignment file: ", "a", "line 3 names it again"},
         refusal_case{"target_vertex_twice", "a r\nb q\nc r\n",
-                     "Target network vertex named twice in alignment file: ", "r"},
+                     "Target network vertex named twice in alignment file: ", "r",
+                     "line 3 maps a second vertex of G onto it"},
         // Names are compared byte for byte: no case folding.
         refusal_case{"case_differs", "A r\nb q\nc p\n",
-                     "Unknown source network vertex in alignment file: ", "A"}),
+                     "Unknown source network vertex in alignment file: ", "A",
+                     "line 1 names 'A', which is not a vertex of G; an alignment file has no header line"},
+        // Lines after the |V(G)| pairs are checked too: none can be right.
+        refusal_case{"a_stray_line_after_the_pairs", "a r\nb q\nc p\nNOTAPROT q\n",
+                     "Unknown source network vertex in alignment file: ", "NOTAPROT",
+                     "line 4 names 'NOTAPROT', which is not a vertex of G (after the 3 pairs of G's vertices)"},
+        refusal_case{"an_unknown_target_after_the_pairs", "a r\nb q\nc p\n\nb zzz\n",
+                     "Unknown target network vertex in alignment file: ", "zzz",
+                     "line 5 names 'zzz', which is not a vertex of H (after the 3 pairs of G's vertices)"},
+        refusal_case{"a_pair_again_after_the_pairs", "a r\nb q\nc p\na s\n",
+                     "Source network vertex named twice in alignment file: ", "a", "line 4 names it again"},
+        refusal_case{"a_lone_name_after_the_pairs", "a r\nb q\nc p\nsingle", "File format error in alignment file: ",
+                     nullptr, "line 4 holds one name where a pair of names is expected"}),
     [](const testing::TestParamInfo<refusal_case>& info) { return std::string(info.param.name); });
+
+// A network read with its header line as an interaction has two vertices joined only to each
+// other that no alignment names: the reason points at --skip-header.
+TEST(AlignmentRead, NamesTheHeaderVerticesOfANetworkReadWithoutSkipHeader) {
+  const auto G = zt::make_graph({"a", "b", "Node1", "Node2"}, {{0, 1}, {2, 3}});
+  const auto H = zt::make_graph({"p", "q", "r", "s"}, {{0, 1}});
+  zt::temp_dir dir;
+  const std::string path = dir / "in.txt";
+  zt::write_file(path, "a p\nb q\n");
+  auto a = alignment_calloc(*G, *H);
+  const zt::captured c = zt::capture([&] { alignment_read(*a, path); });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "File format error in alignment file: " + path +
+                       "\nthe file ends after 2 pairs, but G has 4 vertices (not named: Node1, Node2); they "
+                       "look like the header line of G's file, which --skip-header skips\n");
+}
 
 TEST(AlignmentRead, RefusesAFolderLikeAFileThatCannotBeOpened) {
   small_pair g;

@@ -75,8 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         invocation{"no arguments", {}, usage, "", 1}, invocation{"-h alone", {"-h"}, usage, "", 1},
         invocation{"-h among valid options", run({"-p", "1", "-n", "0", "-f", "0", "-h"}), usage, "", 1},
-        invocation{"an operand only", {"foo"}, "", "Network 1 undefined.\n", 1},
-        invocation{"options after an operand", {"foo", "-G", "x"}, "", "Network 1 undefined.\n", 1},
+        invocation{"an operand only", {"foo"}, "", "ignored from 'foo' on: foo\nNetwork 1 undefined.\n", 1},
+        invocation{"options after an operand", {"foo", "-G", "x"}, "",
+                   "ignored from 'foo' on: foo -G x\nNetwork 1 undefined.\n", 1},
         invocation{"only the first failure", {"-G", "g", "-H", "h"}, "", "Output file name undefined.\n", 1},
         invocation{"no measure", {"-G", "g", "-H", "h", "-o", "o"}, "", "Optimizing measure undefined.\n", 1},
         invocation{"lower-case measure",

@@ -106,10 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"no arguments", {}, usage, ""}, refusal{"-h alone", {"-h"}, usage, ""},
         refusal{"-h after valid options", valid({"-f", "0", "-h"}), usage, ""},
         refusal{"-h before invalid options", {"-h", "-p", "0"}, usage, ""},
-        refusal{"an operand only", {"foo"}, "", "Network 1 undefined.\n"},
-        refusal{"options after an operand are ignored", {"foo", "-G", "x"}, "", "Network 1 undefined.\n"},
-        refusal{"options after -- are ignored", {"--", "-G", "x"}, "", "Network 1 undefined.\n"},
-        refusal{"-h after an operand is ignored", {"-G", "g", "foo", "-h"}, "", "Network 2 undefined.\n"},
+        // What parsing leaves unread is named in one line before the checks go on.
+        refusal{"an operand only", {"foo"}, "", "ignored from 'foo' on: foo\nNetwork 1 undefined.\n"},
+        refusal{"options after an operand are ignored", {"foo", "-G", "x"}, "",
+                "ignored from 'foo' on: foo -G x\nNetwork 1 undefined.\n"},
+        refusal{"options after -- are ignored", {"--", "-G", "x"}, "",
+                "ignored from '-G' on: -G x\nNetwork 1 undefined.\n"},
+        refusal{"-h after an operand is ignored", {"-G", "g", "foo", "-h"}, "",
+                "ignored from 'foo' on: foo -h\nNetwork 2 undefined.\n"},
+        refusal{"a -- that ends the arguments leaves nothing to name", {"-G", "g", "--"}, "",
+                "Network 2 undefined.\n"},
+        refusal{"ignored words are quoted for the shell", {"-G", "g", "my file", "it's"}, "",
+                "ignored from 'my file' on: 'my file' 'it'\\''s'\nNetwork 2 undefined.\n"},
         refusal{"no -H", {"-G", "g"}, "", "Network 2 undefined.\n"},
         refusal{"first failure only", {"-G", "g", "-H", "h"}, "", "Output file name undefined.\n"},
         refusal{"no -m", upto_o, "", "Optimizing measure undefined.\n"},
@@ -265,32 +273,50 @@ TEST(LongOptions, RefuseABadValueAtOnceWithItsOneLineMessageAndStatusOne) {
   }
 }
 
-TEST(LongOptions, RefuseAMissingOrUnwantedArgumentAfterGetoptsDiagnostic) {
-  const std::vector<std::string> cases[] = {valid({"--seed"}),
-                                            valid({"--time-limit"}),
-                                            valid({"--history"}),
-                                            valid({"--save-population"}),
-                                            valid({"--progress=yes"}),
-                                            valid({"--no-progress=1"}),
-                                            {"--help=all"},
-                                            {"--version=2"}};
-  for (const std::vector<std::string>& args : cases) {
-    const parsed p = parse(args);
-    ASSERT_TRUE(std::holds_alternative<int>(p.outcome)) << args.back();
-    EXPECT_EQ(std::get<int>(p.outcome), 1);
-    EXPECT_EQ(p.out, "");
-    EXPECT_TRUE(p.err.find("requires an argument") != std::string::npos ||
-                p.err.find("doesn't allow an argument") != std::string::npos)
-        << p.err;
-    EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+// A long option that cannot be taken would silently change the run: it ends the run where it
+// stands, with one line naming it (and the option meant, when one is near).
+TEST(LongOptions, ThatCannotBeTakenEndTheRunWithOneLineNamingThem) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {valid({"--seed"}), "Missing value for --seed\n"},
+      {valid({"--time-limit"}), "Missing value for --time-limit\n"},
+      {valid({"--history"}), "Missing value for --history\n"},
+      {valid({"--save-population"}), "Missing value for --save-population\n"},
+      {valid({"--progress=yes"}), "Invalid value for --progress: yes (it takes no value)\n"},
+      {valid({"--no-progress=1"}), "Invalid value for --no-progress: 1 (it takes no value)\n"},
+      {{"--help=all"}, "Invalid value for --help: all (it takes no value)\n"},
+      {{"--version=2"}, "Invalid value for --version: 2 (it takes no value)\n"},
+      // An abbreviation names the option it stands for.
+      {valid({"--prog=1"}), "Invalid value for --progress: 1 (it takes no value)\n"},
+      {valid({"--time-limt", "1", "--seed", "1"}), "Unknown option: --time-limt (did you mean --time-limit?)\n"},
+      {valid({"--time-limt=1"}), "Unknown option: --time-limt (did you mean --time-limit?)\n"},
+      {valid({"--sed", "1"}), "Unknown option: --sed (did you mean --seed?)\n"},
+      {valid({"--qualty"}), "Unknown option: --qualty (did you mean --quality?)\n"},
+      {valid({"--bogus"}), "Unknown option: --bogus (zelka --help lists the options)\n"},
+      {valid({"--s"}),
+       "Ambiguous option: --s could be --seed, --save-population, --skip-header, --similarity, "
+       "--similarity-scale, --summary-json, --start\n"},
+      {valid({"--pol", "3"}), "Ambiguous option: --pol could be --polish, --polish-moves\n"},
+      // Where it stands: a later -h is not reached, an earlier one is.
+      {{"--bogus", "-h"}, "Unknown option: --bogus (zelka --help lists the options)\n"},
+  };
+  for (const auto& c : cases) {
+    const parsed p = parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<int>(p.outcome)) << c.err;
+    EXPECT_EQ(std::get<int>(p.outcome), 1) << c.err;
+    EXPECT_EQ(p.out, "") << c.err;
+    EXPECT_EQ(p.err, c.err);
   }
 }
 
-TEST(LongOptions, UnknownOnesAreReportedByGetoptAndSkippedAsBefore) {
-  const parsed p = parse(valid({"-f", "5", "--bogus", "--s", "-t", "2"}));
+// Short options stay as POSIX getopt reads them: an unknown letter or a missing argument is
+// reported in getopt's words and skipped.
+TEST(ShortOptions, UnknownLettersAreReportedInGetoptsWordsAndSkipped) {
+  const parsed p = parse(valid({"-f", "5", "-x", "-t", "2", "-q"}));
   ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << p.err;
-  EXPECT_NE(p.err.find("unrecognized option '--bogus'"), std::string::npos) << p.err;
-  EXPECT_NE(p.err.find("'--s' is ambiguous"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err, "zelka: invalid option -- 'x'\nzelka: invalid option -- 'q'\n");
   EXPECT_EQ(std::get<run_config>(p.outcome).search.threads, 2);
 }
 
@@ -417,6 +443,62 @@ TEST(Options, ShowHelpWritesTheUsageText) {
   const zt::captured c = zt::capture([] { show_help(); });
   EXPECT_EQ(c.out, usage);
   EXPECT_EQ(c.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// --quality stands alone: the preset's population, and the time limit bounds the run.
+TEST(QualityOption, NeedsNeitherPNorNButATimeLimitThen) {
+  const struct {
+    const char* what;
+    std::vector<std::string> extra;
+    int32_t size;
+    int32_t generations;
+    int32_t frequency;
+  } cases[] = {
+      // The polish takes the whole limit after the first generation.
+      {"-p and -n left out", {"--quality", "--time-limit", "45"}, memetic_population, 1, 0},
+      {"-p given", {"--quality", "--time-limit", "45", "-p", "8"}, 8, 1, 0},
+      {"-f given", {"--quality", "--time-limit", "45", "-f", "1"}, memetic_population, 1, 1},
+      // With a polish of its own the generations run until the time limit.
+      {"a polish given", {"--quality", "--time-limit", "45", "--polish", "5"}, memetic_population, INT32_MAX, 0},
+      {"-n given", {"--quality", "-n", "100", "-p", "4"}, 4, 100, 1},
+  };
+  for (const auto& c : cases) {
+    const parsed p = parse(with(upto_m, c.extra));
+    ASSERT_TRUE(std::holds_alternative<run_config>(p.outcome)) << c.what << ": " << p.err;
+    const run_config& config = std::get<run_config>(p.outcome);
+    EXPECT_EQ(config.population.size, c.size) << c.what;
+    EXPECT_EQ(config.search.generations, c.generations) << c.what;
+    EXPECT_EQ(config.output.frequency, c.frequency) << c.what;
+    EXPECT_TRUE(config.output.polish_closing_line) << c.what;
+    EXPECT_EQ(p.err, "") << c.what;
+  }
+  const parsed p = parse(with(upto_m, {"--quality", "--time-limit", "45"}));
+  const run_config& config = std::get<run_config>(p.outcome);
+  EXPECT_EQ(config.search.run_time_limit, 45.0);
+  EXPECT_EQ(config.search.time_limit, 0.0);
+  EXPECT_EQ(config.search.polish, 45.0);
+}
+
+TEST(QualityOption, WithoutNNeedsATimeLimitAndWithoutItChecksStayAsTheyAre) {
+  const refusal cases[] = {
+      {"--quality without -n or a time limit", with(upto_m, {"--quality", "-p", "5"}), "",
+       "--quality without -n needs --time-limit SECONDS: the time limit then bounds the run.\n"},
+      {"no --quality, no -p", with(upto_m, {"--time-limit", "45", "-n", "5"}), "",
+       "Population size must be specified as a positive integer.\n"},
+      {"no --quality, no -n", with(upto_m, {"--time-limit", "45", "-p", "5"}), "",
+       "Number of generations must be specified a nonnegative integer.\n"},
+  };
+  for (const refusal& r : cases) {
+    const parsed p = parse(r.args);
+    ASSERT_TRUE(std::holds_alternative<int>(p.outcome)) << r.what;
+    EXPECT_EQ(std::get<int>(p.outcome), 1) << r.what;
+    EXPECT_EQ(p.out, r.out) << r.what;
+    EXPECT_EQ(p.err, r.err) << r.what;
+  }
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ using namespace zelka;
 #define LLVMFuzzerTestOneInput fuzz_similarity_input
 #include "similarity_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_truth_input
+#include "truth_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_go_input
+#include "go_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace fs = std::filesystem;
 
@@ -89,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(target{"gw", fuzz_gw_input}, target{"sif", fuzz_sif_input},
                     target{"edge_list", fuzz_edge_list_input}, target{"triples", fuzz_triples_input},
                     target{"matrix", fuzz_matrix_input}, target{"alignment", fuzz_alignment_input},
-                    target{"population", fuzz_population_input}, target{"similarity", fuzz_similarity_input}),
+                    target{"population", fuzz_population_input}, target{"similarity", fuzz_similarity_input},
+                    target{"truth", fuzz_truth_input}, target{"go", fuzz_go_input}),
     [](const testing::TestParamInfo<target>& info) { return std::string(info.param.name); });
 
 // Seeds kept for one hostile input each, read by their reader on the fuzz targets' fixed networks
@@ -158,12 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         known_seed{"sif", "comment_crlf.sif", -1,
                    "%s: the first line (a b) looks like a header; use --skip-header to skip it.\n"},
         // The NUL byte ends line 2 after its first name.
-        known_seed{"edge_list", "nul.txt", 1, "Error reading network file: %s\n"},
+        known_seed{"edge_list", "nul.txt", 1,
+                   "Error reading network file: %s\nline 2 (b) holds too few names: an edge-list line is two names\n"},
         known_seed{"triples", "crlf_nan.csv", 1, "Error in matrix file (line = 4): %s\n"},
         known_seed{"matrix", "crlf_inf.txt", 1, "Error (i = 14) reading matrix file: %s\n"},
         known_seed{"alignment", "crlf.txt", -1, ""},
         known_seed{"alignment", "twice.txt", 1,
-                   "Source network vertex named twice in alignment file: %s: a\n"},
+                   "Source network vertex named twice in alignment file: %s: a\nline 1 names it again\n"},
         // Compressed seeds: whole ones are read as the plain ones are; a cut or damaged one
         // ends with its reader's read or format message.
         known_seed{"gw", "small.gw.gz", -1, ""},
@@ -174,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         known_seed{"triples", "full.csv.gz", -1, ""}, known_seed{"matrix", "full.txt.gz", -1, ""},
         known_seed{"matrix", "cut.txt.gz", 1, "Error reading matrix file: %s\n"},
         known_seed{"alignment", "identity.txt.gz", -1, ""},
-        known_seed{"alignment", "cut.txt.gz", 1, "File format error in alignment file: %s\n"},
+        known_seed{"alignment", "cut.txt.gz", 1,
+                   "File format error in alignment file: %s\nits gzip data is damaged or cut short\n"},
         known_seed{"similarity", "bad.tsv", 1, "Disallowed score in similarity file (line = 2): %s\n"},
         known_seed{"similarity", "dup_unknown.tsv", -1,
                    "%s: 2 pairs name proteins missing from G (first column) or H (second column); "
@@ -183,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The list is named list.txt, as in the fuzz target, and names itself on its second
         // line: read as an alignment file, its first pair names no source vertex.
         known_seed{"population", "self.txt", 1,
-                   "Unknown source network vertex in alignment file: %s: one.txt\n"}),
+                   "Unknown source network vertex in alignment file: %s: one.txt\nline 1 names 'one.txt', which is "
+                   "not a vertex of G; an alignment file has no header line\n"}),
     [](const testing::TestParamInfo<known_seed>& info) {
       std::string name = std::string(info.param.target) + "_" + info.param.file;
       for (char& ch : name)

@@ -77,7 +77,11 @@ TEST(MemeticRun, ThePresetGivesTheWholeTimeLimitToThePolishAfterTheFirstGenerati
   const zt::process_result r =
       run_with(dir, "preset", {"-n", "100000000", "--memetic", "--time-limit", "1", "--progress"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Time limit reached after generation 1 of 100000000."), std::string::npos);
+  // It closes with how the polish ended, not with the generations' time-limit line.
+  EXPECT_EQ(r.err.find("Time limit reached after generation"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Polish ended: time limit of 1 s reached, from generation 1.\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("polishing the best alignment for 1.0s"), std::string::npos) << r.err;
   expect_final_stats_are_a_fresh_scoring(dir, "preset");
 }

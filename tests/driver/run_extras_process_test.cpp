@@ -441,7 +441,8 @@ TEST_P(HistoryFailure, EndsTheRunWithItsMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(
     OpenAndWrite, HistoryFailure,
     testing::Values(history_failure{"a folder that does not exist", "missing/h.tsv", false,
-                                    "Couldn't open history file: missing/h.tsv\n"},
+                                    "Can't write the output of --history missing/h.tsv: folder 'missing' does "
+                                    "not exist\n"},
                     history_failure{"a full disk", "h.tsv", true, "Couldn't write history file: h.tsv\n"}),
     [](const testing::TestParamInfo<history_failure>& info) { return "case" + std::to_string(info.index); });
 
@@ -546,8 +547,9 @@ TEST_P(SaveFailure, EndsTheRunWithItsMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(
     Folder, SaveFailure,
     testing::Values(
-        save_failure{"the folder is a file", "file", false, true, "Alignment ./id.txt read.\n",
-                     "Couldn't create population folder: pop\n"},
+        // Found before anything is read.
+        save_failure{"the folder is a file", "file", false, true, "",
+                     "Can't write the output of --save-population pop: folder 'pop' is not a folder\n"},
         save_failure{"a member cannot be opened", "member_0.txt", false, false,
                      zt::result_lines("out") + "alignment_write: Couldn't open file: pop/member_0.txt\n", ""},
         save_failure{"the list cannot be opened", "population.txt", false, false, zt::result_lines("out"),

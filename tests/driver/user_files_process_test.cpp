@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  zt::gzip_bad_checksum("a a\nb b\nc c\nd d\n"),
                                  {"-G", "net.sif", "-H", "net.sif", "-i", "listgz.txt.gz"},
                                  net_read + net_read + "Reading alignments from: listgz.txt.gz\n",
-                                 "File format error in alignment file: ./id.txt.gz\n"}),
+                                 "File format error in alignment file: ./id.txt.gz\n"
+                                 "its gzip data is damaged or cut short\n"}),
     [](const testing::TestParamInfo<damaged_case>& info) { return "case" + std::to_string(info.index); });
 
 // --- header lines --------------------------------------------------------------------------------
@@ -415,7 +416,7 @@ TEST_P(RefusedSimilarity, EndsWithItsMessageAndStatusOne) {
   zt::write_file(dir / "nan.tsv", "a a nan\n");
   zt::write_file(dir / "word.tsv", "a a high\n");
   zt::write_file(dir / "above.tsv", "a a 1\nb b 0.5\nc c 2\n");
-  zt::write_file(dir / "head.tsv", "qseqid,sseqid,bitscore\na,a,1\n");
+  zt::write_file(dir / "head.tsv", "qseqid\tsseqid\tbitscore\na\ta\t1\n");
   const zt::process_result r = zt::run_zelka(k.args, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, k.out);
@@ -552,7 +553,15 @@ TEST(RunRecord, AParameterFileThatCannotBeWrittenStopsTheRunBeforeItsWork) {
   const zt::process_result r = zt::run_zelka(with_net({"--params", "no/such/folder/run.params"}), dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error creating parameter file: no/such/folder/run.params\n");
+  EXPECT_EQ(r.err,
+            "Can't write the output of --params no/such/folder/run.params: folder 'no/such/folder' does not "
+            "exist\n");
+  // A parameter file that cannot be created in a folder that exists is refused as before.
+  std::filesystem::create_directory(dir / "taken.params");
+  const zt::process_result taken = zt::run_zelka(with_net({"--params", "taken.params"}), dir.path());
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_EQ(taken.out, "");
+  EXPECT_EQ(taken.err, "Error creating parameter file: taken.params\n");
 }
 
 // --- JSON ----------------------------------------------------------------------------------------
@@ -577,7 +586,7 @@ TEST(SummaryJson, HoldsWhatZelkaEvalJsonGivesForTheFinalAlignment) {
   if (fs::exists("/usr/bin/python3")) {
     const zt::process_result parsed = zt::run_program(
         "/usr/bin/python3",
-        {"-c", "import json,sys; d=json.load(open('summary.json')); assert len(d) == 9, d"}, dir.path());
+        {"-c", "import json,sys; d=json.load(open('summary.json')); assert len(d) == 11, d"}, dir.path());
     EXPECT_EQ(parsed.status, 0) << parsed.err;
   }
 }
@@ -592,12 +601,20 @@ TEST(SummaryJson, WritesNullForARatioWithoutAValueAndRefusesAFileItCannotWrite) 
   EXPECT_EQ(zt::read_file(dir / "s.json"),
             "{\"source_edges\": 1, \"conserved_edges\": 0, \"induced_edges\": 0, \"union_edges\": 1, \"EC\": "
             "0.000000, \"ICS\": null, \"S3\": 0.000000, \"node_score\": 0.000000, \"node_correctness\": "
-            "1.000000}\n");
+            "1.000000, \"lccs_proteins\": 0, \"lccs_interactions\": 0}\n");
 
-  const zt::process_result failed = zt::run_zelka(
+  // A missing folder is found before the run; a file that cannot be made in a folder that exists
+  // (a folder in its place) after the final files.
+  const zt::process_result early = zt::run_zelka(
       fixed_run("out", {"-G", "net.sif", "-H", "net.sif", "--summary-json", "no/s.json"}), dir.path());
+  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.out, "");
+  EXPECT_EQ(early.err, "Can't write the output of --summary-json no/s.json: folder 'no' does not exist\n");
+  std::filesystem::create_directory(dir / "taken.json");
+  const zt::process_result failed = zt::run_zelka(
+      fixed_run("out", {"-G", "net.sif", "-H", "net.sif", "--summary-json", "taken.json"}), dir.path());
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "Couldn't open summary file: no/s.json\n");
+  EXPECT_EQ(failed.err, "Couldn't open summary file: taken.json\n");
   // The final files came first and stay.
   EXPECT_TRUE(failed.out.ends_with(zt::result_lines("out"))) << failed.out;
 }
@@ -611,13 +628,14 @@ TEST(EvalJson, IsOneObjectOfTheKeyValueLines) {
       run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt", "--json"}, dir.path());
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.err, text.err);
-  EXPECT_EQ(text.out,
-            "source_edges 4\nconserved_edges 2\ninduced_edges 4\nunion_edges 6\nEC 0.500000\nICS 0.500000\n"
-            "S3 0.333333\nnode_score 0.000000\nnode_correctness 0.000000\n");
+  EXPECT_EQ(
+      text.out,
+      "source_edges 4\nconserved_edges 2\ninduced_edges 4\nunion_edges 6\nEC 0.500000\nICS 0.500000\n"
+      "S3 0.333333\nnode_score 0.000000\nnode_correctness 0.000000\nlccs_proteins 2\nlccs_interactions 1\n");
   EXPECT_EQ(json.out,
             "{\"source_edges\": 4, \"conserved_edges\": 2, \"induced_edges\": 4, \"union_edges\": 6, \"EC\": "
             "0.500000, \"ICS\": 0.500000, \"S3\": 0.333333, \"node_score\": 0.000000, \"node_correctness\": "
-            "0.000000}\n");
+            "0.000000, \"lccs_proteins\": 2, \"lccs_interactions\": 1}\n");
 }
 
 TEST(EvalJson, RefusesBothNodeDataFilesAndAScaleWithoutATable) {
@@ -639,7 +657,9 @@ TEST(EvalJson, RefusesBothNodeDataFilesAndAScaleWithoutATable) {
   for (const char* a : {"--similarity", "hits.tsv.gz", "--json"}) gz.push_back(a);
   const zt::process_result packed = run_eval(gz, dir.path());
   EXPECT_EQ(packed.status, 0) << packed.err;
-  EXPECT_TRUE(packed.out.ends_with("\"node_score\": 0.687500, \"node_correctness\": 1.000000}\n"))
+  EXPECT_TRUE(
+      packed.out.ends_with("\"node_score\": 0.687500, \"node_correctness\": 1.000000, \"lccs_proteins\": 4, "
+                           "\"lccs_interactions\": 4}\n"))
       << packed.out;
 }
 

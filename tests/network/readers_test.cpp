@@ -16,6 +16,7 @@
 
 #include "common/error.hpp"
 #include "support/alloc_failure.hpp"
+#include "support/gzip.hpp"
 #include "support/support.hpp"
 
 using namespace zelka;
@@ -332,6 +333,7 @@ struct bad_case {
   std::string file;
   std::string content;
   std::string message;  // the text before the path
+  std::string reason = {};  // the second line, saying what was wrong (none: one line only)
 };
 
 class RefusesNetwork : public testing::TestWithParam<bad_case> {};
@@ -341,13 +343,19 @@ TEST_P(RefusesNetwork, EndsWithTheMessageAndStatusOne) {
   zt::temp_dir dir;
   const auto r = read_text(dir, row.file, row.content);
   EXPECT_EQ(r.c.status, 1);
-  EXPECT_EQ(r.c.err, row.message + r.path + "\n");
+  EXPECT_EQ(r.c.err, row.message + r.path + "\n" + (row.reason.empty() ? "" : row.reason + "\n"));
   EXPECT_EQ(r.c.out, "");
   EXPECT_EQ(r.g, nullptr);
 }
 
 const std::string format_error = "File format error in network file: ";
 const std::string reading_error = "Error reading network file: ";
+const std::string sif_short =
+    " holds too few names: a SIF line is a source, an interaction type and one or more targets";
+const std::string pair_short = " holds too few names: an edge-list line is two names";
+const std::string by_commas = " is separated by commas; names are separated by blanks or tabs";
+const std::string plain_gzip =
+    "it holds gzip data, but its name does not end in .gz (only such names are read gunzipped)";
 
 INSTANTIATE_TEST_SUITE_P(
     Gw, RefusesNetwork,
@@ -383,18 +391,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Sif, RefusesNetwork,
-    testing::Values(bad_case{"source and type only", "x.sif", "a pp\n", reading_error},
-                    bad_case{"source only", "x.sif", "a\n", reading_error},
-                    bad_case{"short line after good ones", "x.sif", "x pp y\n\n  a  pp \r\n", reading_error},
-                    bad_case{"short line once a NUL has cut it", "x.sif", "a pp\0 b\n"s, reading_error}));
+    testing::Values(bad_case{"source and type only", "x.sif", "a pp\n", reading_error, "line 1 (a pp)" + sif_short},
+                    bad_case{"source only", "x.sif", "a\n", reading_error, "line 1 (a)" + sif_short},
+                    bad_case{"short line after good ones", "x.sif", "x pp y\n\n  a  pp \r\n", reading_error,
+                             "line 3 (a  pp)" + sif_short},
+                    bad_case{"short line once a NUL has cut it", "x.sif", "a pp\0 b\n"s, reading_error,
+                             "line 1 (a pp)" + sif_short},
+                    bad_case{"comma-separated line", "x.sif", "a,pp,b\n", reading_error,
+                             "line 1 (a,pp,b)" + by_commas},
+                    bad_case{"gzip data under a plain name", "x.sif", zt::gzip_of("a pp b\n"), reading_error,
+                             plain_gzip}));
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeList, RefusesNetwork,
-    testing::Values(bad_case{"one token", "net.txt", "x\n", reading_error},
-                    bad_case{"one token after good lines", "net.txt", "a b\n# c\nx  \r\n", reading_error},
-                    bad_case{"one token once a NUL has cut the line", "net.txt", "a\0 b\n"s, reading_error},
-                    bad_case{"the same text read as SIF is one token short", "x.sif", "a b\n",
-                             reading_error}));
+    testing::Values(bad_case{"one token", "net.txt", "x\n", reading_error, "line 1 (x)" + pair_short},
+                    bad_case{"one token after good lines", "net.txt", "a b\n# c\nx  \r\n", reading_error,
+                             "line 3 (x)" + pair_short},
+                    bad_case{"one token once a NUL has cut the line", "net.txt", "a\0 b\n"s, reading_error,
+                             "line 1 (a)" + pair_short},
+                    bad_case{"the same text read as SIF is one token short", "x.sif", "a b\n", reading_error,
+                             "line 1 (a b)" + sif_short},
+                    bad_case{"comma-separated line after good ones", "source.csv", "P1 P2\nP1,P3\n",
+                             reading_error, "line 2 (P1,P3)" + by_commas},
+                    bad_case{"gzip data under a plain name", "net.txt", zt::gzip_of("a b\n"), reading_error,
+                             plain_gzip},
+                    bad_case{"gzip data under a .gw name", "net.gw", zt::gzip_of("a b\n"), reading_error,
+                             plain_gzip}));
 
 TEST(GraphRead, ReportsAFileThatCannotBeOpened) {
   zt::temp_dir dir;

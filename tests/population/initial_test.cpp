@@ -133,10 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
         list_case{
             "more_names_than_members", "three.txt\none.txt\nmissing.txt\n", 2, {"three.txt", "one.txt"}, 2},
         list_case{"white_space_trimmed", "  one.txt \t\r\n\ttwo.txt\r\n", 2, {"one.txt", "two.txt"}, 2},
-        list_case{"no_final_line_feed", "one.txt\ntwo.txt", 3, {"one.txt", "two.txt"}, 2 + 4},
-        // A name that starts with a slash is still taken inside the list's folder.
-        list_case{"leading_slash", "/one.txt\n", 1, {"/one.txt"}, 1}),
+        list_case{"no_final_line_feed", "one.txt\ntwo.txt", 3, {"one.txt", "two.txt"}, 2 + 4}),
     [](const testing::TestParamInfo<list_case>& info) { return std::string(info.param.name); });
+
+// A name that starts with a slash is taken as it is, not inside the list's folder.
+TEST(PopulationRead, TakesAnAbsoluteNameAsItIs) {
+  list_setup s;
+  const std::string absolute = (s.folder / "one.txt").string();
+  ASSERT_EQ(absolute.front(), '/');
+  const std::string list = s.list(absolute + "\n");
+  std::unique_ptr<population> pop;
+  const zt::captured c = zt::capture([&] { pop = population_read(s.c, 1, 0, *s.G, *s.H, list, 1); });
+  ASSERT_EQ(c.status, -1) << c.err;
+  EXPECT_EQ(c.out, "Reading alignments from: " + list + "\nAlignment " + absolute + " read.\n");
+  EXPECT_EQ(head(*pop->alignments[0]), (values_t{0, 1, 2}));
+}
 
 struct list_failure_case {
   const char* name;
@@ -145,6 +156,8 @@ struct list_failure_case {
   bool announced;       // the "Reading alignments from" line comes first
   const char* message;  // behind the path: "<list>" or "<folder>/<rest>"
   const char* rest;     // nullptr: the message names the list path
+  const char* reason = nullptr;  // the second line (nullptr: none)
+  bool reason_names_list = false;  // the second line starts with "<list> "
 };
 
 class PopulationReadFailure : public testing::TestWithParam<list_failure_case> {};
@@ -159,7 +172,9 @@ TEST_P(PopulationReadFailure, EndsWithTheMessageOfTheFileThatCannotBeRead) {
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.out, fc.announced ? "Reading alignments from: " + list + "\n" : "");
   const std::string named = fc.rest == nullptr ? list : s.folder.string() + "/" + fc.rest;
-  EXPECT_EQ(c.err, std::string(fc.message) + named + "\n");
+  std::string expected = std::string(fc.message) + named + "\n";
+  if (fc.reason != nullptr) expected += (fc.reason_names_list ? list + " " : "") + fc.reason + "\n";
+  EXPECT_EQ(c.err, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A blank line names the list's folder itself, which is no alignment file.
         list_failure_case{"blank_line", "\none.txt\n", false, true, "Couldn't open alignment file: ", ""},
         list_failure_case{"bad_alignment_file", "short.txt\none.txt\n", false, true,
-                          "File format error in alignment file: ", "short.txt"}),
+                          "File format error in alignment file: ", "short.txt",
+                          "the file ends after 1 pairs, but G has 3 vertices (not named: b, c)"},
+        // An alignment file given to -i in place of a list: its pairs are no file names.
+        list_failure_case{"an_alignment_file_as_the_list", "a p\nb q\nc r\n", false, true,
+                          "Couldn't open alignment file: ", "a p",
+                          "line 1 holds two names (a p): that is an alignment file, not a list of them: -i takes a "
+                          "file naming one alignment file per line (zelka-eval -A reads an alignment file)",
+                          true}),
     [](const testing::TestParamInfo<list_failure_case>& info) { return std::string(info.param.name); });
 
 // Runs body with the working folder set to dir, restoring it afterwards.

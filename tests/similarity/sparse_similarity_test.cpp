@@ -52,10 +52,10 @@ TEST_F(sparse_files, ReadsAnyLayoutKeepsTheLargestOfARepeatedPairAndScalesByTheL
                                  "# BLAST hits\n"
                                  "\n"
                                  "g0\th1\t2\n"
-                                 "g2,h0,8 extra fields 99\n"
+                                 "g2  h0 8 extra fields 99\n"
                                  "  g0  h1  4\r\n"  // the same pair again, larger
                                  "g0 h1 1\n"        // and smaller
-                                 "g1 , h3 , 0\n"
+                                 "g1   h3   0\n"
                                  "g1\th2\t6");  // no final line break
   const outcome o = read(path);
   EXPECT_EQ(o.c.status, -1);
@@ -72,6 +72,56 @@ TEST_F(sparse_files, ReadsAnyLayoutKeepsTheLargestOfARepeatedPairAndScalesByTheL
   EXPECT_EQ(o.table.row_start.size(), 4u);
 }
 
+// Names may hold commas (the yeast gene ADE5,7) and, on a tab-separated line, blanks; commas
+// separate only in a .csv file, where a quoted field keeps them.
+TEST(SparseSimilarityFields, ANameWithACommaIsReadInEveryForm) {
+  const auto G = zt::make_graph({"ADE5,7", "g1"}, {});
+  const auto H = zt::make_graph({"h0", "h 1"}, {});
+  const struct {
+    const char* name;
+    std::string content;
+    bool gzip;
+  } forms[] = {
+      {"hits.tsv", "ADE5,7\th0\t4\n  g1 \t\th 1\t2\textra\n", false},
+      {"hits.txt", "ADE5,7   h0 4 extra\n", false},
+      {"hits.csv", "\"ADE5,7\", h0 ,4\n\"g1\",\"h 1\",\"2\"\n# a \"comment\n", false},
+      {"hits.csv.gz", "\"ADE5,7\",,h0,4,\"extra, field\"\ng1,h 1,2\n", true},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    zt::temp_dir dir;
+    const std::string path = (dir / form.name).string();
+    zt::write_file(path, form.gzip ? zt::gzip_of(form.content) : form.content);
+    zelka::sparse_similarity table;
+    const zt::captured c = zt::capture([&] { table = zelka::sparse_similarity_read(path, *G, *H, {}); });
+    ASSERT_EQ(c.status, -1) << c.err;
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(zelka::sparse_similarity_at(table, 0, 0), 1.0f);
+    const bool has_second = std::string(form.name) != "hits.txt";
+    EXPECT_EQ(zelka::sparse_similarity_at(table, 1, 1), has_second ? 0.5f : 0.0f);
+  }
+  // Outside a .csv file a comma is part of the name; an open quote in a .csv line is a fault.
+  const struct {
+    const char* name;
+    const char* content;
+    const char* message;
+  } faults[] = {
+      {"comma.txt", "ADE5,7,h0,4\n", "Error in similarity file (line = 1): "},
+      {"comma.tsv", "g1\th0,4\n", "Error in similarity file (line = 1): "},
+      {"open.csv", "g1,h0,4\n\"ADE5,7,h0,4\n", "Error in similarity file (line = 2): "},
+      {"after.csv", "\"ADE5\"7,h0,4\n", "Error in similarity file (line = 1): "},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    zt::temp_dir dir;
+    const std::string path = (dir / fault.name).string();
+    zt::write_file(path, fault.content);
+    const zt::captured c = zt::capture([&] { zelka::sparse_similarity_read(path, *G, *H, {}); });
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err.substr(0, c.err.find('\n') + 1), fault.message + path + "\n");
+  }
+}
+
 TEST_F(sparse_files, ScaleNoneTakesTheScoresAsTheyAre) {
   const outcome o =
       read(write("s.txt", "g0 h0 0.25\ng2 h3 1\ng1 h1 1e-3\n"), {zelka::similarity_scale::none, false});
@@ -79,11 +129,27 @@ TEST_F(sparse_files, ScaleNoneTakesTheScoresAsTheyAre) {
   EXPECT_EQ(cells(o.table), (std::vector<float>{0.25f, 0, 0, 0, 0, 1e-3f, 0, 0, 0, 0, 0, 1}));
 }
 
-TEST_F(sparse_files, ATableOfZerosOrOfNothingStaysZero) {
-  for (const char* content : {"g0 h0 0\ng1 h1 0\n", "", "# nothing\n\n"}) {
-    const outcome o = read(write("z.txt", content));
-    EXPECT_EQ(o.c.status, -1) << content;
-    EXPECT_EQ(cells(o.table), std::vector<float>(12, 0.0f)) << content;
+TEST_F(sparse_files, ATableOfZerosStaysZero) {
+  const outcome o = read(write("z.txt", "g0 h0 0\ng1 h1 0\n"));
+  EXPECT_EQ(o.c.status, -1);
+  EXPECT_EQ(cells(o.table), std::vector<float>(12, 0.0f));
+}
+
+// A table that pairs no protein of G with one of H would give every alignment a node score of 0.
+TEST_F(sparse_files, ATableThatPairsNoProteinOfGWithOneOfHIsRefused) {
+  const struct {
+    const char* content;
+    int unknown;
+  } cases[] = {{"", 0}, {"# nothing\n\n", 0}, {"X1 Y1 0.5\nX2 Y2 0.7\n", 2}, {"h0 g0 1\n", 1}};
+  for (const auto& c : cases) {
+    const std::string path = write("none.txt", c.content);
+    const outcome o = read(path);
+    EXPECT_EQ(o.c.status, 1) << c.content;
+    EXPECT_EQ(o.c.out, "") << c.content;
+    EXPECT_EQ(o.c.err, "No line of similarity file " + path +
+                           " pairs a protein of G (first column) with one of H (second column); " +
+                           std::to_string(c.unknown) + " lines name proteins missing from them.\n")
+        << c.content;
   }
 }
 
@@ -257,7 +323,8 @@ TEST(SparseSimilarity, TheSparseAndTheDenseNodeScoreAgreeOnRandomPairs) {
       const bool unknown = random() % 10 == 0;
       const std::string g = unknown ? "nobody" : g_names[random() % g_names.size()];
       const std::string h = h_names[random() % h_names.size()];
-      text += g + (k % 2 ? "\t" : ",") + h + " " + std::to_string(random() % 100000) + "." +
+      const char* separator = k % 2 ? "\t" : "  ";
+      text += g + separator + h + separator + std::to_string(random() % 100000) + "." +
               std::to_string(random() % 1000) + "\n";
     }
     zt::temp_dir dir;

@@ -1,0 +1,17 @@
+// The check, before a run reads anything, that every file it is to write can be created.
+#pragma once
+
+#include "driver/run_config.hpp"
+
+namespace zelka {
+
+// Checks the folder of every file the run will write: the result files of the prefix (with
+// output.results), --history, --summary-json and --params, and the nearest existing folder above
+// --save-population (which the run creates). Each must exist, be a folder and be writable; the
+// first that is not ends the process (zk_error, status 1) with one line naming the folder and the
+// option it comes from, e.g. "Can't write the output of -o results/y: folder 'results' does not
+// exist". A prefix that is itself a folder (-o m/dir, -o m/) is allowed with a one-line warning
+// on standard error saying where the result files go.
+void output_folders_check(const run_config& config);
+
+}  // namespace zelka
