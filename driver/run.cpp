@@ -281,7 +281,7 @@ run_result driver_run(const run_config& config) { return driver_run(config, run_
 
 run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
@@ -295,7 +295,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 
