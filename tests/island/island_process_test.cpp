@@ -486,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             1,
             "err",
-            "Couldn't open history file: no/such/folder/h.tsv\n"},
+            "Can't write the output of --history no/such/folder/h.tsv: folder 'no/such/folder' does not "
+            "exist\n"},
         // Found before anything is read, so the job ends at once with the one line, not an abort.
         failure_case{"the output folder is missing",
                      3,
