@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 
+#include "alignment/conserved_component.hpp"
 #include "alignment/fitness.hpp"
 #include "common/error.hpp"
 
@@ -192,6 +193,19 @@ alignment_measures alignment_measures_of(const alignment& a) {
   m.ics = r.ics;
   m.s3 = r.s3;
   m.node_correctness = alignment_node_correctness(a);
+  return m;
+}
+
+alignment_measures alignment_measures_with_lccs(const alignment& a) {
+  alignment_measures m = alignment_measures_of(a);
+  try {
+    const conserved_component lccs = alignment_conserved_component(*a.domain, *a.range, a.perm->values);
+    m.lccs_proteins = lccs.proteins;
+    m.lccs_interactions = lccs.interactions;
+  } catch (const std::bad_alloc&) {
+    zk_error("Allocation error.");
+    zk_quit(1);
+  }
   return m;
 }
 

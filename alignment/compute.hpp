@@ -81,7 +81,10 @@ float alignment_node_correctness(const alignment& a);
 
 // The counts and measures of a scored alignment, as its statistics block and zelka-eval report
 // them: |E(G)|, the three counts, the fitness, the node score, the three edge ratios
-// (alignment_edge_ratios) and the node correctness.
+// (alignment_edge_ratios) and the node correctness; and, for zelka-eval and the summary only, the
+// proteins and interactions of the largest connected component of the conserved subgraph
+// (alignment_conserved_component), which only alignment_measures_with_lccs fills in (the
+// statistics blocks do not print them).
 struct alignment_measures {
   int32_t source_edges = 0;
   int32_t conserved_edges = 0;
@@ -93,7 +96,12 @@ struct alignment_measures {
   float ics = 0.0f;
   float s3 = 0.0f;
   float node_correctness = 0.0f;
+  int32_t lccs_proteins = 0;
+  int32_t lccs_interactions = 0;
 };
 alignment_measures alignment_measures_of(const alignment& a);
+// The same with lccs_proteins and lccs_interactions; "Allocation error." (then zk_quit(1)) when
+// the component's scratch cannot be allocated.
+alignment_measures alignment_measures_with_lccs(const alignment& a);
 
 }  // namespace zelka

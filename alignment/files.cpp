@@ -62,12 +62,38 @@ class writer_file {
 
 const char* name_of(const graph& g, int32_t number) { return graph_find_vertex_name(g, number).c_str(); }
 
-void write_lines(const alignment& a, std::FILE* out, writer_file* checked) {
+// Calls put(G name, H name) for each G vertex and its image, in G's number order.
+template <typename Put>
+void for_each_pair(const alignment& a, Put&& put) {
   const graph& G = *a.domain;
   const graph& H = *a.range;
-  for (int32_t i = 0; i < G.vertex_count; ++i) {
-    const int written = std::fprintf(out, "%s %s\n", name_of(G, i), name_of(H, evaluate(*a.perm, i)));
+  for (int32_t i = 0; i < G.vertex_count; ++i) put(name_of(G, i), name_of(H, evaluate(*a.perm, i)));
+}
+
+void write_lines(const alignment& a, std::FILE* out, writer_file* checked) {
+  for_each_pair(a, [&](const char* g, const char* h) {
+    const int written = std::fprintf(out, "%s %s\n", g, h);
     if (checked != nullptr) checked->check(written);
+  });
+}
+
+// Calls put(H name, G name, H name, G name) for both ends of every conserved interaction of a,
+// whose composite graph space holds, in the matrix's storage order: by column, then by row.
+template <typename Put>
+void for_each_conserved(const alignment& a, const compute_aux_space& space, Put&& put) {
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  // Entry h of the inverse is the G vertex mapped onto h, for every image h.
+  auto inv = permutation_calloc(a.perm->degree);
+  inverse(*inv, *a.perm);
+  const composite_matrix& adjacency = space.adjacency;
+  const std::vector<int32_t>& marks = space.image_marks;
+  for (int32_t c = 0; c < adjacency.outerSize(); ++c) {
+    for (composite_matrix::InnerIterator it(adjacency, c); it; ++it) {
+      const int32_t r = it.row();
+      if (std::min(marks[r], marks[c]) < 2 || it.value() < 2) continue;
+      put(name_of(H, r), name_of(G, evaluate(*inv, r)), name_of(H, c), name_of(G, evaluate(*inv, c)));
+    }
   }
 }
 
@@ -191,22 +217,31 @@ void alignment_common_subgraph_write(const alignment& a, std::string_view path,
 void alignment_common_subgraph_write(const alignment& a, std::string_view path, compute_aux_space& space) {
   alignment_composite_graph(a, space);
   writer_file out("alignment_common_subgraph_write", path);
-  const graph& G = *a.domain;
-  const graph& H = *a.range;
-  // Entry h of the inverse is the G vertex mapped onto h, for every image h.
-  auto inv = permutation_calloc(a.perm->degree);
-  inverse(*inv, *a.perm);
-  const composite_matrix& adjacency = space.adjacency;
-  const std::vector<int32_t>& marks = space.image_marks;
-  for (int32_t c = 0; c < adjacency.outerSize(); ++c) {
-    for (composite_matrix::InnerIterator it(adjacency, c); it; ++it) {
-      const int32_t r = it.row();
-      if (std::min(marks[r], marks[c]) < 2 || it.value() < 2) continue;
-      out.check(std::fprintf(out.get(), "%s=%s i ", name_of(H, r), name_of(G, evaluate(*inv, r))));
-      out.check(std::fprintf(out.get(), "%s=%s\n", name_of(H, c), name_of(G, evaluate(*inv, c))));
-    }
-  }
+  for_each_conserved(a, space, [&](const char* h1, const char* g1, const char* h2, const char* g2) {
+    out.check(std::fprintf(out.get(), "%s=%s i ", h1, g1));
+    out.check(std::fprintf(out.get(), "%s=%s\n", h2, g2));
+  });
   out.close();
+}
+
+std::string alignment_text(const alignment& a) {
+  std::string text;
+  for_each_pair(a, [&](const char* g, const char* h) {
+    text += g;
+    text += ' ';
+    text += h;
+    text += '\n';
+  });
+  return text;
+}
+
+std::string alignment_common_subgraph_text(const alignment& a, compute_aux_space& space) {
+  alignment_composite_graph(a, space);
+  std::string text;
+  for_each_conserved(a, space, [&](const char* h1, const char* g1, const char* h2, const char* g2) {
+    for (const char* part : {h1, "=", g1, " i ", h2, "=", g2, "\n"}) text += part;
+  });
+  return text;
 }
 
 void alignment_graph_write(const alignment& a, std::string_view path) {

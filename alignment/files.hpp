@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "alignment/alignment.hpp"
@@ -30,6 +31,11 @@ void alignment_common_subgraph_write(const alignment& a, std::string_view path, 
 // The same with a scratch of its own made for the run's scoring context (its networks and index).
 void alignment_common_subgraph_write(const alignment& a, std::string_view path,
                                      const scoring_context& scoring);
+
+// The texts alignment_write and alignment_common_subgraph_write write, for a caller that writes
+// (and reports) the files itself.
+std::string alignment_text(const alignment& a);
+std::string alignment_common_subgraph_text(const alignment& a, compute_aux_space& space);
 
 // Writes G's edges ("dom_%s i dom_%s\n"), H's edges ("ran_%s i ran_%s\n") and the mapping links
 // ("dom_%s a ran_%s\n", by G number) as one SIF graph.

@@ -78,6 +78,8 @@ enum long_option_code : int {
   code_similarity_scale,
   code_params,
   code_summary_json,
+  code_checkpoint,
+  code_start,
   // Codes of further long options go here.
   code_extra_first = 512,  // a dialect's own long options, in their order
 };
@@ -162,6 +164,16 @@ constexpr std::array long_option_table = {
     long_option_entry{"summary-json", required_argument, code_summary_json, "FILE",
                       "write the final measures to FILE as one JSON object\n"
                       "(the keys of zelka-eval; null for nan and inf)"},
+    long_option_entry{"checkpoint", required_argument, code_checkpoint, "SECONDS",
+                      "every SECONDS (> 0) during the generations and the\n"
+                      "polish, write the best alignment so far to\n"
+                      "PREFIX_checkpoint_alignment.txt and its statistics to\n"
+                      "PREFIX_checkpoint_stats.txt (default: none)"},
+    long_option_entry{"start", required_argument, code_start, "FILE",
+                      "start from the alignment in FILE (plain or .gz, as\n"
+                      "zelka writes it): it takes the place of the worst\n"
+                      "member of the first generation, so the search and the\n"
+                      "polish continue from it"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},
@@ -549,6 +561,14 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
       case code_summary_json:
         if (*optarg == '\0') return refuse_value(letter, optarg);
         config.output.summary_json = optarg;
+        break;
+      case code_checkpoint:
+        config.output.checkpoint = seconds_value(optarg);
+        if (!config.output.checkpoint) return refuse_value(letter, optarg);
+        break;
+      case code_start:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.population.start = optarg;
         break;
       case code_help:
         show_full_help(dialect);

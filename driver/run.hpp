@@ -25,8 +25,10 @@ struct run_result {
   // The summary of the run: "ZELKA++ has finished running.\n" and the three result lines (empty
   // without output.results).
   std::string summary;
-  // The watch stopped the run (watch_config).
+  // The watch or the stop request stopped the run (watch_config).
   bool stopped = false;
+  // The signal of the stop request that stopped the run (0: none, or not a signal).
+  int stop_signal = 0;
 };
 
 // Carries out one run with a checked configuration (as parse_options makes it): first checks the

@@ -1,6 +1,10 @@
-# Sourced by the project's scripts: installs the Debian build dependencies that are missing.
+# Sourced by the project's scripts: installs the Debian build dependencies that are missing,
+# without the packages they merely recommend (python3-networkx alone would bring some 150, from
+# matplotlib to a MariaDB client; nothing here uses them). python3-networkx itself is needed only
+# by the module's to_networkx/from_networkx, examples/align_from_python.py and their tests;
+# python3-pip (with Debian's setuptools and wheel) by `pip install .`.
 zelka_packages=(cmake ninja-build g++ libeigen3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  pybind11-dev python3-dev python3-pytest python3-networkx
+  pybind11-dev python3-dev python3-pytest python3-networkx python3-pip
   libopenmpi-dev openmpi-bin)
 
 zelka_fuzz_packages=(clang libclang-rt-14-dev)
@@ -18,10 +22,10 @@ zelka_install_deps() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   else
     echo "Missing build dependencies. Install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
     return 1
   fi
 }

@@ -73,7 +73,14 @@ class similarity_reader {
         const bool proteins = g_names_.find(g_name) >= 0 && h_names_.find(h_name) >= 0;
         if (line_number_ == 1 && !score_text.empty() && !proteins && in_.intact()) {
           zk_error("Error in similarity file (line = %lld): %s", line_number_, path_.c_str());
-          std::fputs(header_warning(path_, g_name, h_name).c_str(), stderr);
+          // The header warning of the networks follows the error, or goes to the caller's notes.
+          std::string warning = header_warning(path_, g_name, h_name);
+          if (options_.notes != nullptr) {
+            warning.pop_back();  // the notes are kept without their newline
+            options_.notes->push_back(std::move(warning));
+          } else {
+            std::fputs(warning.c_str(), stderr);
+          }
           zk_quit(1);
         }
         refuse_line("Error in similarity file (line = %lld): %s");

@@ -41,8 +41,9 @@ struct similarity_read_options {
   similarity_scale scale = similarity_scale::max;
   bool skip_header = false;  // the first line of the file is skipped unread
   // A library caller's: when given, the reader prints nothing. The size line is left out, and the
-  // note meant for standard error (pairs naming missing proteins) is appended here instead,
-  // without its line feed.
+  // notes meant for standard error (pairs naming missing proteins; the header warning after the
+  // error of a first line that looks like a header) are appended here instead, without their line
+  // feed.
   std::vector<std::string>* notes = nullptr;
 };
 

@@ -22,7 +22,8 @@ def binary_run(zelka_binary, cwd, G_path, H_path, *, measure, population, genera
     stats = dict(line.split(" ", 1) for line in (cwd / "run_final_stats.txt").read_text().splitlines() if line)
     mapping = dict(line.split(" ") for line in (cwd / "run_final_alignment.txt").read_text().splitlines())
     lines = (cwd / "history.tsv").read_text().splitlines()
-    assert tuple(lines[0].split("\t")) == zelka.HISTORY_COLUMNS
+    # A run without a polish writes the columns before phase.
+    assert tuple(lines[0].split("\t")) == zelka.HISTORY_COLUMNS[:-1]
     return stats, mapping, [line.split("\t") for line in lines[1:]]
 
 
@@ -35,7 +36,8 @@ def assert_same_run(result, stats, mapping, history):
     for row, line in zip(result.history, history):
         assert str(row.generation) == line[0]
         # Every column but the elapsed time, as the history file prints it.
-        assert ["%f" % value for value in row[2:]] == line[2:]
+        assert ["%f" % value for value in row[2:-1]] == line[2:]
+        assert row.phase == "ga"
 
 
 @pytest.mark.parametrize(
@@ -103,6 +105,20 @@ def test_the_result_measures_are_those_evaluate_gives_its_mapping(example_networ
     assert result.measures["S3"] == result.s3
 
 
+def test_a_search_started_from_a_mapping_continues_from_it(example_networks):
+    G, H = example_networks
+    first = zelka.align(G, H, seconds=600, threads=2, seed=3, preset="ga", population=30, generations=20)
+    # No generation: the result is the start, which ranks first in the first generation.
+    same = zelka.align(G, H, seconds=600, threads=2, seed=4, preset="ga", population=30, generations=0,
+                       start=first.mapping)
+    assert same.mapping == first.mapping
+    assert same.history[0].best_score == first.score
+    # A polish from it ends no lower.
+    polished = zelka.align(G, H, seconds=0.5, threads=2, seed=5, start=first.mapping)
+    assert polished.history[0].best_score == first.score
+    assert polished.score >= first.score
+
+
 def test_searches_on_two_python_threads_give_what_each_gives_alone(example_networks):
     G, H = example_networks
     settings = [dict(seed=21, threads=2), dict(seed=22, threads=1, measure="EC")]
@@ -145,12 +161,35 @@ def test_on_progress_follows_the_polish_with_its_best_so_far(example_networks):
     G, H = example_networks
     rows = []
     result = zelka.align(G, H, seconds=2, threads=2, seed=6, generations=1, on_progress=rows.append)
-    polish_rows = [row for row in rows if math.isnan(row.mean_score)]
+    polish_rows = [row for row in rows if row.phase == "polish"]
+    assert all(math.isnan(row.mean_score) for row in polish_rows)
     assert len(polish_rows) >= 3
     assert all(row.generation == 1 for row in polish_rows)
     assert [row.best_score for row in polish_rows] == sorted(row.best_score for row in polish_rows)
     assert all(row.best_S3 == row.best_score for row in polish_rows)
     assert polish_rows[-1].best_S3 <= result.s3
+
+
+@pytest.mark.parametrize("watched", [True, False])
+def test_the_history_holds_every_row_on_progress_was_offered_in_both_phases(example_networks, watched):
+    G, H = example_networks
+    offered = []
+    result = zelka.align(G, H, seconds=2, threads=2, seed=8, on_progress=offered.append if watched else None)
+    history = result.history
+    phases = [row.phase for row in history]
+    # The generations first, then the polish at the pace of on_progress (a few rows a second).
+    assert phases == ["ga"] * phases.count("ga") + ["polish"] * phases.count("polish")
+    assert phases.count("ga") == result.generations + 1
+    assert 3 <= phases.count("polish") <= 9
+    assert all(isinstance(row, zelka.HistoryRow) for row in history)
+    if watched:
+        # Rows compared without mean_score, which is nan in the polish's rows.
+        def key(row):
+            return row._replace(mean_score=None)
+        kept = {key(row) for row in history}
+        assert offered and all(key(row) in kept for row in offered)
+        assert [key(row) for row in history if row.phase == "polish"] == [
+            key(row) for row in offered if row.phase == "polish"]
 
 
 def test_an_exception_in_on_progress_stops_the_search_and_propagates(example_networks):

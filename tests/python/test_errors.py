@@ -91,6 +91,18 @@ def test_a_bad_similarity_file_raises_format_error_with_the_readers_message(tmp_
         zelka.evaluate(G, H, {g: h for g, h in zip(G.names, H.names)}, similarity=str(table))
 
 
+def test_a_similarity_header_is_refused_with_a_warning_in_pythons_words(tmp_path, small_pair, capfd):
+    _, _, G, H = small_pair
+    table = tmp_path / "hits.tsv"
+    table.write_text("qseqid sseqid bitscore\ng0 h0 12.5\n")
+    with pytest.warns(UserWarning) as warned, pytest.raises(zelka.FormatError) as raised:
+        zelka.align(G, H, seconds=1, similarity=str(table), generations=1)
+    assert str(raised.value) == f"Error in similarity file (line = 1): {table}"
+    assert [str(w.message) for w in warned] == [
+        f"{table}: the first line (qseqid sseqid) looks like a header; remove it, or give the similarity as a dict."]
+    assert capfd.readouterr() == ("", "")
+
+
 def test_a_missing_similarity_file_raises_os_error(tmp_path, small_pair):
     _, _, G, H = small_pair
     with pytest.raises(OSError) as missing:
@@ -171,6 +183,13 @@ def test_a_bad_mapping_raises_value_error(small_pair, mapping, words):
     _, _, G, H = small_pair
     with pytest.raises(ValueError, match=words):
         zelka.evaluate(G, H, mapping)
+
+
+def test_a_bad_start_mapping_raises_value_error(small_pair):
+    _, _, G, H = small_pair
+    mapping = {k: v for k, v in identity_like().items() if k != "g1"}
+    with pytest.raises(ValueError, match="Source network vertex without an image in mapping: g1"):
+        zelka.align(G, H, seconds=1, start=mapping)
 
 
 def test_failures_leave_the_interpreter_running(tmp_path):

@@ -16,7 +16,14 @@ def test_format_error_is_a_value_error():
     assert zelka.FormatError.__module__ == "zelka"
 
 
-def test_history_rows_are_named_by_the_history_files_columns():
+def test_history_rows_are_named_by_the_history_files_columns(tmp_path, zelka_binary, example_pair):
     assert zelka.HistoryRow._fields == zelka.HISTORY_COLUMNS
     assert zelka.HISTORY_COLUMNS == ("generation", "elapsed_seconds", "best_score", "mean_score", "best_EC",
-                                     "best_ICS", "best_S3", "best_node_score")
+                                     "best_ICS", "best_S3", "best_node_score", "phase")
+    # The history file of a run with a polish starts with the same columns.
+    status, _, err = run(zelka_binary, ["-G", example_pair[0], "-H", example_pair[1], "-o", "x", "-m", "S3", "-p",
+                                        "4", "-n", "1", "-f", "0", "--seed", "1", "--polish-moves", "1000",
+                                        "--history", "h.tsv"], tmp_path)
+    assert status == 0, err
+    header = (tmp_path / "h.tsv").read_text().splitlines()[0].split("\t")
+    assert tuple(header[:len(zelka.HISTORY_COLUMNS)]) == zelka.HISTORY_COLUMNS

@@ -64,8 +64,10 @@ def test_skip_header_passes_over_the_first_line_and_the_binarys_header_note_is_a
     status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
                                         "0", "-f", "0", "--seed", "1"], tmp_path)
     assert status == 0
-    assert [str(w.message) for w in warned] == [err.splitlines()[0]]
-    assert "looks like a header" in err
+    # The binary's note in Python's words.
+    note = f"{path}: the first line (Node1 Node2) looks like a header; use {{}} to skip it."
+    assert err.splitlines()[0] == note.format("--skip-header")
+    assert [str(w.message) for w in warned] == [note.format("skip_header=True")]
 
 
 def test_skip_header_leaves_gw_files_as_they_are(tmp_path):
