@@ -249,7 +249,6 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
   }
 }
 
-
 // The parameter file of --params: the settings, the further settings that change the run, and
 // the record that repeats it.
 void write_run_record(const run_config& config, uint32_t seed) {
