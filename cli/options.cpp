@@ -78,6 +78,8 @@ enum long_option_code : int {
   code_similarity_scale,
   code_params,
   code_summary_json,
+  code_checkpoint,
+  code_start,
   // Codes of further long options go here.
   code_extra_first = 512,  // a dialect's own long options, in their order
 };
@@ -138,7 +140,10 @@ constexpr std::array long_option_table = {
                       "after the first generation; without, the generations\n"
                       "with --local-search " MEMETIC_LOCAL_SEARCH_TEXT " and a polish of " MEMETIC_POLISH_TEXT
                       " s;\n"
-                      "given values of --local-search or --polish win"},
+                      "given values of --local-search or --polish win;\n"
+                      "-p and -n may be left out (P = 50, and -n then\n"
+                      "needs --time-limit); the last line says how the\n"
+                      "polish ended"},
     long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
     long_option_entry{"skip-header", no_argument, code_skip_header, nullptr,
                       "skip the first line of each SIF or edge-list network\n"
@@ -159,6 +164,16 @@ constexpr std::array long_option_table = {
     long_option_entry{"summary-json", required_argument, code_summary_json, "FILE",
                       "write the final measures to FILE as one JSON object\n"
                       "(the keys of zelka-eval; null for nan and inf)"},
+    long_option_entry{"checkpoint", required_argument, code_checkpoint, "SECONDS",
+                      "every SECONDS (> 0) during the generations and the\n"
+                      "polish, write the best alignment so far to\n"
+                      "PREFIX_checkpoint_alignment.txt and its statistics to\n"
+                      "PREFIX_checkpoint_stats.txt (default: none)"},
+    long_option_entry{"start", required_argument, code_start, "FILE",
+                      "start from the alignment in FILE (plain or .gz, as\n"
+                      "zelka writes it): it takes the place of the worst\n"
+                      "member of the first generation, so the search and the\n"
+                      "polish continue from it"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},
@@ -191,10 +206,13 @@ constexpr const char* full_help_head =
     "Required:\n"
     "  -G FILE        source network G: .gw, .sif, or an edge list for any other name\n"
     "  -H FILE        target network H, in the same formats\n"
-    "  -o PREFIX      prefix of the result file names\n"
+    "  -o PREFIX      prefix of the result file names; its folder must exist and be\n"
+    "                 writable (checked before anything is read)\n"
     "  -m MEASURE     edge measure to optimise: EC, ICS or S3\n"
-    "  -p SIZE        population size P: an integer > 0\n"
-    "  -n COUNT       number of generations n: an integer >= 0 (n = 0 needs -f 0)\n"
+    "  -p SIZE        population size P: an integer > 0 (with --quality it may be\n"
+    "                 left out: P = 50)\n"
+    "  -n COUNT       number of generations n: an integer >= 0 (n = 0 needs -f 0);\n"
+    "                 with --quality it may be left out: --time-limit bounds the run\n"
     "\n"
     "Options:\n"
     "  -e FRACTION    elite fraction, E = P x FRACTION rounded down: 0 to 1\n"
@@ -203,7 +221,8 @@ constexpr const char* full_help_head =
     "                 0 (none) to n (default 1)\n"
     "  -t COUNT       worker threads T: an integer > 0 (default 1)\n"
     "  -i FILE        initial population: a list of alignment files, one per line,\n"
-    "                 relative to the list's folder (default: a random start)\n"
+    "                 relative to the list's folder unless they start with /\n"
+    "                 (default: a random start)\n"
     "  -d FILE        node comparison file: triples for a .csv name, a dimensioned\n"
     "                 matrix otherwise (default: none)\n"
     "  -a ALPHA       weight of the edge measure against the node score: 0 to 1\n"
@@ -213,13 +232,15 @@ constexpr const char* full_help_head =
     "Every input file whose name ends in .gz is read gunzipped; the rest of the\n"
     "name chooses its format (human.sif.gz is SIF).\n"
     "\n"
-    "Long options (also --name=VALUE, and any unique abbreviation of the name):\n";
+    "Long options (also --name=VALUE, and any unique abbreviation of the name; an\n"
+    "unknown or ambiguous name, or a missing or bad value, ends the run at once):\n";
 
 constexpr const char* full_help_tail =
     "\n"
-    "Parsing stops at the first argument that is not an option, or after --. An\n"
-    "option given twice takes its last value. Exit status: 0 after a completed run,\n"
-    "1 otherwise.\n";
+    "Parsing stops at the first argument that is not an option, or after --; the\n"
+    "arguments from there on are ignored and named on standard error. An option\n"
+    "given twice takes its last value. Exit status: 0 after a completed run, 1\n"
+    "otherwise.\n";
 
 // Decimal integer conversion as atoi does it (leading white space, optional sign, digits up to the
 // first other character, 0 when there is no number). Values beyond the 32-bit range, for which
@@ -540,6 +561,14 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
       case code_summary_json:
         if (*optarg == '\0') return refuse_value(letter, optarg);
         config.output.summary_json = optarg;
+        break;
+      case code_checkpoint:
+        config.output.checkpoint = seconds_value(optarg);
+        if (!config.output.checkpoint) return refuse_value(letter, optarg);
+        break;
+      case code_start:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.population.start = optarg;
         break;
       case code_help:
         show_full_help(dialect);

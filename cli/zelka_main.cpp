@@ -7,6 +7,7 @@
 
 #include "cli/options.hpp"
 #include "common/error.hpp"
+#include "common/stop_request.hpp"
 #include "driver/params.hpp"
 #include "driver/run.hpp"
 
@@ -36,6 +37,10 @@ int zelka_main(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;
     run_config& config = std::get<run_config>(outcome);
     config.output.command_line = shell_command_line(argc, argv);
+    // The first SIGINT or SIGTERM stops the run with its best so far written out; a second ends
+    // the process at once (status 128 + signal). A stopped run that wrote its files ends with 0.
+    stop_signals_install();
+    config.watch.stop = &process_stop_request();
     zk_finalstr = driver_run(config).summary;
   } catch (const zk_exit& e) {
     return e.status;

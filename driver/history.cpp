@@ -11,7 +11,7 @@
 namespace zelka {
 
 history_file::history_file(std::string path, bool search_columns)
-    : path_(std::move(path)), file_(path_), search_columns_(search_columns) {
+    : path_(std::move(path)), file_(path_, write_mode::stream), search_columns_(search_columns) {
   if (!file_.is_open()) {
     zk_error("Couldn't open history file: %s", path_.c_str());
     zk_quit(1);

@@ -17,6 +17,7 @@
 #include "alignment/files.hpp"
 #include "alignment/scoring_context.hpp"
 #include "common/error.hpp"
+#include "common/stop_request.hpp"
 #include "common/text_output.hpp"
 #include "common/worker_pool.hpp"
 #include "driver/history.hpp"
@@ -27,6 +28,7 @@
 #include "network/readers.hpp"
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
+#include "population/migrant.hpp"
 #include "population/step.hpp"
 #include "search/polish.hpp"
 #include "similarity/carrier.hpp"
@@ -47,6 +49,66 @@ using run_poll = std::function<bool(run_phase, const history_row&)>;
 // Seconds between two progress lines or history rows of the polish: a few per second at most.
 constexpr double polish_report_interval = 0.5;
 
+// The checkpoints of --checkpoint: every `seconds`, the best alignment so far replaces
+// "<prefix>_checkpoint_alignment.txt" and then its statistics block "<prefix>_checkpoint_stats.txt",
+// each whole (the result files' writer). The alignment goes first, so that the statistics beside
+// it never describe a better alignment than the one a resumed run (--start) starts from.
+class checkpoint_writer {
+ public:
+  checkpoint_writer(const std::string& prefix, double seconds, double now)
+      : alignment_name_(prefix + "_checkpoint_alignment.txt"),
+        stats_name_(prefix + "_checkpoint_stats.txt"),
+        seconds_(seconds),
+        last_(now) {}
+
+  bool due(double elapsed) const { return elapsed - last_ >= seconds_; }
+
+  // Writes the checkpoint of best (scored) after `generation`. "Couldn't open checkpoint file: %s"
+  // and "Couldn't write checkpoint file: %s" (zk_error) end the run; the alignment reports as
+  // alignment_write does.
+  void write(int32_t generation, const alignment& best, double elapsed) {
+    last_ = elapsed;
+    alignment_write(best, alignment_name_);
+    switch (file_write_text(stats_name_, statistics_block(generation, best))) {
+      case write_status::not_opened:
+        zk_error("Couldn't open checkpoint file: %s", stats_name_.c_str());
+        zk_quit(1);
+      case write_status::not_written:
+        zk_error("Couldn't write checkpoint file: %s", stats_name_.c_str());
+        zk_quit(1);
+      case write_status::written:
+        break;
+    }
+  }
+
+ private:
+  std::string alignment_name_;
+  std::string stats_name_;
+  double seconds_;
+  double last_;
+};
+
+// The start of --start (a file, or a caller's permutation) in place of the worst member of the
+// ranked first generation, ranked among the others. A file is read with alignment_read, whose
+// messages end the run.
+void population_start_take_in(population& pop, const carrier& c, const population_config& members) {
+  std::vector<int32_t> values = members.start_permutation;
+  if (members.start) {
+    const alignment& first = *pop.alignments[0];
+    std::unique_ptr<alignment> start = alignment_calloc(*first.domain, *first.range);
+    alignment_read(*start, *members.start);
+    values = start->perm->values;
+  }
+  population_take_in(pop, c, values);
+}
+
+// "Stopped by SIGTERM ..." on standard error, when a stop request has stopped the run (signal 0:
+// a request without a signal of this process, such as another rank's).
+void print_stop_notice(int signal, const std::string& where, double elapsed) {
+  std::fprintf(stderr, "Stopped by %s %s (%.2f s after the start).\n",
+               signal != 0 ? stop_signal_name(signal) : "a stop request", where.c_str(), elapsed);
+}
+
 // The polish of the best alignment after `generation`: the parallel search on the run's pool with
 // the engine's measured settings, for the configured time or move budget, seeded with the run's
 // seed; progress lines and history rows at most every polish_report_interval seconds and one
@@ -57,14 +119,18 @@ constexpr double polish_report_interval = 0.5;
 void polish_run_best(alignment& best, const scoring_context& scoring, const search_config& search,
                      bool progress, history_file* history, worker_pool& pool, uint32_t seed,
                      int32_t generation, run_clock::time_point start, compute_aux_space& space,
-                     const run_poll& watch, bool& stopped, const run_hooks& run_hooks_given) {
+                     const run_poll& watch, bool& stopped, const run_hooks& run_hooks_given,
+                     const stop_request* stop, checkpoint_writer* checkpoint) {
   search_settings settings;
   std::atomic<bool> hook_stop{false};
   if (run_hooks_given.polish_epoch) {
     settings.stop = &hook_stop;
     settings.past_deadline = true;
+  } else if (stop != nullptr) {
+    settings.stop = &stop->flag();
   }
   settings.seed = seed;
+  if (search.quality_polish) settings.group_size = quality_group_size;
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
   } else {
@@ -91,6 +157,11 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
   hooks.epoch = [&](search_exchange& exchange) {
     const double elapsed = seconds_since(start);
     last = exchange.progress();
+    if (checkpoint != nullptr && checkpoint->due(elapsed)) {
+      scored.perm->values = exchange.best();
+      alignment_compute(scored, *scoring.settings, space);
+      checkpoint->write(generation, scored, elapsed);
+    }
     if (elapsed - reported < polish_report_interval) return;
     reported = elapsed;
     if (history) {
@@ -161,9 +232,12 @@ std::string seconds_text(double seconds) { return text_format("%g", seconds); }
 
 // The closing line of a --quality run: how its polish ended (a stop request, the move budget or the
 // time limit), after how much polishing and from which generation.
-void print_polish_closing_line(const search_config& search, bool stopped, double polish_seconds,
-                               int32_t generation) {
-  if (stopped) {
+void print_polish_closing_line(const search_config& search, bool stopped, int stop_signal,
+                               double polish_seconds, int32_t generation) {
+  if (stopped && stop_signal != 0) {
+    std::fprintf(stderr, "Polish ended by a stop request (%s) after %s, from generation %d.\n",
+                 stop_signal_name(stop_signal), progress_duration_text(polish_seconds).c_str(), generation);
+  } else if (stopped) {
     std::fprintf(stderr, "Polish ended by a stop request after %s, from generation %d.\n",
                  progress_duration_text(polish_seconds).c_str(), generation);
   } else if (search.polish_moves) {
@@ -174,7 +248,6 @@ void print_polish_closing_line(const search_config& search, bool stopped, double
                  seconds_text(search.polish.value_or(0.0)).c_str(), generation);
   }
 }
-
 
 // The parameter file of --params: the settings, the further settings that change the run, and
 // the record that repeats it.
@@ -281,7 +354,7 @@ run_result driver_run(const run_config& config) { return driver_run(config, run_
 
 run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
@@ -295,7 +368,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 
@@ -308,6 +381,9 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   const search_config& search = config.search;
   const output_config& output = config.output;
   const auto& poll = config.watch.poll;
+  // The stop request the driver applies itself: with hooks, the caller applies it.
+  const stop_request* stop =
+      config.watch.stop != nullptr && !hooks.after_generation && !hooks.polish_epoch ? config.watch.stop : nullptr;
 
   run_result result;
   result.seed = *search.seed;
@@ -337,6 +413,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   std::unique_ptr<population> pop =
       members.initial ? population_read(*scoring, size, members.elite, *members.initial, threads, &pool)
                       : population_random(*scoring, size, members.elite, threads, &pool);
+  if (members.start || !members.start_permutation.empty()) population_start_take_in(*pop, *c, members);
   population_local_search_enable(*pop, *c, search.local_search.value_or(0));
   const std::string measure_text = edge_measure_name(c->measure);
   const std::string& base = output.prefix;
@@ -352,9 +429,21 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   }
   if (output.save_population) population_folder_create(*output.save_population);
   if (hooks.ready) hooks.ready(*pop, *c, seconds_since(start));
-  // Without progress, history, budget or watch the loop below is the plain one: no clock is read.
-  const bool watched = output.progress || history || search.time_limit || poll;
+  std::optional<checkpoint_writer> checkpoint;
+  if (output.results && output.checkpoint) checkpoint.emplace(base, *output.checkpoint, seconds_since(start));
+  // Without progress, history, budget, watch or checkpoints the loop below is the plain one: no
+  // clock is read.
+  const bool watched = output.progress || history || search.time_limit || poll || checkpoint;
   const double loop_start = watched ? seconds_since(start) : 0.0;
+  // A stop requested before the generations (while reading): the first generation is the result.
+  const auto stop_now = [&](const char* where) {
+    if (stop == nullptr || !stop->requested()) return false;
+    result.stopped = true;
+    result.stop_signal = stop->signal();
+    if (output.results) print_stop_notice(result.stop_signal, where, seconds_since(start));
+    return true;
+  };
+  if (generations > 0) stop_now(text_format("after generation 0 of %d", generations).c_str());
 
   // Output after every period-th generation. The command line keeps 0 <= f <= n; a larger f
   // (period 0) is taken as output after every generation rather than a division by zero.
@@ -381,6 +470,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
       if (output.progress) print_progress(i, generations, elapsed, loop_start, search.time_limit, *pop);
       if (result.stopped) break;
+      if (checkpoint && checkpoint->due(elapsed)) checkpoint->write(i, *pop->alignments[0], elapsed);
       if (!hooks.after_generation && search.time_limit && elapsed > *search.time_limit) {
         // With the closing line of the polish, that line says how the run ended.
         if (output.results && i < generations && !(output.polish_closing_line && polishing))
@@ -389,15 +479,28 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
     }
     if (hook_ends) break;
+    if (stop_now(text_format("after generation %d of %d", i, generations).c_str())) break;
   }
+  if (hooks.stop_agreed && hooks.stop_agreed()) result.stopped = true;
   if (polishing && !result.stopped) {
     const double polish_start = seconds_since(start);
     polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
                     pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
-                    result.stopped, hooks);
-    if (output.results && output.polish_closing_line)
-      print_polish_closing_line(search, result.stopped, seconds_since(start) - polish_start,
+                    result.stopped, hooks, stop, checkpoint ? &*checkpoint : nullptr);
+    // A stop request that ended the polish: the driver's own, or one the ranks agreed on.
+    bool requested = false;
+    if (!result.stopped && stop != nullptr && stop->requested()) requested = true;
+    if (!result.stopped && hooks.stop_agreed && hooks.stop_agreed()) requested = true;
+    if (requested) {
+      result.stopped = true;
+      result.stop_signal = config.watch.stop != nullptr ? config.watch.stop->signal() : 0;
+    }
+    if (output.results && output.polish_closing_line) {
+      print_polish_closing_line(search, result.stopped, result.stop_signal, seconds_since(start) - polish_start,
                                 result.generations_run);
+    } else if (output.results && requested) {
+      print_stop_notice(result.stop_signal, "during the polish", seconds_since(start));
+    }
   }
   if (history) history->close();
 
@@ -405,7 +508,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
 
   if (output.results) write_final_results(*pop, output.prefix, *scoring, result);
 
-  result.best = alignment_measures_of(*pop->alignments[0]);
+  result.best = alignment_measures_with_lccs(*pop->alignments[0]);
   if (output.summary_json) write_summary(result.best, *output.summary_json);
 
   if (output.save_population) population_folder_write(*pop, *output.save_population);

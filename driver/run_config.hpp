@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/stop_request.hpp"
 #include "driver/history.hpp"      // history_row, what a watch is shown
 #include "similarity/carrier.hpp"  // edge_measure, the measure of the run's fitness
 #include "similarity/sparse_similarity.hpp"
@@ -37,6 +39,13 @@ struct population_config {
   float elite_fraction = 0.5f;         // -e: 0 .. 1, as given
   int32_t elite = 0;                   // E = trunc(float(P) * fraction), at most P (elite_count)
   std::optional<std::string> initial;  // -i: list of alignment files for the first generation
+  // --start: an alignment file (plain or .gz, as alignment_read reads it) that takes the place of
+  // the worst member of the ranked first generation (population_take_in), so that the search
+  // starts from it: it is the first member unless a member of the first generation is better.
+  std::optional<std::string> start;
+  // The same for a library caller, as a permutation of H's vertex numbers (|V(H)| entries); used
+  // when not empty and no start file is given.
+  std::vector<int32_t> start_permutation;
 };
 
 // The search: fitness, generations, threads, randomness, local improvement.
@@ -63,6 +72,10 @@ struct search_config {
   // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
   // so that its result depends only on the seed and T (implies a polish; wins over --polish).
   std::optional<int64_t> polish_moves;
+  // Set by --quality: the polish's annealers form restart groups of quality_group_size, each
+  // group restarting from its own best, so that more threads keep more basins alive (otherwise
+  // every worse annealer restarts from the one best alignment).
+  bool quality_polish = false;
 };
 
 // What the run writes besides its final files.
@@ -81,12 +94,20 @@ struct output_config {
   // one JSON object (alignment_measures_json, the values zelka-eval --json gives). "Couldn't open
   // summary file: %s" or "Couldn't write summary file: %s" (zk_error) end the run with status 1.
   std::optional<std::string> summary_json;
+  // --checkpoint: every this many seconds (> 0) during the generations and the polish, the best
+  // alignment so far is written to "<prefix>_checkpoint_alignment.txt" and its statistics block
+  // (generation: the last one run) to "<prefix>_checkpoint_stats.txt", each replacing the previous
+  // checkpoint whole. None: no checkpoints. Only with results.
+  std::optional<double> checkpoint;
   // For the parameter file: the version and the command line as typed (shell-quoted).
   std::string version;
   std::string command_line;
   // --quality: after the polish a closing line on standard error says how it ended (time limit,
   // move budget, stop request), in place of the generations' "Time limit reached" line.
   bool polish_closing_line = false;
+  // The caller has checked the output folders already (output_folders_check): the run does not
+  // check them again (zelka-mpi checks them before it names its seed).
+  bool folders_checked = false;
   // False for a library caller that takes run_result: no result files, no statistics blocks or
   // result lines on standard output and no time-limit notice (prefix and frequency are unused).
   bool results = true;
@@ -104,6 +125,14 @@ struct watch_config {
   // stops the run: no further generation, the polish ends within 1024 moves, and the final results
   // describe the best alignment reached (run_result::stopped is set).
   std::function<bool(run_phase, const history_row&)> poll;
+  // A stop request (zelka and zelka-mpi: process_stop_request(), set by the first SIGINT or
+  // SIGTERM), which must outlive the run. Once it is set, the run stops as if its time limit had
+  // been reached: no generation after the current one, the polish at its next check (within 1024
+  // moves per chain), and the final results describe the best alignment so far, scored afresh
+  // (run_result::stopped and stop_signal are set). With results, "Stopped by <signal> after
+  // generation <g> of <n> (<s> s after the start)." or "Stopped by <signal> during the polish (<s> s
+  // after the start)." goes to standard error. A caller with run_hooks applies it itself.
+  const stop_request* stop = nullptr;
 };
 
 // Everything one run needs. The defaults are those of the command line's options.
@@ -125,13 +154,14 @@ int32_t elite_count(int32_t size, float fraction);
 // search) from the best of the first generation, whose loop then stops after generation 1
 // (generations before the polish measured worse at the same wall time); without one, the
 // generations run as configured and the polish takes 30 seconds. Children of those generations get
-// 20 hill-climbing moves. A local search, polish or polish move budget already set in the
-// configuration wins.
+// 20 hill-climbing moves. The polish keeps restart groups (search_config::quality_polish). A local
+// search, polish or polish move budget already set in the configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 // The population of --quality when -p is not given.
 inline constexpr int32_t memetic_population = 50;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
+inline constexpr int32_t quality_group_size = 5;
 
 }  // namespace zelka

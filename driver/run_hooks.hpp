@@ -42,6 +42,9 @@ struct run_hooks {
   // wall-time budget ends only so (the search goes on past its budget at the end temperature
   // until the hook says so: search_settings::past_deadline), so that ranks can end it together.
   std::function<bool(polish_boundary& boundary)> polish_epoch;
+  // After the generations end, before the polish: true when the run is to stop there (no polish),
+  // as the ranks of zelka-mpi agree on a stop request.
+  std::function<bool()> stop_agreed;
   // After the last generation and the polish, before the final files. May change the ranked members.
   std::function<void(population& pop, const carrier& c, double elapsed)> before_final;
 };

@@ -17,7 +17,9 @@
 
 #include "cli/options.hpp"
 #include "common/error.hpp"
+#include "common/stop_request.hpp"
 #include "driver/history.hpp"
+#include "driver/output_folders.hpp"
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
@@ -31,6 +33,9 @@
 namespace zelka {
 
 namespace {
+
+// The share of the polish's budget for which the islands keep apart (polish_joined).
+constexpr double island_polish_apart = 0.8;
 
 // Thrown out of the run on a rank that passed its checks when another rank did not: the job ends
 // with status, and this rank has nothing to print.
@@ -60,6 +65,7 @@ class island {
       return after_generation(generation, pop, c, elapsed);
     };
     h.polish_epoch = [this](polish_boundary& b) { return polish_epoch(b); };
+    h.stop_agreed = [this] { return stop_agreed_; };
     h.before_final = [this](population& pop, const carrier& c, double elapsed) {
       before_final(pop, c, elapsed);
     };
@@ -89,12 +95,23 @@ class island {
     if (hold_ != nullptr) hold_->release(true);
     loop_start_ = elapsed;
     const meeting_outcome out = meet(0, pop, c, elapsed);
+    if (out.stop_requested)
+      agree_on_stop("after generation 0 of " + std::to_string(config_.search.generations), elapsed);
     plan(0, out);
   }
 
   bool after_generation(int32_t generation, population& pop, const carrier& c, double elapsed) {
-    if (generation < next_meeting_) return false;
+    if (stop_agreed_) return true;
+    // A rank asked to stop meets at once (the others join it at their next meeting, at once when
+    // they were asked too, as srun and mpirun pass a signal on to every rank).
+    if (generation < next_meeting_ && !stop_requested()) return false;
     const meeting_outcome out = meet(generation, pop, c, elapsed);
+    if (out.stop_requested) {
+      agree_on_stop("after generation " + std::to_string(generation) + " of " +
+                        std::to_string(config_.search.generations),
+                    elapsed);
+      return true;
+    }
     if (out.stop) {
       // A --quality run names how it ended after its polish instead.
       if (world_.rank == 0 && generation < config_.search.generations && !config_.output.polish_closing_line)
@@ -114,9 +131,9 @@ class island {
   // the first meeting where some rank has used its budget, and the next meeting is planned no
   // later than the epoch at which the slowest rank's mean epoch reaches the budget of the rank
   // furthest along. A rank never ends its polish on its own, so every rank makes the same meetings.
-  // At a meeting the island takes in the global best when it is better than its own (the chain
-  // with the lowest current fitness continues from it and the restart scheme steers the worse
-  // chains to it); rank 0 writes the meeting's history row and, with progress lines, a line.
+  // At a meeting past the first island_polish_apart of the budget the island takes in the global
+  // best when it is better than its own (the chain with the lowest current fitness continues from
+  // it and the restart scheme steers the worse chains of its group to it); rank 0 writes the meeting's history row and, with progress lines, a line.
   bool polish_epoch(polish_boundary& b) {
     const search_progress& progress = b.exchange.progress();
     const bool by_time = b.settings.moves <= 0;
@@ -129,17 +146,25 @@ class island {
       next_polish_meeting_ = period;
       if (by_time) next_polish_meeting_ = epochs_within(b.settings.seconds, epoch_seconds, period);
     }
-    if (progress.epoch < next_polish_meeting_) return false;
+    if (progress.epoch < next_polish_meeting_ && !stop_requested()) return false;
     std::vector<int32_t> perm = b.exchange.best();
     const float own = b.exchange.best_fitness();
     meeting_offer offer;
     offer.fitness = own;
     offer.wants_stop = by_time && progress.elapsed >= b.settings.seconds;
+    offer.stop_requested = stop_requested();
     offer.elapsed = progress.elapsed;
     offer.seconds_per_generation = progress.epoch > 0 ? progress.elapsed / progress.epoch : 0.0;
     offer.mean_score = progress.mean_fitness;
     const meeting_outcome out = island_meet(offer, perm, cost_);
-    if (out.winner != world_.rank && out.fitness > own) b.exchange.inject(perm);
+    if (out.winner != world_.rank && out.fitness > own && polish_joined(b)) b.exchange.inject(perm);
+    if (out.final_meeting) {
+      // Another rank's last meeting, met early by a rank asked to stop: it is this rank's last too,
+      // and its winner goes into the final files.
+      final_met_ = true;
+      final_take_in_ = out.winner != world_.rank && out.fitness > own;
+      if (final_take_in_) final_perm_ = perm;
+    }
     if (world_.rank == 0) {
       if (history_) {
         history_row row = history_row_of(b.generation, b.elapsed, b.score(b.exchange.best()), out.mean_score);
@@ -151,6 +176,11 @@ class island {
                      cost_.meetings, progress.epoch, progress_duration_text(b.elapsed).c_str(),
                      static_cast<double>(out.fitness), out.winner);
     }
+    if (out.stop_requested) {
+      // The driver names the stop after the polish (rank 0), in its closing line with --quality.
+      stop_agreed_ = true;
+      return true;
+    }
     if (out.stop) return true;
     int32_t step = period;
     if (by_time) {
@@ -159,6 +189,19 @@ class island {
     }
     next_polish_meeting_ = progress.epoch + step;
     return false;
+  }
+
+  // Whether the islands' polishes have reached the share of their budget from which an island
+  // takes in the best of all: before it every island anneals in basins of its own (the meetings
+  // only compare), so that R islands search R times the basins of one; after it the best basin
+  // gets every island's chains. By epochs with a move budget, so that a seeded job repeats.
+  static bool polish_joined(const polish_boundary& b) {
+    const search_settings& s = b.settings;
+    const search_progress& progress = b.exchange.progress();
+    if (s.moves > 0)
+      return static_cast<double>(progress.epoch) * static_cast<double>(s.epoch_moves) >=
+             island_polish_apart * static_cast<double>(s.moves);
+    return progress.elapsed >= island_polish_apart * s.seconds;
   }
 
   // Epochs of `per` seconds that cover `seconds`: at least 1, at most period.
@@ -174,13 +217,20 @@ class island {
     const double own_best = static_cast<double>(pop.alignments[0]->score);
     if (history_) history_->close();
     history_.reset();
-    std::vector<int32_t> perm = pop.alignments[0]->perm->values;
-    meeting_offer offer;
-    offer.fitness = pop.alignments[0]->score;
-    offer.wants_stop = true;
-    offer.elapsed = elapsed;
-    const meeting_outcome out = island_meet(offer, perm, cost_);
-    if (out.winner != world_.rank) population_take_in(pop, c, perm);
+    if (final_met_) {
+      // The last meeting has been held already (a stop request met another rank's last meeting).
+      if (final_take_in_) population_take_in(pop, c, final_perm_);
+    } else {
+      std::vector<int32_t> perm = pop.alignments[0]->perm->values;
+      meeting_offer offer;
+      offer.fitness = pop.alignments[0]->score;
+      offer.wants_stop = true;
+      offer.stop_requested = stop_requested();
+      offer.final_meeting = true;
+      offer.elapsed = elapsed;
+      const meeting_outcome out = island_meet(offer, perm, cost_);
+      if (out.winner != world_.rank) population_take_in(pop, c, perm);
+    }
     const std::vector<double> islands =
         island_gather({own_best, cost_.reduce_seconds, cost_.broadcast_seconds, elapsed});
     if (world_.rank != 0) return;
@@ -205,11 +255,14 @@ class island {
     offer.fitness = best.score;
     offer.wants_stop =
         island_wants_stop(generation, config_.search.generations, config_.search.time_limit, elapsed);
+    offer.stop_requested = stop_requested();
     offer.elapsed = elapsed;
     offer.seconds_per_generation = generation > 0 ? (elapsed - loop_start_) / generation : 0.0;
     offer.mean_score = population_mean_score(pop);
     const meeting_outcome out = island_meet(offer, perm, cost_);
     if (out.winner != world_.rank) population_take_in(pop, c, perm);
+    // Another rank's last meeting, met early by a rank asked to stop: this rank's last too.
+    if (out.final_meeting) final_met_ = true;
     if (world_.rank == 0) {
       if (history_) {
         history_row row = history_row_of(generation, elapsed, pop);
@@ -222,6 +275,20 @@ class island {
                      static_cast<double>(out.fitness), out.winner);
     }
     return out;
+  }
+
+  // A rank's stop request (its first SIGINT or SIGTERM) goes to the next meeting; a stop that some
+  // rank requested ends the generations and the polish on every rank at that meeting, and rank 0
+  // writes the final files of the best over all islands (before_final).
+  bool stop_requested() const { return config_.watch.stop != nullptr && config_.watch.stop->requested(); }
+
+  void agree_on_stop(const std::string& where, double elapsed) {
+    stop_agreed_ = true;
+    if (world_.rank != 0) return;
+    const int signal = config_.watch.stop != nullptr ? config_.watch.stop->signal() : 0;
+    std::fprintf(stderr, "Stopped by %s %s (%.2f s after the start).\n",
+                 signal != 0 ? stop_signal_name(signal) : "a stop request on another rank", where.c_str(),
+                 elapsed);
   }
 
   void plan(int32_t generation, const meeting_outcome& out) {
@@ -237,6 +304,10 @@ class island {
   int32_t period_ = 0;
   int32_t next_meeting_ = 0;
   int32_t next_polish_meeting_ = 0;  // the epoch of the polish's next meeting (0: none planned yet)
+  bool stop_agreed_ = false;         // the ranks agreed at a meeting to stop on a stop request
+  bool final_met_ = false;           // this rank's last meeting is behind it
+  bool final_take_in_ = false;       // ... and its winner, final_perm_, is still to be taken in
+  std::vector<int32_t> final_perm_;
   double loop_start_ = 0.0;
   migration_cost cost_;
   std::optional<history_file> history_;
@@ -329,10 +400,18 @@ int island_main(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&outcome)) return stop_before_vote(w, hold, *status);
     run_config config = std::get<run_config>(outcome);
     config.output.command_line = shell_command_line(argc, argv);
+    // Every rank checks the folders before anything else, so that a missing one is said once (by
+    // the lowest failing rank) and before the seed line.
+    output_folders_check(config);
+    config.output.folders_checked = true;
     // One seed for the job, as zelka reads the clock once and names the seed it took.
     const uint32_t job_seed = config.search.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
     if (!config.search.seed && w.rank == 0) std::fprintf(stderr, "Seed: %u\n", job_seed);
     config.search.seed = island_seed(job_seed, w.rank);
+    // The first SIGINT or SIGTERM (as srun and mpirun pass them on to every rank) stops the job
+    // at the ranks' next meeting; a second ends the rank at once with 128 + signal.
+    stop_signals_install();
+    config.watch.stop = &process_stop_request();
 
     island me(w, config, options.rule, hold ? &*hold : nullptr, &voted);
     // The driver writes the periodic files, progress lines, the run record and the summary on rank
@@ -346,6 +425,7 @@ int island_main(int argc, char** argv) {
       local.output.save_population.reset();
       local.output.params.reset();
       local.output.summary_json.reset();
+      local.output.checkpoint.reset();
     }
     driver_run(local, me.hooks());
   } catch (const island_stop& stop) {

@@ -20,7 +20,7 @@ struct packed_offer {
   float fitness;
   int32_t rank;
   int32_t stop;
-  int32_t unused;
+  int32_t requests;  // bit 0: a stop was requested; bit 1: a rank's last meeting
   double elapsed;
   double seconds_per_generation;
   double mean_sum;
@@ -28,7 +28,7 @@ struct packed_offer {
 static_assert(std::is_trivially_copyable_v<packed_offer>);
 
 // The reduction of two offers: the better fitness (the lower rank among equals), the larger times,
-// either stop, the sum of the means. Commutative and, but for the sum, associative.
+// either stop (and stop request), the sum of the means. Commutative and, but for the sum, associative.
 void meeting_combine(void* in, void* inout, int* length, MPI_Datatype*) {
   const auto* a = static_cast<const packed_offer*>(in);
   auto* b = static_cast<packed_offer*>(inout);
@@ -38,6 +38,7 @@ void meeting_combine(void* in, void* inout, int* length, MPI_Datatype*) {
       b[k].rank = a[k].rank;
     }
     b[k].stop = b[k].stop | a[k].stop;
+    b[k].requests = b[k].requests | a[k].requests;
     b[k].elapsed = std::max(a[k].elapsed, b[k].elapsed);
     b[k].seconds_per_generation = std::max(a[k].seconds_per_generation, b[k].seconds_per_generation);
     b[k].mean_sum += a[k].mean_sum;
@@ -121,6 +122,7 @@ meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& pe
   mine.fitness = std::isnan(offer.fitness) ? -std::numeric_limits<float>::infinity() : offer.fitness;
   mine.rank = w.rank;
   mine.stop = offer.wants_stop ? 1 : 0;
+  mine.requests = (offer.stop_requested ? 1 : 0) | (offer.final_meeting ? 2 : 0);
   mine.elapsed = offer.elapsed;
   mine.seconds_per_generation = offer.seconds_per_generation;
   mine.mean_sum = offer.mean_score;
@@ -142,6 +144,8 @@ meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& pe
   outcome.winner = agreed.rank;
   outcome.fitness = agreed.fitness;
   outcome.stop = agreed.stop != 0;
+  outcome.stop_requested = (agreed.requests & 1) != 0;
+  outcome.final_meeting = (agreed.requests & 2) != 0;
   outcome.elapsed = agreed.elapsed;
   outcome.seconds_per_generation = agreed.seconds_per_generation;
   outcome.mean_score = agreed.mean_sum / static_cast<double>(w.size);

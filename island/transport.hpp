@@ -50,6 +50,8 @@ vote_outcome island_vote(bool stopping, int status, const island_shape& shape);
 struct meeting_offer {
   float fitness = 0.0f;                 // its best fitness (a NaN counts as the lowest)
   bool wants_stop = false;              // it would end the generations here
+  bool stop_requested = false;          // it was asked to stop (its first SIGINT or SIGTERM)
+  bool final_meeting = false;           // this is its last meeting, before its final files
   double elapsed = 0.0;                 // its seconds since its start
   double seconds_per_generation = 0.0;  // its mean time per generation so far (0: none yet)
   double mean_score = 0.0;              // the mean fitness of its ranked members
@@ -61,6 +63,8 @@ struct meeting_outcome {
   int winner = 0;                       // the rank of the best fitness; the lowest rank among equals
   float fitness = 0.0f;                 // that fitness (-infinity when every rank offered a NaN)
   bool stop = false;                    // some rank wants to stop
+  bool stop_requested = false;          // some rank was asked to stop: every rank stops here
+  bool final_meeting = false;           // it was some rank's last meeting
   double elapsed = 0.0;                 // the slowest rank's seconds since its start
   double seconds_per_generation = 0.0;  // the slowest rank's time per generation
   double mean_score = 0.0;              // the mean of the ranks' mean_score

@@ -297,7 +297,7 @@ TEST(LongOptions, ThatCannotBeTakenEndTheRunWithOneLineNamingThem) {
       {valid({"--bogus"}), "Unknown option: --bogus (zelka --help lists the options)\n"},
       {valid({"--s"}),
        "Ambiguous option: --s could be --seed, --save-population, --skip-header, --similarity, "
-       "--similarity-scale, --summary-json\n"},
+       "--similarity-scale, --summary-json, --start\n"},
       {valid({"--pol", "3"}), "Ambiguous option: --pol could be --polish, --polish-moves\n"},
       // Where it stands: a later -h is not reached, an earlier one is.
       {{"--bogus", "-h"}, "Unknown option: --bogus (zelka --help lists the options)\n"},

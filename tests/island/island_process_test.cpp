@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -284,9 +287,22 @@ TEST_F(IslandJob, SeededJobMeetsDuringAPolishWithAMoveBudgetAndRepeatsByteForByt
   EXPECT_GE(final_score, *std::max_element(bests.begin(), bests.end()));
 
   // The header, five rows of the generations, four of the polish (generation 4), the best never
-  // falling.
+  // falling; in zelka's columns for the same options, with the phase of each row.
   const std::vector<std::string> rows = lines_of(history);
   ASSERT_EQ(rows.size(), 1u + 5u + 4u) << history;
+  const zt::process_result single =
+      zt::run_zelka({"-G", "g.txt", "-H", "h.sif", "-o", "one", "-m", "S3", "-p", "12", "-n", "4", "-t", "2",
+                     "--seed", "5", "--polish-moves", "6000000", "--history", "one.tsv"},
+                    dir / "a");
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(rows[0], lines_of(zt::read_file(dir / "a" / "one.tsv"))[0]);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    std::vector<std::string> fields;
+    std::istringstream row(rows[k]);
+    for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 13u) << rows[k];
+    EXPECT_EQ(fields[8], k <= 5 ? "ga" : "polish") << rows[k];
+  }
   double last = -1.0;
   for (std::size_t k = 1; k < rows.size(); ++k) {
     std::istringstream row(rows[k]);
@@ -369,6 +385,93 @@ TEST_F(IslandJob, ARankKilledBySignalEndsTheJobAfterRankZeroWroteEveryPeriodicFi
   EXPECT_GE(count_of(stats, "\nnode_correctness "), periodic.size());
   EXPECT_FALSE(fs::exists(dir / "out_final_stats.txt"));
 }
+
+// The processes whose parent is pid.
+std::vector<int> children_of(int pid) {
+  std::vector<int> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    if (rest >> state >> parent && parent == pid) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+struct signalled_job {
+  const char* what;
+  std::vector<std::string> extra;
+  const char* ready_file;  // rank 0 has written it: the job is in the phase to stop
+  const char* expected;    // rank 0's stop line, as a regular expression
+};
+
+void PrintTo(const signalled_job& j, std::ostream* os) { *os << j.what; }
+
+class IslandSignal : public IslandJob, public testing::WithParamInterface<signalled_job> {};
+
+// SIGTERM to every rank, as srun delivers it: the ranks stop together at once (their planned
+// meetings are 30 s apart), rank 0 writes whole final files that agree with zelka-eval, every rank
+// ends with 0, and no temporary is left.
+TEST_P(IslandSignal, SigtermToEveryRankStopsTheJobWithRankZerosFinalFiles) {
+  const signalled_job& j = GetParam();
+  std::vector<std::string> args = {"-k", "5", "60", mpirun};
+  for (const std::string& flag : mpirun_flags()) args.push_back(flag);
+  args.insert(args.end(), {"-np", "3", zelka_mpi});
+  for (const std::string& a : pair_job(j.extra)) args.push_back(a);
+  for (const char* a : {"--seed", "4", "--migrate", "30", "--history", "h.tsv", "--checkpoint", "0.1"})
+    args.push_back(a);
+  zt::running_program job(timeout_program, args, dir.path());
+  std::vector<int> ranks;
+  ASSERT_TRUE(job.wait_until([&] {
+    // The history's row of meeting 0 is written after the vote, the checkpoint in the polish.
+    const std::string ready = fs::exists(dir / j.ready_file) ? zt::read_file(dir / j.ready_file) : "";
+    if (std::count(ready.begin(), ready.end(), '\n') < 2) return false;
+    ranks.clear();
+    for (int launcher : children_of(job.pid()))
+      for (int rank : children_of(launcher)) ranks.push_back(rank);
+    return ranks.size() == 3;
+  }));
+  for (int rank : ranks) kill(rank, SIGTERM);
+  const zt::process_result r = job.finish();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(j.expected))) << r.err;
+  EXPECT_EQ(count_of(r.out, "Final alignment saved to out_final_alignment.txt\n"), 1u) << r.out;
+  const zt::process_result eval = zt::run_program(
+      ZELKA_EVAL_BINARY, {"-G", "g.txt", "-H", "h.sif", "-A", "out_final_alignment.txt"}, dir.path());
+  ASSERT_EQ(eval.status, 0) << eval.err;
+  const auto measured = values_of(eval.out);
+  const auto stats = values_of(zt::read_file(dir / "out_final_stats.txt"));
+  EXPECT_EQ(measured.at("EC"), stats.at("EC_score"));
+  EXPECT_EQ(measured.at("S3"), stats.at("S3_score"));
+  EXPECT_EQ(measured.at("node_correctness"), stats.at("node_correctness"));
+  EXPECT_EQ(lines_of(zt::read_file(dir / "out_final_alignment.txt")).size(), 30u);
+  for (const auto& [name, text] : files_of(dir.path())) EXPECT_NE(name[0], '.') << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, IslandSignal,
+    testing::Values(signalled_job{"during the generations",
+                                  {"-n", "2000000000", "-f", "0"},
+                                  "h.tsv",
+                                  "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9.]+ s after "
+                                  "the start\\)\\.\n$"},
+                    signalled_job{"during the polish",
+                                  {"-n", "5", "--quality", "--time-limit", "60"},
+                                  "out_checkpoint_stats.txt",
+                                  "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation "
+                                  "1\\.\n$"}),
+    [](const testing::TestParamInfo<signalled_job>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
+      return name;
+    });
 
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.what; }
 
@@ -473,7 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             1,
             "err",
-            "Couldn't open history file: no/such/folder/h.tsv\n"},
+            "Can't write the output of --history no/such/folder/h.tsv: folder 'no/such/folder' does not "
+            "exist\n"},
         // Found before anything is read, so the job ends at once with the one line, not an abort.
         failure_case{"the output folder is missing",
                      3,

@@ -105,6 +105,20 @@ def test_the_result_measures_are_those_evaluate_gives_its_mapping(example_networ
     assert result.measures["S3"] == result.s3
 
 
+def test_a_search_started_from_a_mapping_continues_from_it(example_networks):
+    G, H = example_networks
+    first = zelka.align(G, H, seconds=600, threads=2, seed=3, preset="ga", population=30, generations=20)
+    # No generation: the result is the start, which ranks first in the first generation.
+    same = zelka.align(G, H, seconds=600, threads=2, seed=4, preset="ga", population=30, generations=0,
+                       start=first.mapping)
+    assert same.mapping == first.mapping
+    assert same.history[0].best_score == first.score
+    # A polish from it ends no lower.
+    polished = zelka.align(G, H, seconds=0.5, threads=2, seed=5, start=first.mapping)
+    assert polished.history[0].best_score == first.score
+    assert polished.score >= first.score
+
+
 def test_searches_on_two_python_threads_give_what_each_gives_alone(example_networks):
     G, H = example_networks
     settings = [dict(seed=21, threads=2), dict(seed=22, threads=1, measure="EC")]

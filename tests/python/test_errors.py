@@ -185,6 +185,13 @@ def test_a_bad_mapping_raises_value_error(small_pair, mapping, words):
         zelka.evaluate(G, H, mapping)
 
 
+def test_a_bad_start_mapping_raises_value_error(small_pair):
+    _, _, G, H = small_pair
+    mapping = {k: v for k, v in identity_like().items() if k != "g1"}
+    with pytest.raises(ValueError, match="Source network vertex without an image in mapping: g1"):
+        zelka.align(G, H, seconds=1, start=mapping)
+
+
 def test_failures_leave_the_interpreter_running(tmp_path):
     # A child interpreter meets every kind of failure in turn and still prints at the end.
     script = f"""

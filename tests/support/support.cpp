@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "common/error.hpp"
 
@@ -202,6 +205,77 @@ process_result run_zelka(const std::vector<std::string>& args, const std::filesy
   const std::string rest = without_seed_line(r.err);
   r.seed_line = r.err.substr(0, r.err.size() - rest.size());
   r.err = rest;
+  return r;
+}
+
+running_program::running_program(const std::string& program, const std::vector<std::string>& args,
+                                 const std::filesystem::path& cwd) {
+  char out_name[] = "/tmp/zelka-out-XXXXXX";
+  char err_name[] = "/tmp/zelka-err-XXXXXX";
+  const int out_fd = mkstemp(out_name);
+  const int err_fd = mkstemp(err_name);
+  if (out_fd < 0 || err_fd < 0) throw std::runtime_error("mkstemp failed");
+  out_name_ = out_name;
+  err_name_ = err_name;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    const int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0) dup2(null_fd, 0);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_fd);
+  close(err_fd);
+}
+
+running_program::~running_program() {
+  if (!reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &wstatus_, 0);
+  }
+  std::remove(out_name_.c_str());
+  std::remove(err_name_.c_str());
+}
+
+void running_program::signal(int sig) const {
+  if (!reaped_) kill(pid_, sig);
+}
+
+bool running_program::ended() {
+  if (reaped_) return true;
+  if (waitpid(pid_, &wstatus_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+bool running_program::wait_until(const std::function<bool()>& ready, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    if (ended()) return ready();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+process_result running_program::finish(double seconds) {
+  if (!wait_until([] { return false; }, seconds) && !ended()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &wstatus_, 0);
+    reaped_ = true;
+  }
+  process_result r;
+  r.status = WIFEXITED(wstatus_) ? WEXITSTATUS(wstatus_) : 128 + WTERMSIG(wstatus_);
+  r.out = read_file(out_name_);
+  r.err = read_file(err_name_);
   return r;
 }
 

@@ -78,4 +78,37 @@ std::string without_seed_line(const std::string& err, const std::string& eol = "
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& cwd);
 
+// A program started in folder cwd and left running (standard input /dev/null, standard output and
+// error into files of its own), for tests that signal a run while it works. The destructor kills
+// (SIGKILL) and reaps a program still running.
+class running_program {
+ public:
+  running_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& cwd);
+  ~running_program();
+  running_program(const running_program&) = delete;
+  running_program& operator=(const running_program&) = delete;
+
+  int pid() const { return pid_; }
+  void signal(int sig) const;
+  // Polls ready every 5 ms until it holds (true), the program has ended or `seconds` have passed.
+  bool wait_until(const std::function<bool()>& ready, double seconds = 60.0);
+  // Waits for the end (SIGKILL after `seconds`): the exit status, or 128 + the signal that ended it.
+  process_result finish(double seconds = 60.0);
+
+ private:
+  bool ended();  // reaps without waiting
+  int pid_ = -1;
+  int wstatus_ = 0;
+  bool reaped_ = false;
+  std::string out_name_;
+  std::string err_name_;
+};
+
+// A running zelka.
+inline std::unique_ptr<running_program> start_zelka(const std::vector<std::string>& args,
+                                                    const std::filesystem::path& cwd) {
+  return std::make_unique<running_program>(ZELKA_BINARY, args, cwd);
+}
+
 }  // namespace zt
