@@ -4,8 +4,9 @@ man page and in an option table of its page under doc/ (and in the usage line wh
 programs under SEE ALSO; every relative link of README.md and doc/*.md leads to a file and a
 heading that exist.
 
-    docs_check.py SOURCE_DIR ZELKA ZELKA_EVAL [ZELKA_MPI]
-Prints each fault and ends with status 1 when there is one."""
+    docs_check.py SOURCE_DIR NAME=PROGRAM...
+with NAME zelka (required), zelka-eval, zelka-mpi or zelka-go-table. Prints each fault and ends
+with status 1 when there is one."""
 
 import pathlib
 import re
@@ -82,14 +83,18 @@ def link_faults(source):
     return faults
 
 
-def main(source, zelka, zelka_eval, zelka_mpi=None):
+# The page under doc/ whose option tables list each program's options.
+PAGES = {"zelka": "options.md", "zelka-eval": "evaluation.md", "zelka-mpi": "cluster.md",
+         "zelka-go-table": "evaluation.md"}
+
+
+def main(source, *named):
     source = pathlib.Path(source)
     doc = source / "doc"
     faults = []
-    programs = {"zelka": (zelka, doc / "options.md"), "zelka-eval": (zelka_eval, doc / "evaluation.md")}
-    if zelka_mpi:
-        programs["zelka-mpi"] = (zelka_mpi, doc / "cluster.md")
-    zelka_options = set(listed_options(help_of(zelka)))
+    given = dict(item.split("=", 1) for item in named)
+    programs = {name: (path, doc / PAGES[name]) for name, path in given.items()}
+    zelka_options = set(listed_options(help_of(given["zelka"])))
     for name, (program, page) in programs.items():
         text = help_of(program)
         options = listed_options(text)
@@ -113,7 +118,7 @@ def main(source, zelka, zelka_eval, zelka_mpi=None):
         if not th or f'"zelka {version}"' not in th.group(0):
             faults.append(f"doc/{name}.1: the .TH line does not carry the version {version}")
         see_also = man.split(".SH SEE ALSO", 1)[-1] if ".SH SEE ALSO" in man else ""
-        for other in ("zelka", "zelka-eval", "zelka-mpi"):
+        for other in programs:
             if other != name and not re.search(rf"^\.BR {re.escape(other)} \(1\)", see_also, re.M):
                 faults.append(f"doc/{name}.1: SEE ALSO does not name {other}(1)")
     faults += link_faults(source)
