@@ -26,6 +26,7 @@ namespace {
 constexpr const char* usage_text =
     "Usage: zelka-go-table -G SOURCE -H TARGET --go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]\n"
     "                      [--max-term-proteins N] [--skip-header]\n"
+    "       zelka-go-table -h | --help | --version\n"
     "\n"
     "Writes a node similarity table of GO annotations on standard output: one\n"
     "\"source_name<TAB>target_name<TAB>score\" line for every pair of a source and a target protein\n"

@@ -249,7 +249,6 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
   }
 }
 
-
 // The parameter file of --params: the settings, the further settings that change the run, and
 // the record that repeats it.
 void write_run_record(const run_config& config, uint32_t seed) {
@@ -355,7 +354,7 @@ run_result driver_run(const run_config& config) { return driver_run(config, run_
 
 run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
@@ -369,7 +368,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 

@@ -353,7 +353,9 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
     EXPECT_EQ(r.status, 0) << flag;
     EXPECT_TRUE(r.out.starts_with(
         "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
-        "                  [--truth FILE] [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--json]\n"))
+        "                  [--similarity-scale MODE] [--truth FILE]\n"
+        "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+        "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
   }
