@@ -435,15 +435,18 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   // clock is read.
   const bool watched = output.progress || history || search.time_limit || poll || checkpoint;
   const double loop_start = watched ? seconds_since(start) : 0.0;
-  // A stop requested before the generations (while reading): the first generation is the result.
-  const auto stop_now = [&](const char* where) {
+  // A stop request ends the generations after generation `done` (0: before the first, for a stop
+  // requested while the networks were read): true, with the notice, once one has been made.
+  const auto stop_now = [&](int32_t done) {
     if (stop == nullptr || !stop->requested()) return false;
     result.stopped = true;
     result.stop_signal = stop->signal();
-    if (output.results) print_stop_notice(result.stop_signal, where, seconds_since(start));
+    if (output.results)
+      print_stop_notice(result.stop_signal, text_format("after generation %d of %d", done, generations),
+                        seconds_since(start));
     return true;
   };
-  if (generations > 0) stop_now(text_format("after generation 0 of %d", generations).c_str());
+  if (generations > 0) stop_now(0);
 
   // Output after every period-th generation. The command line keeps 0 <= f <= n; a larger f
   // (period 0) is taken as output after every generation rather than a division by zero.
@@ -479,7 +482,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
     }
     if (hook_ends) break;
-    if (stop_now(text_format("after generation %d of %d", i, generations).c_str())) break;
+    if (stop_now(i)) break;
   }
   if (hooks.stop_agreed && hooks.stop_agreed()) result.stopped = true;
   if (polishing && !result.stopped) {
