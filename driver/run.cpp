@@ -248,7 +248,6 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
   }
 }
 
-
 // The parameter file of --params: the settings, the further settings that change the run, and
 // the record that repeats it.
 void write_run_record(const run_config& config, uint32_t seed) {
@@ -382,8 +381,9 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   const output_config& output = config.output;
   const auto& poll = config.watch.poll;
   // The stop request the driver applies itself: with hooks, the caller applies it.
-  const stop_request* stop =
-      config.watch.stop != nullptr && !hooks.after_generation && !hooks.polish_epoch ? config.watch.stop : nullptr;
+  const stop_request* stop = config.watch.stop != nullptr && !hooks.after_generation && !hooks.polish_epoch
+                                 ? config.watch.stop
+                                 : nullptr;
 
   run_result result;
   result.seed = *search.seed;
@@ -499,8 +499,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       result.stop_signal = config.watch.stop != nullptr ? config.watch.stop->signal() : 0;
     }
     if (output.results && output.polish_closing_line) {
-      print_polish_closing_line(search, result.stopped, result.stop_signal, seconds_since(start) - polish_start,
-                                result.generations_run);
+      print_polish_closing_line(search, result.stopped, result.stop_signal,
+                                seconds_since(start) - polish_start, result.generations_run);
     } else if (output.results && requested) {
       print_stop_notice(result.stop_signal, "during the polish", seconds_since(start));
     }
