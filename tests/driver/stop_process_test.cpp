@@ -65,20 +65,38 @@ bool has_polish_row(const fs::path& history) {
   return false;
 }
 
+// The lines of text; false when it does not end with a line break (a file cut short).
+bool whole_lines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return !text.empty() && text.back() == '\n';
+}
+
 // Whole files: an alignment file of the example pair (one "G H" line per source vertex), and a
 // statistics file of whole blocks (seven key/value lines and an empty line each).
 bool whole_alignment(const std::string& text) {
-  static const std::regex line("[^ \n]+ [^ \n]+\n");
-  int lines = 0;
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) ++lines;
-  return lines == source_vertices && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) ==
-                                         static_cast<std::size_t>(source_vertices);
+  std::vector<std::string> lines;
+  if (!whole_lines(text, lines) || lines.size() != static_cast<std::size_t>(source_vertices)) return false;
+  for (const std::string& line : lines) {
+    const std::size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || space + 1 == line.size() ||
+        line.find(' ', space + 1) != std::string::npos)
+      return false;
+  }
+  return true;
 }
 bool whole_blocks(const std::string& text) {
-  static const std::regex block(
-      "(generation -?[0-9]+\nscore [^\n]+\nnode_score [^\n]+\nEC_score [^\n]+\nICS_score [^\n]+\n"
-      "S3_score [^\n]+\nnode_correctness [^\n]+\n\n)*");
-  return std::regex_match(text, block);
+  static const char* const keys[] = {"generation ", "score ",    "node_score ",       "EC_score ",
+                                     "ICS_score ",  "S3_score ", "node_correctness ", ""};
+  std::vector<std::string> lines;
+  if (!whole_lines(text, lines) || lines.size() % 8 != 0) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string key = keys[k % 8];
+    if (key.empty() ? !lines[k].empty() : lines[k].rfind(key, 0) != 0 || lines[k].size() == key.size())
+      return false;
+  }
+  return true;
 }
 
 // Every result file in dir is whole; the names of the files that are not.
@@ -91,7 +109,7 @@ std::vector<std::string> torn_files(const fs::path& dir, const std::string& pref
     const bool stats = name.size() > 10 && name.compare(name.size() - 10, 10, "_stats.txt") == 0;
     const bool subgraph = name == prefix + "_final_visualize.sif";
     bool whole = whole_alignment(text);
-    if (stats) whole = !text.empty() && whole_blocks(text);
+    if (stats) whole = whole_blocks(text);
     if (subgraph) whole = text.empty() || text.back() == '\n';
     if (!whole) torn.push_back(name);
   }
