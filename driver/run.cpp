@@ -288,6 +288,8 @@ void write_run_record(const run_config& config, uint32_t seed) {
   if (output.history) record.settings.emplace_back("history", *output.history);
   if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
   if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
+  if (output.checkpoint) record.settings.emplace_back("checkpoint", seconds_text(*output.checkpoint));
+  if (config.population.start) record.settings.emplace_back("start", *config.population.start);
   record.version = output.version;
   record.seed = seed;
   record.command_line = output.command_line;

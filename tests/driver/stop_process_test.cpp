@@ -362,3 +362,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+TEST(RunRecord, NamesTheCheckpointAndTheStartWhenGiven) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const zt::process_result r = zt::run_zelka({"-G", "net.sif", "-H", "big.sif", "-o", "out", "-m", "EC", "-p",
+                                              "1", "-n", "1", "--checkpoint", "2.5", "--start", "id.txt",
+                                              "--params", "p.txt"},
+                                             dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string record = zt::read_file(dir / "p.txt");
+  EXPECT_NE(record.find("\ncheckpoint = 2.5\nstart = id.txt\nversion = "), std::string::npos) << record;
+}
+
+}  // namespace
