@@ -130,6 +130,7 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.stop = &stop->flag();
   }
   settings.seed = seed;
+  if (search.quality_polish) settings.group_size = quality_group_size;
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
   } else {
@@ -355,7 +356,7 @@ run_result driver_run(const run_config& config) { return driver_run(config, run_
 
 run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
@@ -369,7 +370,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
 
 run_result driver_run(const run_config& config, const graph& G, const graph& H) {
   const run_clock::time_point start = run_clock::now();
-  output_folders_check(config);
+  if (!config.output.folders_checked) output_folders_check(config);
   return run_on(seeded_config(config), G, H, start, run_hooks{});
 }
 
@@ -513,7 +514,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
 
   if (output.results) write_final_results(*pop, output.prefix, *scoring, result);
 
-  result.best = alignment_measures_of(*pop->alignments[0]);
+  result.best = alignment_measures_with_lccs(*pop->alignments[0]);
   if (output.summary_json) write_summary(result.best, *output.summary_json);
 
   if (output.save_population) population_folder_write(*pop, *output.save_population);

@@ -15,6 +15,7 @@ int32_t elite_count(int32_t size, float fraction) {
 run_config memetic_preset(run_config config) {
   search_config& search = config.search;
   if (!search.local_search) search.local_search = memetic_local_search;
+  search.quality_polish = true;
   if (!search.polish && !search.polish_moves) {
     if (search.time_limit) {
       search.polish = *search.time_limit * memetic_polish_share;

@@ -72,6 +72,10 @@ struct search_config {
   // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
   // so that its result depends only on the seed and T (implies a polish; wins over --polish).
   std::optional<int64_t> polish_moves;
+  // Set by --quality: the polish's annealers form restart groups of quality_group_size, each
+  // group restarting from its own best, so that more threads keep more basins alive (otherwise
+  // every worse annealer restarts from the one best alignment).
+  bool quality_polish = false;
 };
 
 // What the run writes besides its final files.
@@ -101,6 +105,9 @@ struct output_config {
   // --quality: after the polish a closing line on standard error says how it ended (time limit,
   // move budget, stop request), in place of the generations' "Time limit reached" line.
   bool polish_closing_line = false;
+  // The caller has checked the output folders already (output_folders_check): the run does not
+  // check them again (zelka-mpi checks them before it names its seed).
+  bool folders_checked = false;
   // False for a library caller that takes run_result: no result files, no statistics blocks or
   // result lines on standard output and no time-limit notice (prefix and frequency are unused).
   bool results = true;
@@ -147,13 +154,14 @@ int32_t elite_count(int32_t size, float fraction);
 // search) from the best of the first generation, whose loop then stops after generation 1
 // (generations before the polish measured worse at the same wall time); without one, the
 // generations run as configured and the polish takes 30 seconds. Children of those generations get
-// 20 hill-climbing moves. A local search, polish or polish move budget already set in the
-// configuration wins.
+// 20 hill-climbing moves. The polish keeps restart groups (search_config::quality_polish). A local
+// search, polish or polish move budget already set in the configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 // The population of --quality when -p is not given.
 inline constexpr int32_t memetic_population = 50;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
+inline constexpr int32_t quality_group_size = 5;
 
 }  // namespace zelka

@@ -19,6 +19,7 @@
 #include "common/error.hpp"
 #include "common/stop_request.hpp"
 #include "driver/history.hpp"
+#include "driver/output_folders.hpp"
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
@@ -32,6 +33,9 @@
 namespace zelka {
 
 namespace {
+
+// The share of the polish's budget for which the islands keep apart (polish_joined).
+constexpr double island_polish_apart = 0.8;
 
 // Thrown out of the run on a rank that passed its checks when another rank did not: the job ends
 // with status, and this rank has nothing to print.
@@ -127,9 +131,9 @@ class island {
   // the first meeting where some rank has used its budget, and the next meeting is planned no
   // later than the epoch at which the slowest rank's mean epoch reaches the budget of the rank
   // furthest along. A rank never ends its polish on its own, so every rank makes the same meetings.
-  // At a meeting the island takes in the global best when it is better than its own (the chain
-  // with the lowest current fitness continues from it and the restart scheme steers the worse
-  // chains to it); rank 0 writes the meeting's history row and, with progress lines, a line.
+  // At a meeting past the first island_polish_apart of the budget the island takes in the global
+  // best when it is better than its own (the chain with the lowest current fitness continues from
+  // it and the restart scheme steers the worse chains of its group to it); rank 0 writes the meeting's history row and, with progress lines, a line.
   bool polish_epoch(polish_boundary& b) {
     const search_progress& progress = b.exchange.progress();
     const bool by_time = b.settings.moves <= 0;
@@ -153,7 +157,7 @@ class island {
     offer.seconds_per_generation = progress.epoch > 0 ? progress.elapsed / progress.epoch : 0.0;
     offer.mean_score = progress.mean_fitness;
     const meeting_outcome out = island_meet(offer, perm, cost_);
-    if (out.winner != world_.rank && out.fitness > own) b.exchange.inject(perm);
+    if (out.winner != world_.rank && out.fitness > own && polish_joined(b)) b.exchange.inject(perm);
     if (out.final_meeting) {
       // Another rank's last meeting, met early by a rank asked to stop: it is this rank's last too,
       // and its winner goes into the final files.
@@ -185,6 +189,19 @@ class island {
     }
     next_polish_meeting_ = progress.epoch + step;
     return false;
+  }
+
+  // Whether the islands' polishes have reached the share of their budget from which an island
+  // takes in the best of all: before it every island anneals in basins of its own (the meetings
+  // only compare), so that R islands search R times the basins of one; after it the best basin
+  // gets every island's chains. By epochs with a move budget, so that a seeded job repeats.
+  static bool polish_joined(const polish_boundary& b) {
+    const search_settings& s = b.settings;
+    const search_progress& progress = b.exchange.progress();
+    if (s.moves > 0)
+      return static_cast<double>(progress.epoch) * static_cast<double>(s.epoch_moves) >=
+             island_polish_apart * static_cast<double>(s.moves);
+    return progress.elapsed >= island_polish_apart * s.seconds;
   }
 
   // Epochs of `per` seconds that cover `seconds`: at least 1, at most period.
@@ -383,6 +400,10 @@ int island_main(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&outcome)) return stop_before_vote(w, hold, *status);
     run_config config = std::get<run_config>(outcome);
     config.output.command_line = shell_command_line(argc, argv);
+    // Every rank checks the folders before anything else, so that a missing one is said once (by
+    // the lowest failing rank) and before the seed line.
+    output_folders_check(config);
+    config.output.folders_checked = true;
     // One seed for the job, as zelka reads the clock once and names the seed it took.
     const uint32_t job_seed = config.search.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
     if (!config.search.seed && w.rank == 0) std::fprintf(stderr, "Seed: %u\n", job_seed);

@@ -10,7 +10,9 @@
 #include "alignment/scoring_context.hpp"
 #include "common/worker_pool.hpp"
 #include "permutation/cycle.hpp"
+#include "search/local_search.hpp"
 #include "search/moves.hpp"
+#include "search/search_context.hpp"
 #include "similarity/carrier.hpp"
 
 namespace zelka {
@@ -32,6 +34,11 @@ struct population {
   int32_t local_search = 0;
   const carrier* search_settings = nullptr;
   std::vector<std::unique_ptr<move_state>> search_spaces;
+  // For simple networks (all that the readers make) the climb runs on the fast deltas: the
+  // read-only context of both networks and one climbing scratch per worker (null and empty for
+  // other networks, which climb on the twin).
+  std::unique_ptr<search_context> climb_context;
+  std::vector<std::unique_ptr<climb_state>> climb_spaces;
   // The read-only pair index of G and H shared by every worker's scoring and moves: the run's
   // scoring context's, or the population's own (null for networks too large for it).
   std::shared_ptr<const pair_index> pairs;
@@ -39,6 +46,24 @@ struct population {
   // population made without one, a pool of its own.
   worker_pool* pool = nullptr;
   std::unique_ptr<worker_pool> own_pool;
+  // Scratch of the generation step, sized once: the running totals of the roulette's weights
+  // (P entries), and per child its parents and its crossover's draw (P - E entries).
+  std::vector<float> roulette_totals;
+  struct child_plan {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t draw = 0;
+  };
+  std::vector<child_plan> plans;
+  // Scratch of population_sort, sized once: the members' (score, slot) keys, the slots in their
+  // new order, and the positions of the unscored members.
+  struct rank_key {
+    float score = 0.0f;
+    int32_t slot = 0;
+  };
+  std::vector<rank_key> rank_keys;
+  std::vector<alignment_slot> rank_slots;
+  std::vector<int32_t> unscored;
 };
 
 // 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1
@@ -60,7 +85,9 @@ void population_delete(std::unique_ptr<population> pop);
 // From the next generation on, every child gets `attempts` hill-climbing moves after its crossover,
 // on its breeding worker with that worker's generator, judged by the fitness of settings (which
 // must outlive the population). No effect when attempts <= 0 or when the networks are too large
-// for the pair index. "Error allocating alignment population. Not enough memory?" on failure.
+// for the pair index. Simple networks climb on the fast deltas (local_search_delta), with an H
+// adjacency built here: a bit matrix while it is small enough to be the faster kernel, else a
+// hashed set. "Error allocating alignment population. Not enough memory?" on failure.
 void population_local_search_enable(population& pop, const carrier& settings, int32_t attempts);
 
 // -1 when a ranks before b (higher score), 1 when after, 0 for equal scores or a NaN.

@@ -14,18 +14,70 @@ namespace zelka {
 
 namespace {
 
-// Breeds the child in slot q from two selected parents with worker k's scratch; draws: selection
-// first, then crossover, then (when enabled) the child's hill-climbing moves.
-void breed(population& pop, int32_t q, float score_sum, int32_t k, random_source& rng) {
+// A source that gives back one draw taken earlier from a worker's generator: the crossover's draw
+// of a child whose parents were drawn before it.
+class recorded_draw final : public random_source {
+ public:
+  explicit recorded_draw(int32_t value) : value_(value) {}
+  int32_t draw() override { return value_; }
+
+ private:
+  int32_t value_;
+};
+
+// The parents of one child by the selection `pick` (one draw each), as select_parents documents.
+template <class Pick>
+parent_pair select_with(int32_t size, float score_sum, random_source& rng, Pick pick) {
+  parent_pair p;
+  p.first = pick();
+  if (size == 1) {
+    p.second = p.first;  // a population of one has no other member
+    return p;
+  }
+  // With P + S not a number or +infinity, x is never finite and no running total exceeds it:
+  // every selection is the fall-back, so redrawing could never reach another position.
+  const float total = static_cast<float>(size) + score_sum;
+  const bool degenerate = std::isnan(total) || total == INFINITY;
+  if (!degenerate) {
+    for (int32_t attempt = 0; attempt < parent_redraw_limit; ++attempt) {
+      p.second = pick();
+      if (p.second != p.first) return p;
+    }
+  }
+  const int32_t offset = 1 + rng.draw() % (size - 1);
+  p.second = (p.first + offset) % size;
+  return p;
+}
+
+// Breeds the child in slot q from two parents selected by the table, with worker k's scratch, and
+// scores it by c; draws: selection first, then crossover, then (when enabled) the child's
+// hill-climbing moves.
+void breed(population& pop, const carrier& c, int32_t q, const roulette_table& table, int32_t k,
+           random_source& rng) {
   const alignment_slot* ranked = pop.alignments.data();
-  const parent_pair parents = select_parents(ranked, pop.size, score_sum, rng);
+  const parent_pair parents = select_parents(table, rng);
   alignment& child = *pop.alignments[q];
   alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng);
+  child.computed = 0;
+  if (pop.local_search > 0 && pop.climb_context != nullptr) {
+    // The climb ends with the exact counts of the child: scored from them without a recount.
+    const climb_counts counts =
+        local_search_delta(child, *pop.climb_context, pop.local_search, rng, *pop.climb_spaces[k]);
+    alignment_score_counts(child, c, counts.conserved, counts.union_edges);
+    return;
+  }
   if (pop.local_search > 0) {
     local_search(child, *pop.pairs, *pop.search_settings, pop.local_search, rng, *pop.search_spaces[k]);
   }
-  child.computed = 0;
+  alignment_compute(child, c, *pop.compute_spaces[k]);
 }
+
+uint32_t worker_seed(uint32_t seed, int32_t generation, int32_t worker) {
+  return (seed + static_cast<uint32_t>(generation)) ^ static_cast<uint32_t>(worker);
+}
+
+// Children per worker, rounded up: the stride of the per-worker blocks of the plans.
+int32_t plans_per_worker(const population& pop) { return (pop.children + pop.threads - 1) / pop.threads; }
 
 }  // namespace
 
@@ -41,48 +93,77 @@ int32_t roulette(const alignment_slot* alignments, int32_t size, float score_sum
   return size - 1;
 }
 
+roulette_table roulette_table_fill(const alignment_slot* alignments, int32_t size, float* totals) {
+  roulette_table table;
+  table.totals = totals;
+  table.size = size;
+  table.ordered = true;
+  float sum = 0.0f;
+  float running = 0.0f;
+  for (int32_t i = 0; i < size; ++i) {
+    const float score = alignments[i]->score;
+    sum = sum + score;
+    const float next = running + (score + 1.0f);
+    // A total below its predecessor (a negative weight) or NaN leaves the table to the scan.
+    if (!(next >= running)) table.ordered = false;
+    running = next;
+    totals[i] = running;
+  }
+  table.score_sum = sum;
+  return table;
+}
+
+int32_t roulette(const roulette_table& table, random_source& rng) {
+  const float total = static_cast<float>(table.size) + table.score_sum;
+  const float u = static_cast<float>(rng.draw()) * 0x1p-31f;
+  const float x = u * total;
+  const float* totals = table.totals;
+  if (table.ordered) {
+    // The first total strictly above x; none (also for x NaN or +infinity) falls back to P - 1.
+    const float* hit = std::upper_bound(totals, totals + table.size, x);
+    return hit == totals + table.size ? table.size - 1 : static_cast<int32_t>(hit - totals);
+  }
+  for (int32_t i = 0; i < table.size; ++i)
+    if (totals[i] > x) return i;
+  return table.size - 1;
+}
+
 parent_pair select_parents(const alignment_slot* alignments, int32_t size, float score_sum,
                            random_source& rng) {
-  parent_pair p;
-  p.first = roulette(alignments, size, score_sum, rng);
-  if (size == 1) {
-    p.second = p.first;  // a population of one has no other member
-    return p;
-  }
-  // With P + S not a number or +infinity, x is never finite and no running total exceeds it:
-  // every selection is the fall-back, so redrawing could never reach another position.
-  const float total = static_cast<float>(size) + score_sum;
-  const bool degenerate = std::isnan(total) || total == INFINITY;
-  if (!degenerate) {
-    for (int32_t attempt = 0; attempt < parent_redraw_limit; ++attempt) {
-      p.second = roulette(alignments, size, score_sum, rng);
-      if (p.second != p.first) return p;
-    }
-  }
-  const int32_t offset = 1 + rng.draw() % (size - 1);
-  p.second = (p.first + offset) % size;
-  return p;
+  return select_with(size, score_sum, rng, [&] { return roulette(alignments, size, score_sum, rng); });
+}
+
+parent_pair select_parents(const roulette_table& table, random_source& rng) {
+  return select_with(table.size, table.score_sum, rng, [&] { return roulette(table, rng); });
 }
 
 void slice_alignment_tensor(const tensor_slice_args& args) {
   population& pop = *args.pop;
-  const uint32_t seed =
-      (args.seed + static_cast<uint32_t>(args.generation)) ^ static_cast<uint32_t>(args.worker);
-  worker_random rng(seed);
+  worker_random rng(worker_seed(args.seed, args.generation, args.worker));
   const int32_t end = pop.size + pop.children;
-  for (int32_t q = pop.size + args.worker; q < end; q += pop.threads)
-    breed(pop, q, args.score_sum, args.worker, rng);
+  const alignment_slot* ranked = pop.alignments.data();
+  for (int32_t q = pop.size + args.worker; q < end; q += pop.threads) {
+    const parent_pair parents = select_parents(ranked, pop.size, args.score_sum, rng);
+    alignment& child = *pop.alignments[q];
+    tensor(*child.perm, *ranked[parents.first]->perm, *ranked[parents.second]->perm,
+           *pop.tensor_spaces[args.worker], rng);
+    if (pop.local_search > 0) {
+      local_search(child, *pop.pairs, *pop.search_settings, pop.local_search, rng,
+                   *pop.search_spaces[args.worker]);
+    }
+    child.computed = 0;
+  }
 }
 
 void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed) {
   const int32_t P = pop.size;
   const int32_t E = pop.elite;
-  float score_sum = 0.0f;
-  for (int32_t i = 0; i < P; ++i) score_sum = score_sum + pop.alignments[i]->score;
+  // The running totals of the weights and the score sum S, once per step for every selection.
+  const roulette_table table = roulette_table_fill(pop.alignments.data(), P, pop.roulette_totals.data());
 
   if (pop.threads <= 1) {
     process_random rng;
-    for (int32_t child = 0; child < P - E; ++child) breed(pop, P + child, score_sum, 0, rng);
+    for (int32_t child = 0; child < P - E; ++child) breed(pop, c, P + child, table, 0, rng);
   } else {
     std::vector<tensor_slice_args> args;
     try {
@@ -92,10 +173,40 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
       zk_quit(1);
     }
     for (int32_t k = 0; k < pop.threads; ++k)
-      args[k] = tensor_slice_args{&pop, score_sum, k, generation, seed};
-    // Worker k breeds slice k (its children, its generator, its scratch), as a thread of its own
-    // would: every worker stays busy with its own share, also when the machine is shared.
-    pop.pool->run_each([&args](int32_t k) { slice_alignment_tensor(args[k]); });
+      args[k] = tensor_slice_args{&pop, table.score_sum, k, generation, seed};
+    const int32_t T = pop.threads;
+    if (pop.local_search > 0) {
+      // The moves draw from the worker's generator as the child they climb on dictates: worker k
+      // breeds its own children in order.
+      pop.pool->run_each([&](int32_t k) {
+        worker_random rng(worker_seed(seed, generation, k));
+        for (int32_t q = P + k; q < P + pop.children; q += T) breed(pop, c, q, table, k, rng);
+      });
+    } else {
+      // Worker k draws for its children k, k + T, ... in order, into its own block of the plans.
+      const int32_t stride = plans_per_worker(pop);
+      population::child_plan* plans = pop.plans.data();
+      pop.pool->run_each([&, stride, plans](int32_t k) {
+        worker_random rng(worker_seed(seed, generation, k));
+        population::child_plan* mine = plans + static_cast<std::size_t>(k) * static_cast<std::size_t>(stride);
+        for (int32_t child = k; child < pop.children; child += T, ++mine) {
+          const parent_pair parents = select_parents(table, rng);
+          *mine = {parents.first, parents.second, rng.draw()};
+        }
+      });
+      // Then each child is crossed and scored by the next free worker with that worker's scratch.
+      pop.pool->run(pop.children, [&, stride, plans](int32_t child, int32_t worker) {
+        const population::child_plan& plan =
+            plans[static_cast<std::size_t>(child % T) * static_cast<std::size_t>(stride) +
+                  static_cast<std::size_t>(child / T)];
+        const alignment_slot* ranked = pop.alignments.data();
+        alignment& slot = *pop.alignments[static_cast<std::size_t>(P + child)];
+        recorded_draw draw(plan.draw);
+        alignment_tensor(slot, *ranked[plan.first], *ranked[plan.second], *pop.tensor_spaces[worker], draw);
+        slot.computed = 0;
+        alignment_compute(slot, c, *pop.compute_spaces[worker]);
+      });
+    }
   }
 
   // The children move to E .. P-1 and the members they replace to the spare slots, each block

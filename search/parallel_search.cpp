@@ -62,8 +62,9 @@ class search_run final : public search_exchange {
 
   void set_best(float fitness) { best_fitness_ = fitness; }
 
-  // The scheme's work at the boundary after epoch number `epoch` (1-based).
-  void steer(int32_t epoch, const std::vector<chain_plan>& plans) {
+  // The scheme's work at the boundary after epoch number `epoch` (1-based), which ends the share
+  // `progress` of the budget.
+  void steer(int32_t epoch, double progress, const std::vector<chain_plan>& plans) {
     const auto count = static_cast<int32_t>(chains.size());
     if (count < 2) return;
     switch (settings_.scheme) {
@@ -85,9 +86,21 @@ class search_run final : public search_exchange {
       }
       case search_scheme::restart:
       case search_scheme::crossover: {
-        if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) return;
-        const int32_t groups =
-            settings_.scheme == search_scheme::restart ? std::clamp(settings_.restart_groups, 1, count) : 1;
+        if (settings_.restarts > 0) {
+          // The restart due at this boundary: the number of shares k / restarts passed so far.
+          const auto due = static_cast<int32_t>(
+              std::min(static_cast<double>(settings_.restarts - 1),
+                       std::floor(progress * static_cast<double>(settings_.restarts) + 1e-9)));
+          if (due <= restarts_done_) return;
+          restarts_done_ = due;
+        } else if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) {
+          return;
+        }
+        int32_t groups = 1;
+        if (settings_.scheme == search_scheme::restart) {
+          groups = settings_.group_size > 0 ? count / settings_.group_size : settings_.restart_groups;
+          groups = std::clamp(groups, 1, count);
+        }
         for (int32_t g = 0; g < groups; ++g) {
           // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order
           // is the same on every run.
@@ -158,6 +171,7 @@ class search_run final : public search_exchange {
 
   const search_context& context_;
   const search_settings& settings_;
+  int32_t restarts_done_ = 0;  // restarts > 0: the restarts made so far
   std::vector<int32_t> best_;
   float best_fitness_ = 0.0f;
   search_progress progress_;
@@ -182,10 +196,12 @@ search_result parallel_search(const search_context& context, const std::vector<i
                               const search_settings& settings, worker_pool& pool, const search_hooks& hooks) {
   const search_clock::time_point started = search_clock::now();
   const int32_t threads = pool.size();
+  const int32_t per_worker = std::max(1, settings.chains_per_worker);
+  const int32_t chain_count = threads * per_worker;
   search_run run(context, start, settings);
   run.seed_coordinator(chain_seed(settings.seed, -1) ^ 0xD1B54A32D192ED03ull);
-  run.chains.resize(static_cast<std::size_t>(threads));
-  for (int32_t k = 0; k < threads; ++k) {
+  run.chains.resize(static_cast<std::size_t>(chain_count));
+  for (int32_t k = 0; k < chain_count; ++k) {
     run.chains[static_cast<std::size_t>(k)] = std::make_unique<annealer>();
     annealer_start(*run.chains[static_cast<std::size_t>(k)], context, settings.mix, start,
                    chain_seed(settings.seed, k));
@@ -234,17 +250,25 @@ search_result parallel_search(const search_context& context, const std::vector<i
   const search_clock::time_point deadline =
       started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(budget));
 
-  std::vector<chain_plan> plans(static_cast<std::size_t>(threads));
+  std::vector<chain_plan> plans(static_cast<std::size_t>(chain_count));
   int64_t epoch_length = 0;                 // moves of each chain in this epoch (by_moves)
+  search_clock::time_point epoch_begin;     // start of this epoch (by time)
   search_clock::time_point epoch_deadline;  // end of this epoch (by time)
   int64_t moves_done = 0;                   // per chain, by_moves
-  std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(threads));
+  std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(chain_count));
 
-  const auto run_chain = [&](int32_t k) {
-    const chain_plan& plan = plans[static_cast<std::size_t>(k)];
-    epoch_counts[static_cast<std::size_t>(k)] =
-        annealer_run(*run.chains[static_cast<std::size_t>(k)], plan.t_begin, plan.t_end,
-                     by_moves ? epoch_length : 0, epoch_deadline, settings.stop);
+  // Worker w runs chains w, w + threads, ...; by time each until the end of its share of the epoch.
+  const auto run_chain = [&](int32_t w) {
+    for (int32_t j = 0; j < per_worker; ++j) {
+      const int32_t k = w + j * threads;
+      const chain_plan& plan = plans[static_cast<std::size_t>(k)];
+      search_clock::time_point until = epoch_deadline;
+      if (!by_moves && j + 1 < per_worker)
+        until = epoch_begin + (epoch_deadline - epoch_begin) * (j + 1) / per_worker;
+      epoch_counts[static_cast<std::size_t>(k)] = annealer_run(
+          *run.chains[static_cast<std::size_t>(k)], plan.t_begin, plan.t_end, by_moves ? epoch_length : 0, until,
+          settings.stop);
+    }
   };
 
   const auto count = static_cast<int32_t>(run.chains.size());
@@ -272,6 +296,7 @@ search_result parallel_search(const search_context& context, const std::vector<i
         const search_clock::time_point next =
             now + std::chrono::duration_cast<search_clock::duration>(
                       std::chrono::duration<double>(settings.epoch_seconds));
+        epoch_begin = now;
         epoch_deadline = past ? next : std::min(deadline, next);
         p_begin = budget > 0.0 ? std::min(1.0, seconds_between(started, now) / budget) : 1.0;
         p_end = budget > 0.0 ? std::min(1.0, seconds_between(started, epoch_deadline) / budget) : 1.0;
@@ -311,7 +336,7 @@ search_result parallel_search(const search_context& context, const std::vector<i
 
       // The boundary: every chain waits.
       run.gather_best();
-      run.steer(epoch, plans);
+      run.steer(epoch, p_end, plans);
       const search_clock::time_point boundary = search_clock::now();
       search_progress& progress = run.report();
       progress = search_progress{};

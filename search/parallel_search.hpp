@@ -63,10 +63,22 @@ struct search_settings {
   search_scheme scheme = search_scheme::restart;
   int32_t restart_epochs = 8;
   double restart_share = 0.93;
-  bool restart_from_best = true;
+  bool restart_from_best = true;  // restart: from the best found so far (false: the best chain's current)
   // restart: the chains form this many groups (chain k in group k mod groups) that restart from
   // their own group's best, so that separate groups may settle in separate basins.
-  int32_t restart_groups = 1;  // restart: from the best found so far (false: the best chain's current)
+  int32_t restart_groups = 1;
+  // restart: with group_size > 0 the groups are formed from the chains instead, one group per
+  // group_size chains (at least one group), so that more chains keep more basins alive.
+  int32_t group_size = 0;
+  // restart and crossover: with restarts > 0 the restarts are spread over the budget instead of
+  // falling every restart_epochs epochs: one at the first boundary past each share k / restarts of
+  // the budget (k = 1 .. restarts - 1), so that their number does not depend on the budget.
+  int32_t restarts = 0;
+  // Chains per worker: each worker runs this many chains (chain k on worker k mod workers), one
+  // after another in every epoch, each for its share of the epoch's time (or for the epoch's moves,
+  // as every chain makes the budget's moves). More chains than cores trade the moves of each for
+  // more basins searched at once.
+  int32_t chains_per_worker = 1;
   double ladder = 1.3;
   // When given: a request to stop, set from another thread. Every chain ends its epoch at its next
   // block of 1024 moves once it reads true, and the search ends at that boundary (after its hooks)

@@ -2,7 +2,8 @@
 // comparing settings by the quality they reach:
 // search_run G H [--seconds S] [--moves N] [--threads T] [--seed N] [--scheme NAME] [--start A]
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
-//   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--restart-groups G] [--ladder R]
+//   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--restart-groups G] [--group-size N]
+//   [--restarts K] [--chains-per-worker C] [--ladder R]
 //   [--samples N]
 //   [--schedule sampled|tracking|edge]
 //   [--measure EC|ICS|S3]
@@ -86,6 +87,12 @@ int main(int argc, char** argv) {
         s.restart_share = std::atof(v);
       else if (a == "--restart-groups")
         s.restart_groups = std::atoi(v);
+      else if (a == "--group-size")
+        s.group_size = std::atoi(v);
+      else if (a == "--restarts")
+        s.restarts = std::atoi(v);
+      else if (a == "--chains-per-worker")
+        s.chains_per_worker = std::atoi(v);
       else if (a == "--restart-from")
         s.restart_from_best = std::string_view(v) != "current";
       else if (a == "--ladder")

@@ -47,6 +47,8 @@ TEST(MemeticPreset, FillsWhatWasNotGivenAndSplitsATimeLimit) {
     EXPECT_EQ(preset.search.polish, r.want_polish);
     EXPECT_EQ(preset.search.time_limit, r.want_time_limit);
     EXPECT_EQ(preset.search.generations, 9) << "everything else stays";
+    EXPECT_TRUE(preset.search.quality_polish);
+    EXPECT_FALSE(config.search.quality_polish);
   }
 }
 

@@ -216,6 +216,9 @@ struct scheme_case {
   int32_t threads;
   int32_t measure;
   bool node_matrix;
+  int32_t group_size = 0;         // restart: chains per group (0: one group)
+  int32_t restarts = 0;           // restarts spread over the budget (0: every 2 epochs)
+  int32_t chains_per_worker = 1;  // chains each worker runs in turn
 };
 
 class Search : public testing::TestWithParam<scheme_case> {};
@@ -231,6 +234,9 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
   s.scheme = c.scheme;
   s.schedule = c.schedule;
   s.restart_epochs = 2;
+  s.group_size = c.group_size;
+  s.restarts = c.restarts;
+  s.chains_per_worker = c.chains_per_worker;
   const search_result first = parallel_search(*p.context, p.start, s);
   ASSERT_TRUE(is_permutation_of_range(first.perm));
   const float fresh = p.score(first.perm);
@@ -240,7 +246,7 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
     EXPECT_EQ(fresh, first.fitness);
   }
   EXPECT_GT(fresh, p.score(p.start));
-  EXPECT_EQ(first.moves, int64_t{40000} * c.threads);
+  EXPECT_EQ(first.moves, int64_t{40000} * c.threads * c.chains_per_worker);
   EXPECT_EQ(first.epochs, 8);
 
   const search_result again = parallel_search(*p.context, p.start, s);
@@ -261,6 +267,9 @@ constexpr scheme_case scheme_cases[] = {
     {"restart_3_EC", search_scheme::restart, search_schedule::tracking, 3, 0, false},
     {"restart_3_ICS", search_scheme::restart, search_schedule::tracking, 3, 1, false},
     {"restart_3_blended", search_scheme::restart, search_schedule::tracking, 3, 2, true},
+    {"groups_of_2_of_5", search_scheme::restart, search_schedule::tracking, 5, 2, false, 2, 3},
+    {"groups_of_3_of_2_by_3", search_scheme::restart, search_schedule::tracking, 2, 2, false, 3, 0, 3},
+    {"one_worker_4_chains", search_scheme::restart, search_schedule::tracking, 1, 2, false, 2, 0, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Search, testing::ValuesIn(scheme_cases),
@@ -324,14 +333,19 @@ TEST(SearchHooks, AHookThatThrowsStopsEveryChainAndPassesTheExceptionOn) {
 
 TEST(Search, RunsForItsWallTimeBudget) {
   const search_pair p(40, 100, 10, 20, 2, false, 14);
-  search_settings s;
-  s.threads = 2;
-  s.seconds = 0.2;
-  s.epoch_seconds = 0.05;
-  const search_result r = parallel_search(*p.context, p.start, s);
-  EXPECT_GE(r.seconds, 0.2);  // it runs until its budget is spent, in epochs
-  EXPECT_GE(r.epochs, 1);
-  EXPECT_GE(p.score(r.perm), p.score(p.start));
+  for (const int32_t per_worker : {1, 3}) {
+    search_settings s;
+    s.threads = 2;
+    s.seconds = 0.2;
+    s.epoch_seconds = 0.05;
+    s.chains_per_worker = per_worker;  // 3: each chain runs for a third of every epoch
+    s.group_size = 2;
+    const search_result r = parallel_search(*p.context, p.start, s);
+    EXPECT_GE(r.seconds, 0.2) << per_worker;  // it runs until its budget is spent, in epochs
+    EXPECT_GE(r.epochs, 1) << per_worker;
+    EXPECT_GT(r.moves, 0) << per_worker;
+    EXPECT_GE(p.score(r.perm), p.score(p.start)) << per_worker;
+  }
 }
 
 // past_deadline: the wall-time budget does not end the search, which goes on (at the end
