@@ -19,6 +19,17 @@ namespace zelka {
 
 using alignment_slot = std::unique_ptr<alignment>;
 
+struct population;
+
+// Argument of breeding worker `worker` (0 .. T-1) of the generation step (population/step.hpp).
+struct tensor_slice_args {
+  population* pop = nullptr;
+  float score_sum = 0.0f;
+  int32_t worker = 0;
+  int32_t generation = 0;
+  uint32_t seed = 0;  // the run's seed
+};
+
 // alignments: 2P - E slots; positions 0 .. P-1 ranked best first once sorted, then P - E spare
 // slots for children. Scratch records number k serve worker k only.
 struct population {
@@ -55,6 +66,8 @@ struct population {
     int32_t draw = 0;
   };
   std::vector<child_plan> plans;
+  // The breeding workers' argument records (T entries).
+  std::vector<tensor_slice_args> slice_args;
   // Scratch of population_sort, sized once: the members' (score, slot) keys, the slots in their
   // new order, and the positions of the unscored members.
   struct rank_key {

@@ -45,14 +45,7 @@ parent_pair select_parents(const alignment_slot* alignments, int32_t size, float
 // The same pair from the same draws, selected by the table.
 parent_pair select_parents(const roulette_table& table, random_source& rng);
 
-// Argument of breeding worker `worker` (0 .. T-1).
-struct tensor_slice_args {
-  population* pop = nullptr;
-  float score_sum = 0.0f;
-  int32_t worker = 0;
-  int32_t generation = 0;
-  uint32_t seed = 0;  // the run's seed
-};
+// tensor_slice_args, the argument of breeding worker `worker`, is in population/population.hpp.
 // Body of breeding worker k: seeds its own generator with ((seed + generation) mod 2^32) XOR k and breeds the
 // children at positions P+k, P+k+T, ... below 2P - E with crossover scratch record k. A worker numbered P - E
 // or above breeds nothing. This is the plain twin of the step's breeding, which draws the same
