@@ -108,7 +108,6 @@ int32_t alignment_compare(const alignment& a, const alignment& b, const carrier&
   return 0;  // equal, or not a number
 }
 
-
 namespace {
 
 // The ranking order on two scores: -1 when a ranks before b (higher), 1 when after, 0 for equal
@@ -228,9 +227,10 @@ void population_sort(population& pop, const carrier& c) {
     for (int32_t i = 0; i < pop.size; ++i)
       if (pop.alignments[i]->computed == 0) unscored.push_back(i);
     if (!unscored.empty()) {
-      pop.pool->run(static_cast<int32_t>(unscored.size()), [&pop, &c, &unscored](int32_t task, int32_t worker) {
-        alignment_compute(*pop.alignments[unscored[task]], c, *pop.compute_spaces[worker]);
-      });
+      pop.pool->run(static_cast<int32_t>(unscored.size()),
+                    [&pop, &c, &unscored](int32_t task, int32_t worker) {
+                      alignment_compute(*pop.alignments[unscored[task]], c, *pop.compute_spaces[worker]);
+                    });
     }
   }
   // Sorted as (score, slot) keys side by side rather than through the slots' pointers: the same
@@ -244,7 +244,8 @@ void population_sort(population& pop, const carrier& c) {
       .quick(0, pop.size);
   std::vector<alignment_slot>& ranked = pop.rank_slots;
   ranked.resize(n);
-  for (std::size_t i = 0; i < n; ++i) ranked[i] = std::move(pop.alignments[static_cast<std::size_t>(keys[i].slot)]);
+  for (std::size_t i = 0; i < n; ++i)
+    ranked[i] = std::move(pop.alignments[static_cast<std::size_t>(keys[i].slot)]);
   for (std::size_t i = 0; i < n; ++i) pop.alignments[i] = std::move(ranked[i]);
 }
 

@@ -25,7 +25,8 @@ void climb_start(climb_state& climb, const search_context& context, const std::v
   state.context = &context;
   state.image.assign(perm.begin(), perm.end());
   state.position.resize(n);
-  for (std::size_t p = 0; p < n; ++p) state.position[static_cast<std::size_t>(state.image[p])] = static_cast<int32_t>(p);
+  for (std::size_t p = 0; p < n; ++p)
+    state.position[static_cast<std::size_t>(state.image[p])] = static_cast<int32_t>(p);
   state.inside.assign(n, 0);
   // The marks keep counting their epochs from call to call; they are only sized here.
   for (auto& marks : state.marks)

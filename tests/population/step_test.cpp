@@ -418,7 +418,8 @@ TEST(PopulationStep, AllocatesNothingOnceItsWorkersRun) {
     population_local_search_enable(*pop, s.c, sh.climb);
     population_step_roulette(*pop, s.c, 1, 5u);  // starts the pool's threads
     const long before = zt::alloc::allocations;
-    for (int32_t generation = 2; generation <= 4; ++generation) population_step_roulette(*pop, s.c, generation, 5u);
+    for (int32_t generation = 2; generation <= 4; ++generation)
+      population_step_roulette(*pop, s.c, generation, 5u);
     EXPECT_EQ(zt::alloc::allocations, before) << "T " << sh.T << " climb " << sh.climb;
   }
 }
