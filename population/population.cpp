@@ -212,33 +212,37 @@ void slice_alignment_compute(const compute_slice_args& args) {
 }
 
 void population_sort(population& pop, const carrier& c) {
-  const int32_t threads = pop.threads;
-  if (threads <= 1) {
-    for (int32_t i = 0; i < pop.size; ++i) {
-      alignment& a = *pop.alignments[i];
-      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[0]);
-    }
-  } else {
-    // Only the unscored members are handed out (none after a generation step, which scores its
-    // children as it breeds them): each is claimed by the next free worker, so the phase is
-    // balanced however the costs of the members differ, and a score does not depend on the worker.
-    std::vector<int32_t>& unscored = pop.unscored;
-    unscored.clear();
-    for (int32_t i = 0; i < pop.size; ++i)
-      if (pop.alignments[i]->computed == 0) unscored.push_back(i);
-    if (!unscored.empty()) {
+  // One pass over the members gathers their (score, slot) keys and the unscored ones. The records
+  // were last written by the workers that scored them, so each read fetches a line from another
+  // core: they are asked for a few members ahead, so that those fetches overlap.
+  const auto n = static_cast<std::size_t>(pop.size);
+  constexpr std::size_t ahead = 16;
+  std::vector<population::rank_key>& keys = pop.rank_keys;
+  std::vector<int32_t>& unscored = pop.unscored;
+  keys.resize(n);
+  unscored.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) __builtin_prefetch(pop.alignments[i + ahead].get());
+    const alignment& a = *pop.alignments[i];
+    if (a.computed == 0) unscored.push_back(static_cast<int32_t>(i));
+    keys[i] = {a.score, static_cast<int32_t>(i)};
+  }
+  if (!unscored.empty()) {
+    if (pop.threads <= 1) {
+      for (const int32_t i : unscored) alignment_compute(*pop.alignments[i], c, *pop.compute_spaces[0]);
+    } else {
+      // Only the unscored members are handed out (none after a generation step, which scores its
+      // children as it breeds them): each is claimed by the next free worker, so the phase is
+      // balanced however the costs of the members differ, and a score does not depend on the worker.
       pop.pool->run(static_cast<int32_t>(unscored.size()),
                     [&pop, &c, &unscored](int32_t task, int32_t worker) {
                       alignment_compute(*pop.alignments[unscored[task]], c, *pop.compute_spaces[worker]);
                     });
     }
+    for (const int32_t i : unscored) keys[static_cast<std::size_t>(i)].score = pop.alignments[i]->score;
   }
-  // Sorted as (score, slot) keys side by side rather than through the slots' pointers: the same
-  // comparisons and pivot draws as sub_quick_locally_insertion, on P keys in a few cache lines.
-  const auto n = static_cast<std::size_t>(pop.size);
-  std::vector<population::rank_key>& keys = pop.rank_keys;
-  keys.resize(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = {pop.alignments[i]->score, static_cast<int32_t>(i)};
+  // Sorted as keys side by side rather than through the slots' pointers: the same comparisons and
+  // pivot draws as sub_quick_locally_insertion, on P keys in a few cache lines.
   ranking_sort<population::rank_key, float (*)(const population::rank_key&)>{
       keys.data(), [](const population::rank_key& k) { return k.score; }}
       .quick(0, pop.size);

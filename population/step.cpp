@@ -191,18 +191,22 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
       args[k] = tensor_slice_args{&pop, table.score_sum, k, generation, seed};
     const breeding_phase phase{&pop, &c, &table, generation, seed, plans_per_worker(pop)};
     const breeding_phase* shared = &phase;
+    // Stream k is the generator of breeding worker k, seeded as slice_alignment_tensor seeds it,
+    // and serves the children k, k + T, ... in order. Whichever worker is free takes a stream (with
+    // its own scratch, whose contents carry no meaning between children), so that a worker the
+    // machine does not run for a while holds up no stream but its own.
     if (pop.local_search > 0) {
-      // The moves draw from the worker's generator as the child they climb on dictates: worker k
-      // breeds its own children in order.
-      pop.pool->run_each([shared](int32_t k) {
+      // The moves draw from the stream as the child they climb on dictates: a stream's children
+      // are bred in order, by the worker that took the stream.
+      pop.pool->run(pop.threads, [shared](int32_t k, int32_t worker) {
         population& p = *shared->pop;
         worker_random rng(worker_seed(shared->seed, shared->generation, k));
         for (int32_t q = p.size + k; q < p.size + p.children; q += p.threads)
-          breed(p, *shared->c, q, *shared->table, k, rng);
+          breed(p, *shared->c, q, *shared->table, worker, rng);
       });
     } else {
-      // Worker k draws for its children k, k + T, ... in order, into its own block of the plans.
-      pop.pool->run_each([shared](int32_t k) {
+      // Stream k draws for its children k, k + T, ... in order, into its own block of the plans.
+      pop.pool->run(pop.threads, [shared](int32_t k, int32_t) {
         population& p = *shared->pop;
         worker_random rng(worker_seed(shared->seed, shared->generation, k));
         population::child_plan* mine =

@@ -58,11 +58,13 @@ void slice_alignment_tensor(const tensor_slice_args& args);
 // the second parent's draws, the crossover's draw), moves them to positions E .. P-1 and the
 // members they replace to the spare slots, and ranks again with population_sort.
 // Each child is scored by c as soon as it is bred, while it is in its worker's cache, so the
-// ranking only sorts. With T > 1 and no hill climbing, worker k first draws the parents and the
-// crossover draw of each of its children (a short phase), then the crossovers and scorings are
-// claimed child by child by whichever worker is free: the children are those of
-// slice_alignment_tensor, and the phase stays balanced when the workers' shares of the machine
-// differ. With hill climbing, whose draws depend on the child, worker k breeds its own children.
+// ranking only sorts. With T > 1 the generator of breeding worker k (stream k) serves the
+// children k, k + T, ... as in slice_alignment_tensor, so the children are the same; without
+// hill climbing each stream first draws the parents and the crossover draw of each of its
+// children (a short phase), then the crossovers and scorings are claimed child by child by
+// whichever worker is free, so that the phase stays balanced when the workers' shares of the
+// machine differ. With hill climbing, whose draws depend on the child, one worker breeds a
+// stream's children in order. Streams are taken by whichever worker is free.
 // "Allocation error." or "Error creating thread %d. Too many threads?" end the process, after the
 // started workers are joined.
 void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed);
