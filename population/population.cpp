@@ -178,11 +178,15 @@ struct ranking_sort {
   }
 };
 
-float slot_score(const alignment_slot& slot) { return slot->score; }
+// The scores of slots and of keys, as types the sort inlines.
+struct slot_score {
+  float operator()(const alignment_slot& slot) const { return slot->score; }
+};
+struct key_score {
+  float operator()(const population::rank_key& key) const { return key.score; }
+};
 
-ranking_sort<alignment_slot, float (*)(const alignment_slot&)> slot_sort(alignment_slot* array) {
-  return {array, &slot_score};
-}
+ranking_sort<alignment_slot, slot_score> slot_sort(alignment_slot* array) { return {array, slot_score{}}; }
 
 }  // namespace
 
@@ -243,9 +247,7 @@ void population_sort(population& pop, const carrier& c) {
   }
   // Sorted as keys side by side rather than through the slots' pointers: the same comparisons and
   // pivot draws as sub_quick_locally_insertion, on P keys in a few cache lines.
-  ranking_sort<population::rank_key, float (*)(const population::rank_key&)>{
-      keys.data(), [](const population::rank_key& k) { return k.score; }}
-      .quick(0, pop.size);
+  ranking_sort<population::rank_key, key_score>{keys.data(), key_score{}}.quick(0, pop.size);
   std::vector<alignment_slot>& ranked = pop.rank_slots;
   ranked.resize(n);
   for (std::size_t i = 0; i < n; ++i)
