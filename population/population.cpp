@@ -40,6 +40,7 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->rank_slots.resize(static_cast<std::size_t>(size));
     pop->unscored.reserve(static_cast<std::size_t>(size));
     pop->slice_args.resize(static_cast<std::size_t>(std::max(threads, 1)));
+    pop->streams_ready = std::make_unique<std::atomic<uint32_t>[]>(static_cast<std::size_t>(std::max(threads, 1)));
     // Worker k's plans are a block of ceil((P - E) / T) entries, so that no two workers write
     // into one cache line but at the blocks' ends.
     const int64_t per_worker = (std::max<int64_t>(size - elite, 0) + threads - 1) / std::max(threads, 1);

@@ -1,6 +1,7 @@
 // The population store: ranked alignment slots, spare slots for children, per-worker scratch.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,9 @@ struct population {
     int32_t draw = 0;
   };
   std::vector<child_plan> plans;
+  // Per breeding stream (T), the number of the step whose draws it has made, and the steps run.
+  std::unique_ptr<std::atomic<uint32_t>[]> streams_ready;
+  uint32_t steps = 0;
   // The breeding workers' argument records (T entries).
   std::vector<tensor_slice_args> slice_args;
   // Scratch of population_sort, sized once: the members' (score, slot) keys, the slots in their

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "common/error.hpp"
@@ -205,20 +206,28 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
           breed(p, *shared->c, q, *shared->table, worker, rng);
       });
     } else {
-      // Stream k draws for its children k, k + T, ... in order, into its own block of the plans.
-      pop.pool->run(pop.threads, [shared](int32_t k, int32_t) {
+      // One phase of T + (P - E) tasks, claimed in order: task k < T draws for stream k's children
+      // k, k + T, ... in order into its own block of the plans and marks the stream ready; task
+      // T + c crosses and scores child c once its stream is ready. The T draw tasks are claimed
+      // before any child, by workers that run them to the end, so a child waits at most for the
+      // few microseconds of its stream's draws.
+      const uint32_t stamp = ++pop.steps;
+      pop.pool->run(pop.threads + pop.children, [shared, stamp](int32_t task, int32_t worker) {
         population& p = *shared->pop;
-        worker_random rng(worker_seed(shared->seed, shared->generation, k));
-        population::child_plan* mine =
-            p.plans.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(shared->stride);
-        for (int32_t child = k; child < p.children; child += p.threads, ++mine) {
-          const parent_pair parents = select_parents(*shared->table, rng);
-          *mine = {parents.first, parents.second, rng.draw()};
+        if (task < p.threads) {
+          worker_random rng(worker_seed(shared->seed, shared->generation, task));
+          population::child_plan* mine =
+              p.plans.data() + static_cast<std::size_t>(task) * static_cast<std::size_t>(shared->stride);
+          for (int32_t child = task; child < p.children; child += p.threads, ++mine) {
+            const parent_pair parents = select_parents(*shared->table, rng);
+            *mine = {parents.first, parents.second, rng.draw()};
+          }
+          p.streams_ready[static_cast<std::size_t>(task)].store(stamp, std::memory_order_release);
+          return;
         }
-      });
-      // Then each child is crossed and scored by the next free worker with that worker's scratch.
-      pop.pool->run(pop.children, [shared](int32_t child, int32_t worker) {
-        population& p = *shared->pop;
+        const int32_t child = task - p.threads;
+        const auto& ready = p.streams_ready[static_cast<std::size_t>(child % p.threads)];
+        while (ready.load(std::memory_order_acquire) != stamp) std::this_thread::yield();
         const population::child_plan& plan =
             p.plans[static_cast<std::size_t>(child % p.threads) * static_cast<std::size_t>(shared->stride) +
                     static_cast<std::size_t>(child / p.threads)];
