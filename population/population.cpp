@@ -81,7 +81,10 @@ void population_local_search_enable(population& pop, const carrier& settings, in
       // Beyond matrix_kernel_limit the marks kernel is the faster one, which needs no matrix.
       pop.climb_context = search_context_build(*pop.pairs, settings, matrix_kernel_limit);
       pop.climb_spaces.resize(static_cast<std::size_t>(pop.threads));
-      for (auto& space : pop.climb_spaces) space = std::make_unique<climb_state>();
+      for (auto& space : pop.climb_spaces) {
+        space = std::make_unique<climb_state>();
+        climb_state_reserve(*space, *pop.climb_context);
+      }
     }
   } catch (const std::bad_alloc&) {
     zk_error("Error allocating alignment population. Not enough memory?");
