@@ -215,7 +215,9 @@ TEST(Polish, ATrueAnswerEndsAMoveBudgetPolishWithinItsEpoch) {
       polish(*p.a, *p.scoring, settings, pool, {}, [&](const polish_best&) { return ++polls == 5; });
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   EXPECT_EQ(polls, 5);
-  EXPECT_EQ(r.epochs, 1);
+  // The stop ends the one epoch the budget makes, or comes before the driving thread has planned
+  // it (0 epochs: a loaded machine, or ThreadSanitizer, may start that thread after the five polls).
+  EXPECT_LE(r.epochs, 1);
   // How many moves the chains made before the stop depends on when the machine ran their threads
   // (none at all on a loaded machine), so only the whole permutation is checked.
   EXPECT_TRUE(is_permutation_of_range(p.a->perm->values));
