@@ -91,7 +91,8 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
     build_adjacency(index->target_pairs, H.vertex_count, index->offsets, index->neighbours,
                     index->neighbour_counts);
     const auto plain = [](const std::vector<pair>& pairs) {
-      return std::all_of(pairs.begin(), pairs.end(), [](const pair& p) { return p.count == 1 && p.r != p.c; });
+      return std::all_of(pairs.begin(), pairs.end(),
+                         [](const pair& p) { return p.count == 1 && p.r != p.c; });
     };
     index->simple = plain(index->target_pairs) && plain(index->source_pairs);
     // Vertex numbers below 2^15 fit the narrow forms, which halve the counting's working set.

@@ -267,8 +267,8 @@ void tensor_in_place(permutation& child, const permutation& f, const permutation
                              records, seed);
   } else if (space.wide.size() == entries) {
     uint32_t* wide = space.wide.data();
-    cross_in_place<uint32_t>(child.values.data(), f.values.data(), s.values.data(), n, wide, wide + n, records,
-                             seed);
+    cross_in_place<uint32_t>(child.values.data(), f.values.data(), s.values.data(), n, wide, wide + n,
+                             records, seed);
   } else {
     // A scratch record without the arrays of the walk (not made by tensor_aux_space_malloc).
     scripted_draw again(seed);

@@ -39,6 +39,8 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->rank_keys.resize(static_cast<std::size_t>(size));
     pop->rank_slots.resize(static_cast<std::size_t>(size));
     pop->unscored.reserve(static_cast<std::size_t>(size));
+    pop->slice_args.resize(static_cast<std::size_t>(std::max(threads, 1)));
+    pop->streams_ready = std::make_unique<std::atomic<uint32_t>[]>(static_cast<std::size_t>(std::max(threads, 1)));
     // Worker k's plans are a block of ceil((P - E) / T) entries, so that no two workers write
     // into one cache line but at the blocks' ends.
     const int64_t per_worker = (std::max<int64_t>(size - elite, 0) + threads - 1) / std::max(threads, 1);
@@ -79,7 +81,10 @@ void population_local_search_enable(population& pop, const carrier& settings, in
       // Beyond matrix_kernel_limit the marks kernel is the faster one, which needs no matrix.
       pop.climb_context = search_context_build(*pop.pairs, settings, matrix_kernel_limit);
       pop.climb_spaces.resize(static_cast<std::size_t>(pop.threads));
-      for (auto& space : pop.climb_spaces) space = std::make_unique<climb_state>();
+      for (auto& space : pop.climb_spaces) {
+        space = std::make_unique<climb_state>();
+        climb_state_reserve(*space, *pop.climb_context);
+      }
     }
   } catch (const std::bad_alloc&) {
     zk_error("Error allocating alignment population. Not enough memory?");
@@ -106,7 +111,6 @@ int32_t alignment_compare(const alignment& a, const alignment& b, const carrier&
   if (d < 0.0f) return -1;
   return 0;  // equal, or not a number
 }
-
 
 namespace {
 
@@ -178,11 +182,15 @@ struct ranking_sort {
   }
 };
 
-float slot_score(const alignment_slot& slot) { return slot->score; }
+// The scores of slots and of keys, as types the sort inlines.
+struct slot_score {
+  float operator()(const alignment_slot& slot) const { return slot->score; }
+};
+struct key_score {
+  float operator()(const population::rank_key& key) const { return key.score; }
+};
 
-ranking_sort<alignment_slot, float (*)(const alignment_slot&)> slot_sort(alignment_slot* array) {
-  return {array, &slot_score};
-}
+ranking_sort<alignment_slot, slot_score> slot_sort(alignment_slot* array) { return {array, slot_score{}}; }
 
 }  // namespace
 
@@ -212,38 +220,42 @@ void slice_alignment_compute(const compute_slice_args& args) {
 }
 
 void population_sort(population& pop, const carrier& c) {
-  const int32_t threads = pop.threads;
-  if (threads <= 1) {
-    for (int32_t i = 0; i < pop.size; ++i) {
-      alignment& a = *pop.alignments[i];
-      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[0]);
-    }
-  } else {
-    // Only the unscored members are handed out (none after a generation step, which scores its
-    // children as it breeds them): each is claimed by the next free worker, so the phase is
-    // balanced however the costs of the members differ, and a score does not depend on the worker.
-    std::vector<int32_t>& unscored = pop.unscored;
-    unscored.clear();
-    for (int32_t i = 0; i < pop.size; ++i)
-      if (pop.alignments[i]->computed == 0) unscored.push_back(i);
-    if (!unscored.empty()) {
-      pop.pool->run(static_cast<int32_t>(unscored.size()), [&pop, &c, &unscored](int32_t task, int32_t worker) {
-        alignment_compute(*pop.alignments[unscored[task]], c, *pop.compute_spaces[worker]);
-      });
-    }
-  }
-  // Sorted as (score, slot) keys side by side rather than through the slots' pointers: the same
-  // comparisons and pivot draws as sub_quick_locally_insertion, on P keys in a few cache lines.
+  // One pass over the members gathers their (score, slot) keys and the unscored ones. The records
+  // were last written by the workers that scored them, so each read fetches a line from another
+  // core: they are asked for a few members ahead, so that those fetches overlap.
   const auto n = static_cast<std::size_t>(pop.size);
+  constexpr std::size_t ahead = 16;
   std::vector<population::rank_key>& keys = pop.rank_keys;
+  std::vector<int32_t>& unscored = pop.unscored;
   keys.resize(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = {pop.alignments[i]->score, static_cast<int32_t>(i)};
-  ranking_sort<population::rank_key, float (*)(const population::rank_key&)>{
-      keys.data(), [](const population::rank_key& k) { return k.score; }}
-      .quick(0, pop.size);
+  unscored.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) __builtin_prefetch(pop.alignments[i + ahead].get());
+    const alignment& a = *pop.alignments[i];
+    if (a.computed == 0) unscored.push_back(static_cast<int32_t>(i));
+    keys[i] = {a.score, static_cast<int32_t>(i)};
+  }
+  if (!unscored.empty()) {
+    if (pop.threads <= 1) {
+      for (const int32_t i : unscored) alignment_compute(*pop.alignments[i], c, *pop.compute_spaces[0]);
+    } else {
+      // Only the unscored members are handed out (none after a generation step, which scores its
+      // children as it breeds them): each is claimed by the next free worker, so the phase is
+      // balanced however the costs of the members differ, and a score does not depend on the worker.
+      pop.pool->run(static_cast<int32_t>(unscored.size()),
+                    [&pop, &c, &unscored](int32_t task, int32_t worker) {
+                      alignment_compute(*pop.alignments[unscored[task]], c, *pop.compute_spaces[worker]);
+                    });
+    }
+    for (const int32_t i : unscored) keys[static_cast<std::size_t>(i)].score = pop.alignments[i]->score;
+  }
+  // Sorted as keys side by side rather than through the slots' pointers: the same comparisons and
+  // pivot draws as sub_quick_locally_insertion, on P keys in a few cache lines.
+  ranking_sort<population::rank_key, key_score>{keys.data(), key_score{}}.quick(0, pop.size);
   std::vector<alignment_slot>& ranked = pop.rank_slots;
   ranked.resize(n);
-  for (std::size_t i = 0; i < n; ++i) ranked[i] = std::move(pop.alignments[static_cast<std::size_t>(keys[i].slot)]);
+  for (std::size_t i = 0; i < n; ++i)
+    ranked[i] = std::move(pop.alignments[static_cast<std::size_t>(keys[i].slot)]);
   for (std::size_t i = 0; i < n; ++i) pop.alignments[i] = std::move(ranked[i]);
 }
 

@@ -1,6 +1,7 @@
 // The population store: ranked alignment slots, spare slots for children, per-worker scratch.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,17 @@
 namespace zelka {
 
 using alignment_slot = std::unique_ptr<alignment>;
+
+struct population;
+
+// Argument of breeding worker `worker` (0 .. T-1) of the generation step (population/step.hpp).
+struct tensor_slice_args {
+  population* pop = nullptr;
+  float score_sum = 0.0f;
+  int32_t worker = 0;
+  int32_t generation = 0;
+  uint32_t seed = 0;  // the run's seed
+};
 
 // alignments: 2P - E slots; positions 0 .. P-1 ranked best first once sorted, then P - E spare
 // slots for children. Scratch records number k serve worker k only.
@@ -55,6 +67,11 @@ struct population {
     int32_t draw = 0;
   };
   std::vector<child_plan> plans;
+  // Per breeding stream (T), the number of the step whose draws it has made, and the steps run.
+  std::unique_ptr<std::atomic<uint32_t>[]> streams_ready;
+  uint32_t steps = 0;
+  // The breeding workers' argument records (T entries).
+  std::vector<tensor_slice_args> slice_args;
   // Scratch of population_sort, sized once: the members' (score, slot) keys, the slots in their
   // new order, and the positions of the unscored members.
   struct rank_key {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "common/error.hpp"
@@ -155,6 +156,21 @@ void slice_alignment_tensor(const tensor_slice_args& args) {
   }
 }
 
+namespace {
+
+// What the phases of one threaded step share, handed to the workers by one pointer so that the
+// phase bodies fit a std::function without allocating.
+struct breeding_phase {
+  population* pop;
+  const carrier* c;
+  const roulette_table* table;
+  int32_t generation;
+  uint32_t seed;
+  int32_t stride;  // plans per worker
+};
+
+}  // namespace
+
 void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed) {
   const int32_t P = pop.size;
   const int32_t E = pop.elite;
@@ -165,46 +181,62 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
     process_random rng;
     for (int32_t child = 0; child < P - E; ++child) breed(pop, c, P + child, table, 0, rng);
   } else {
-    std::vector<tensor_slice_args> args;
+    std::vector<tensor_slice_args>& args = pop.slice_args;
     try {
-      args.resize(static_cast<std::size_t>(pop.threads));
+      args.resize(static_cast<std::size_t>(pop.threads));  // made once with the population
     } catch (const std::bad_alloc&) {
       zk_error("Allocation error.");
       zk_quit(1);
     }
     for (int32_t k = 0; k < pop.threads; ++k)
       args[k] = tensor_slice_args{&pop, table.score_sum, k, generation, seed};
-    const int32_t T = pop.threads;
+    const breeding_phase phase{&pop, &c, &table, generation, seed, plans_per_worker(pop)};
+    const breeding_phase* shared = &phase;
+    // Stream k is the generator of breeding worker k, seeded as slice_alignment_tensor seeds it,
+    // and serves the children k, k + T, ... in order. Whichever worker is free takes a stream (with
+    // its own scratch, whose contents carry no meaning between children), so that a worker the
+    // machine does not run for a while holds up no stream but its own.
     if (pop.local_search > 0) {
-      // The moves draw from the worker's generator as the child they climb on dictates: worker k
-      // breeds its own children in order.
-      pop.pool->run_each([&](int32_t k) {
-        worker_random rng(worker_seed(seed, generation, k));
-        for (int32_t q = P + k; q < P + pop.children; q += T) breed(pop, c, q, table, k, rng);
+      // The moves draw from the stream as the child they climb on dictates: a stream's children
+      // are bred in order, by the worker that took the stream.
+      pop.pool->run(pop.threads, [shared](int32_t k, int32_t worker) {
+        population& p = *shared->pop;
+        worker_random rng(worker_seed(shared->seed, shared->generation, k));
+        for (int32_t q = p.size + k; q < p.size + p.children; q += p.threads)
+          breed(p, *shared->c, q, *shared->table, worker, rng);
       });
     } else {
-      // Worker k draws for its children k, k + T, ... in order, into its own block of the plans.
-      const int32_t stride = plans_per_worker(pop);
-      population::child_plan* plans = pop.plans.data();
-      pop.pool->run_each([&, stride, plans](int32_t k) {
-        worker_random rng(worker_seed(seed, generation, k));
-        population::child_plan* mine = plans + static_cast<std::size_t>(k) * static_cast<std::size_t>(stride);
-        for (int32_t child = k; child < pop.children; child += T, ++mine) {
-          const parent_pair parents = select_parents(table, rng);
-          *mine = {parents.first, parents.second, rng.draw()};
+      // One phase of T + (P - E) tasks, claimed in order: task k < T draws for stream k's children
+      // k, k + T, ... in order into its own block of the plans and marks the stream ready; task
+      // T + c crosses and scores child c once its stream is ready. The T draw tasks are claimed
+      // before any child, by workers that run them to the end, so a child waits at most for the
+      // few microseconds of its stream's draws.
+      const uint32_t stamp = ++pop.steps;
+      pop.pool->run(pop.threads + pop.children, [shared, stamp](int32_t task, int32_t worker) {
+        population& p = *shared->pop;
+        if (task < p.threads) {
+          worker_random rng(worker_seed(shared->seed, shared->generation, task));
+          population::child_plan* mine =
+              p.plans.data() + static_cast<std::size_t>(task) * static_cast<std::size_t>(shared->stride);
+          for (int32_t child = task; child < p.children; child += p.threads, ++mine) {
+            const parent_pair parents = select_parents(*shared->table, rng);
+            *mine = {parents.first, parents.second, rng.draw()};
+          }
+          p.streams_ready[static_cast<std::size_t>(task)].store(stamp, std::memory_order_release);
+          return;
         }
-      });
-      // Then each child is crossed and scored by the next free worker with that worker's scratch.
-      pop.pool->run(pop.children, [&, stride, plans](int32_t child, int32_t worker) {
+        const int32_t child = task - p.threads;
+        const auto& ready = p.streams_ready[static_cast<std::size_t>(child % p.threads)];
+        while (ready.load(std::memory_order_acquire) != stamp) std::this_thread::yield();
         const population::child_plan& plan =
-            plans[static_cast<std::size_t>(child % T) * static_cast<std::size_t>(stride) +
-                  static_cast<std::size_t>(child / T)];
-        const alignment_slot* ranked = pop.alignments.data();
-        alignment& slot = *pop.alignments[static_cast<std::size_t>(P + child)];
+            p.plans[static_cast<std::size_t>(child % p.threads) * static_cast<std::size_t>(shared->stride) +
+                    static_cast<std::size_t>(child / p.threads)];
+        const alignment_slot* ranked = p.alignments.data();
+        alignment& slot = *p.alignments[static_cast<std::size_t>(p.size + child)];
         recorded_draw draw(plan.draw);
-        alignment_tensor(slot, *ranked[plan.first], *ranked[plan.second], *pop.tensor_spaces[worker], draw);
+        alignment_tensor(slot, *ranked[plan.first], *ranked[plan.second], *p.tensor_spaces[worker], draw);
         slot.computed = 0;
-        alignment_compute(slot, c, *pop.compute_spaces[worker]);
+        alignment_compute(slot, *shared->c, *p.compute_spaces[worker]);
       });
     }
   }

@@ -45,14 +45,7 @@ parent_pair select_parents(const alignment_slot* alignments, int32_t size, float
 // The same pair from the same draws, selected by the table.
 parent_pair select_parents(const roulette_table& table, random_source& rng);
 
-// Argument of breeding worker `worker` (0 .. T-1).
-struct tensor_slice_args {
-  population* pop = nullptr;
-  float score_sum = 0.0f;
-  int32_t worker = 0;
-  int32_t generation = 0;
-  uint32_t seed = 0;  // the run's seed
-};
+// tensor_slice_args, the argument of breeding worker `worker`, is in population/population.hpp.
 // Body of breeding worker k: seeds its own generator with ((seed + generation) mod 2^32) XOR k and breeds the
 // children at positions P+k, P+k+T, ... below 2P - E with crossover scratch record k. A worker numbered P - E
 // or above breeds nothing. This is the plain twin of the step's breeding, which draws the same
@@ -65,11 +58,13 @@ void slice_alignment_tensor(const tensor_slice_args& args);
 // the second parent's draws, the crossover's draw), moves them to positions E .. P-1 and the
 // members they replace to the spare slots, and ranks again with population_sort.
 // Each child is scored by c as soon as it is bred, while it is in its worker's cache, so the
-// ranking only sorts. With T > 1 and no hill climbing, worker k first draws the parents and the
-// crossover draw of each of its children (a short phase), then the crossovers and scorings are
-// claimed child by child by whichever worker is free: the children are those of
-// slice_alignment_tensor, and the phase stays balanced when the workers' shares of the machine
-// differ. With hill climbing, whose draws depend on the child, worker k breeds its own children.
+// ranking only sorts. With T > 1 the generator of breeding worker k (stream k) serves the
+// children k, k + T, ... as in slice_alignment_tensor, so the children are the same; without
+// hill climbing each stream first draws the parents and the crossover draw of each of its
+// children (a short phase), then the crossovers and scorings are claimed child by child by
+// whichever worker is free, so that the phase stays balanced when the workers' shares of the
+// machine differ. With hill climbing, whose draws depend on the child, one worker breeds a
+// stream's children in order. Streams are taken by whichever worker is free.
 // "Allocation error." or "Error creating thread %d. Too many threads?" end the process, after the
 // started workers are joined.
 void population_step_roulette(population& pop, const carrier& c, int32_t generation, uint32_t seed);

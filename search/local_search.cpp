@@ -3,6 +3,7 @@
 #include "search/local_search.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelka {
 
@@ -13,19 +14,21 @@ int32_t below(random_source& rng, int32_t bound) {
   return static_cast<int32_t>(static_cast<uint32_t>(rng.draw()) % static_cast<uint32_t>(bound));
 }
 
-// Sets state to perm and counts it: per G vertex x, its forward G neighbours are stamped, then
+// Sets state to perm, which it takes over until the climb gives it back, and counts it: per G vertex x, its forward G neighbours are stamped, then
 // every H neighbour z of x's image gains an image neighbour (inside), is an induced edge when it
 // is an image (met from both ends), and a conserved one when its preimage was stamped by x.
 // O(|V(H)| + |E(G)| + the H degrees of the images); the node sum as the twin sums it.
-void climb_start(climb_state& climb, const search_context& context, const std::vector<int32_t>& perm) {
+void climb_start(climb_state& climb, const search_context& context, std::vector<int32_t>& perm) {
   delta_state& state = climb.delta;
   const pair_index& index = *context.index;
   const auto n = static_cast<std::size_t>(context.target_vertices);
   const int32_t source_vertices = context.source_vertices;
   state.context = &context;
-  state.image.assign(perm.begin(), perm.end());
+  // The permutation itself becomes the state's image for the climb (given back at its end).
+  std::swap(state.image, perm);
   state.position.resize(n);
-  for (std::size_t p = 0; p < n; ++p) state.position[static_cast<std::size_t>(state.image[p])] = static_cast<int32_t>(p);
+  for (std::size_t p = 0; p < n; ++p)
+    state.position[static_cast<std::size_t>(state.image[p])] = static_cast<int32_t>(p);
   state.inside.assign(n, 0);
   // The marks keep counting their epochs from call to call; they are only sized here.
   for (auto& marks : state.marks)
@@ -155,6 +158,16 @@ void local_search(alignment& a, const pair_index& index, const carrier& settings
   }
 }
 
+void climb_state_reserve(climb_state& scratch, const search_context& context) {
+  const auto n = static_cast<std::size_t>(context.target_vertices);
+  delta_state& state = scratch.delta;
+  state.position.resize(n);
+  state.inside.resize(n);
+  for (auto& marks : state.marks) marks.assign(n, 0u);
+  state.mark_epoch = 0;
+  scratch.source_stamps.resize(static_cast<std::size_t>(context.source_vertices) + 1);
+}
+
 climb_counts local_search_delta(alignment& a, const search_context& context, int32_t attempts,
                                 random_source& rng, climb_state& scratch) {
   if (attempts <= 0) return {};
@@ -165,7 +178,7 @@ climb_counts local_search_delta(alignment& a, const search_context& context, int
   } else {
     climb(scratch, delta_kernel::dense_rows(context.adjacency), attempts, rng);
   }
-  std::copy(scratch.delta.image.begin(), scratch.delta.image.end(), a.perm->values.begin());
+  std::swap(scratch.delta.image, a.perm->values);
   const delta_state& state = scratch.delta;
   return {state.conserved, context.source_edges + state.induced - state.conserved};
 }

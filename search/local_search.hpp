@@ -37,6 +37,9 @@ struct climb_state {
   std::vector<uint32_t> source_stamps;
 };
 
+// Sizes scratch for climbs in context, so that no climb allocates. May throw std::bad_alloc.
+void climb_state_reserve(climb_state& scratch, const search_context& context);
+
 // The counts of a's permutation after a climb.
 struct climb_counts {
   int32_t conserved = 0;

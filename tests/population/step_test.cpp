@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
+#include "support/alloc_failure.hpp"
 #include "support/checks.hpp"
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
@@ -403,6 +404,23 @@ TEST(PopulationStep, EndsWhenEveryScoreIsNotANumber) {
       EXPECT_EQ(pop->alignments[i]->computed, 1);
       EXPECT_TRUE(zt::is_permutation_of_degree(*pop->alignments[i]->perm, 6));
     }
+  }
+}
+
+TEST(PopulationStep, AllocatesNothingOnceItsWorkersRun) {
+  step_setup s;
+  // T = 1, threads with balanced crossovers, and threads that climb (each worker its own share).
+  struct shape {
+    int32_t T, climb;
+  };
+  for (const shape sh : {shape{1, 0}, shape{3, 0}, shape{3, 4}, shape{1, 4}}) {
+    auto pop = s.make(12, 4, sh.T, 9);
+    population_local_search_enable(*pop, s.c, sh.climb);
+    population_step_roulette(*pop, s.c, 1, 5u);  // starts the pool's threads
+    const long before = zt::alloc::allocations;
+    for (int32_t generation = 2; generation <= 4; ++generation)
+      population_step_roulette(*pop, s.c, generation, 5u);
+    EXPECT_EQ(zt::alloc::allocations, before) << "T " << sh.T << " climb " << sh.climb;
   }
 }
 

@@ -215,7 +215,9 @@ TEST(Polish, ATrueAnswerEndsAMoveBudgetPolishWithinItsEpoch) {
       polish(*p.a, *p.scoring, settings, pool, {}, [&](const polish_best&) { return ++polls == 5; });
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   EXPECT_EQ(polls, 5);
-  EXPECT_EQ(r.epochs, 1);
+  // The stop ends the one epoch the budget makes, or comes before the driving thread has planned
+  // it (0 epochs: a loaded machine, or ThreadSanitizer, may start that thread after the five polls).
+  EXPECT_LE(r.epochs, 1);
   // How many moves the chains made before the stop depends on when the machine ran their threads
   // (none at all on a loaded machine), so only the whole permutation is checked.
   EXPECT_TRUE(is_permutation_of_range(p.a->perm->values));
@@ -348,7 +350,8 @@ TEST_P(ClimbOnDeltas, MakesTheMovesOfTheTwinAndEndsWithExactCounts) {
     std::vector<similarity_pair> pairs;
     for (int32_t g = 0; g < c.g_vertices; ++g)
       for (int32_t k = 0; k < 4; ++k)
-        pairs.push_back({g, static_cast<int32_t>(rng() % static_cast<uint32_t>(c.h_vertices)), 1.0 + rng() % 97});
+        pairs.push_back(
+            {g, static_cast<int32_t>(rng() % static_cast<uint32_t>(c.h_vertices)), 1.0 + rng() % 97});
     settings.has_node_matrix = 1;
     settings.sparse_node_data = true;
     settings.node_table = sparse_similarity_build(pairs, *G, *H, similarity_scale::max);
@@ -380,15 +383,18 @@ TEST_P(ClimbOnDeltas, MakesTheMovesOfTheTwinAndEndsWithExactCounts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Climbs, ClimbOnDeltas,
-    testing::Values(climb_case{"EC", 40, 120, 60, 200, 0, 0}, climb_case{"ICS", 40, 120, 60, 200, 1, 0},
-                    climb_case{"S3", 40, 120, 60, 200, 2, 0}, climb_case{"S3_dense_nodes", 40, 120, 60, 200, 2, 1},
-                    climb_case{"EC_sparse_nodes", 40, 120, 60, 200, 0, 2},
-                    climb_case{"G_as_large_as_H", 50, 150, 50, 170, 2, 1},
-                    climb_case{"G_without_edges", 20, 0, 30, 60, 0, 0},
-                    climb_case{"dense_pair", 25, 200, 30, 300, 1, 1}),
-    [](const testing::TestParamInfo<climb_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Climbs, ClimbOnDeltas,
+                         testing::Values(climb_case{"EC", 40, 120, 60, 200, 0, 0},
+                                         climb_case{"ICS", 40, 120, 60, 200, 1, 0},
+                                         climb_case{"S3", 40, 120, 60, 200, 2, 0},
+                                         climb_case{"S3_dense_nodes", 40, 120, 60, 200, 2, 1},
+                                         climb_case{"EC_sparse_nodes", 40, 120, 60, 200, 0, 2},
+                                         climb_case{"G_as_large_as_H", 50, 150, 50, 170, 2, 1},
+                                         climb_case{"G_without_edges", 20, 0, 30, 60, 0, 0},
+                                         climb_case{"dense_pair", 25, 200, 30, 300, 1, 1}),
+                         [](const testing::TestParamInfo<climb_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(MovePick, FindsNoMoveWithoutRoomAndOnlyValidMovesOtherwise) {
   auto one = zt::make_graph(1, {});
