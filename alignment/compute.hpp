@@ -61,6 +61,9 @@ void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space)
 // The same scoring with the counts read off the composite graph: the plain reference of
 // alignment_compute.
 void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_space& space);
+// Scores a from exact counts of its permutation known otherwise (a climb that kept them): what
+// alignment_compute does after its count, so the two give the same bits for the same counts.
+void alignment_score_counts(alignment& a, const carrier& c, int32_t conserved, int32_t union_count);
 
 // The mean node similarity of a (single precision, summed in increasing G vertex order); a is
 // not written. The carrier must hold a node matrix for a's networks.
@@ -81,7 +84,10 @@ float alignment_node_correctness(const alignment& a);
 
 // The counts and measures of a scored alignment, as its statistics block and zelka-eval report
 // them: |E(G)|, the three counts, the fitness, the node score, the three edge ratios
-// (alignment_edge_ratios) and the node correctness.
+// (alignment_edge_ratios) and the node correctness; and, for zelka-eval and the summary only, the
+// proteins and interactions of the largest connected component of the conserved subgraph
+// (alignment_conserved_component), which only alignment_measures_with_lccs fills in (the
+// statistics blocks do not print them).
 struct alignment_measures {
   int32_t source_edges = 0;
   int32_t conserved_edges = 0;
@@ -93,7 +99,12 @@ struct alignment_measures {
   float ics = 0.0f;
   float s3 = 0.0f;
   float node_correctness = 0.0f;
+  int32_t lccs_proteins = 0;
+  int32_t lccs_interactions = 0;
 };
 alignment_measures alignment_measures_of(const alignment& a);
+// The same with lccs_proteins and lccs_interactions; "Allocation error." (then zk_quit(1)) when
+// the component's scratch cannot be allocated.
+alignment_measures alignment_measures_with_lccs(const alignment& a);
 
 }  // namespace zelka

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "alignment/compute.hpp"
+#include "alignment/truth.hpp"
 #include "network/graph.hpp"
 #include "similarity/carrier.hpp"
+#include "similarity/go_annotations.hpp"
 
 namespace zelka {
 
@@ -26,9 +28,34 @@ alignment_measures alignment_file_evaluate(const std::string& source, const std:
 struct evaluate_inputs {
   // A node comparison file or a similarity table (never both), as a run reads them.
   node_data_source node_data;
-  // SIF and edge-list networks lose their first line unread (graph_read_options::skip_header).
+  // SIF and edge-list networks lose their first line unread (graph_read_options::skip_header),
+  // and so do the truth file and two-column annotation files.
   bool skip_header = false;
+  // A reference mapping for node correctness against it (truth_read).
+  std::optional<std::string> truth_file;
+  // The GO annotations of G's and of H's proteins, for GO consistency (go_annotations_read);
+  // IEA annotations left out with go_skip_iea.
+  std::optional<std::string> g_annotations;
+  std::optional<std::string> h_annotations;
+  bool go_skip_iea = false;
 };
+
+// What is reported beyond the measures when a truth file or annotations are given.
+struct evaluation_extras {
+  std::optional<truth_correctness> truth;
+  std::optional<go_consistency> go;
+};
+
+struct alignment_report {
+  alignment_measures measures;
+  evaluation_extras extras;
+};
+
+// As alignment_file_evaluate with inputs, and then the truth file read after the alignment (its
+// announcement and note as truth_read makes them) and both annotation files (go_annotations_read)
+// when given; their results in extras.
+alignment_report alignment_file_report(const std::string& source, const std::string& target,
+                                       const std::string& alignment_file, const evaluate_inputs& inputs);
 // The same with the node data and network reading of inputs (a similarity table reports as
 // sparse_similarity_read does).
 alignment_measures alignment_file_evaluate(const std::string& source, const std::string& target,
@@ -42,12 +69,15 @@ alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vecto
                                       const carrier& settings);
 
 // The measures as one "key value" line each: source_edges, conserved_edges, induced_edges,
-// union_edges ("%d"), EC, ICS, S3, node_score and node_correctness ("%f").
-std::string alignment_measures_text(const alignment_measures& m);
+// union_edges ("%d"), EC, ICS, S3, node_score and node_correctness ("%f"), lccs_proteins and
+// lccs_interactions ("%d"); then with a truth result truth_pairs, truth_correct ("%d") and
+// truth_node_correctness ("%f"), and with a GO result go_annotated_pairs ("%d"), go_consistency
+// and go_sharing ("%f").
+std::string alignment_measures_text(const alignment_measures& m, const evaluation_extras& extras = {});
 
 // The same keys and values in the same order as one JSON object on one line, followed by a line
 // break: {"source_edges": 4, ..., "EC": 0.750000, ...}. Numbers are written as the text lines
 // write them; a ratio that is not a finite number (nan, inf) has no JSON form and is written null.
-std::string alignment_measures_json(const alignment_measures& m);
+std::string alignment_measures_json(const alignment_measures& m, const evaluation_extras& extras = {});
 
 }  // namespace zelka

@@ -17,13 +17,20 @@ namespace zelka {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n"
+    "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
+    "                  [--similarity-scale MODE] [--truth FILE]\n"
+    "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
     "into the target network with the measures of zelka, and prints one \"key value\" per line:\n"
     "source_edges, conserved_edges, induced_edges, union_edges, EC, ICS, S3, node_score (0 without\n"
-    "-d) and node_correctness. The alignment must name every source vertex once and map no two onto\n"
-    "the same target vertex.\n"
+    "-d), node_correctness (same names), lccs_proteins and lccs_interactions (the largest connected\n"
+    "component of the conserved subgraph); with --truth truth_pairs, truth_correct and\n"
+    "truth_node_correctness; with --go go_annotated_pairs, go_consistency (mean Jaccard index of the\n"
+    "GO terms of aligned pairs annotated on both sides) and go_sharing (the share of them sharing a\n"
+    "term). The alignment must name every source vertex once and map no two onto the same target\n"
+    "vertex.\n"
     "\n"
     "  -G FILE   source network (.gw, .sif or edge list)\n"
     "  -H FILE   target network\n"
@@ -31,7 +38,12 @@ constexpr const char* usage_text =
     "  -d FILE   node comparison data file (triples for .csv, dimensioned matrix otherwise)\n"
     "  --similarity FILE        node data from a sparse \"G-name H-name score\" table instead of -d\n"
     "  --similarity-scale MODE  max (default: scores divided by the largest) or none\n"
-    "  --skip-header  skip the first line of SIF and edge-list networks and of the table\n"
+    "  --truth FILE   reference mapping (\"source_name target_name\" lines) for node correctness\n"
+    "  --go G_ANNOTATIONS H_ANNOTATIONS  GO annotations of the source and target proteins (GAF 2.x,\n"
+    "                 or \"protein GO:nnnnnnn [evidence]\" lines) for GO consistency\n"
+    "  --no-iea       leave out annotations with evidence code IEA\n"
+    "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
+    "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
@@ -69,13 +81,13 @@ struct eval_options {
 
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
              const eval_options& options) {
-  alignment_measures measures;
+  alignment_report report;
   {
     announcements_to_stderr quiet;
-    measures = alignment_file_evaluate(source, target, alignment_file, options.inputs);
+    report = alignment_file_report(source, target, alignment_file, options.inputs);
   }
-  const std::string text =
-      options.json ? alignment_measures_json(measures) : alignment_measures_text(measures);
+  const std::string text = options.json ? alignment_measures_json(report.measures, report.extras)
+                                        : alignment_measures_text(report.measures, report.extras);
   std::fputs(text.c_str(), stdout);
   // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -88,7 +100,15 @@ int evaluate(const std::string& source, const std::string& target, const std::st
 }  // namespace
 
 int zelka_eval_main(int argc, char** argv) {
-  enum : int { code_similarity = 256, code_similarity_scale, code_skip_header, code_json };
+  enum : int {
+    code_similarity = 256,
+    code_similarity_scale,
+    code_skip_header,
+    code_json,
+    code_truth,
+    code_go,
+    code_no_iea
+  };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
@@ -96,6 +116,9 @@ int zelka_eval_main(int argc, char** argv) {
       {"similarity-scale", required_argument, nullptr, code_similarity_scale},
       {"skip-header", no_argument, nullptr, code_skip_header},
       {"json", no_argument, nullptr, code_json},
+      {"truth", required_argument, nullptr, code_truth},
+      {"go", required_argument, nullptr, code_go},
+      {"no-iea", no_argument, nullptr, code_no_iea},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -139,6 +162,22 @@ int zelka_eval_main(int argc, char** argv) {
       case code_json:
         options.json = true;
         break;
+      case code_truth:
+        options.inputs.truth_file = optarg;
+        break;
+      case code_go:
+        // Two arguments: the second is the next word of the command line.
+        if (optind >= argc) {
+          std::fputs("zelka-eval: --go needs two annotation files: --go G_ANNOTATIONS H_ANNOTATIONS\n",
+                     stderr);
+          return 1;
+        }
+        options.inputs.g_annotations = optarg;
+        options.inputs.h_annotations = argv[optind++];
+        break;
+      case code_no_iea:
+        options.inputs.go_skip_iea = true;
+        break;
       case 'h':
         std::fputs(usage_text, stdout);
         return 0;
@@ -162,6 +201,10 @@ int zelka_eval_main(int argc, char** argv) {
   }
   if (scale_given && !options.inputs.node_data.similarity_file) {
     std::fputs("zelka-eval: --similarity-scale needs --similarity FILE.\n", stderr);
+    return 1;
+  }
+  if (options.inputs.go_skip_iea && !options.inputs.g_annotations) {
+    std::fputs("zelka-eval: --no-iea needs --go G_ANNOTATIONS H_ANNOTATIONS.\n", stderr);
     return 1;
   }
   options.inputs.node_data.similarity.skip_header = options.inputs.skip_header;

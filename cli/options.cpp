@@ -140,7 +140,10 @@ constexpr std::array long_option_table = {
                       "after the first generation; without, the generations\n"
                       "with --local-search " MEMETIC_LOCAL_SEARCH_TEXT " and a polish of " MEMETIC_POLISH_TEXT
                       " s;\n"
-                      "given values of --local-search or --polish win"},
+                      "given values of --local-search or --polish win;\n"
+                      "-p and -n may be left out (P = 50, and -n then\n"
+                      "needs --time-limit); the last line says how the\n"
+                      "polish ended"},
     long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
     long_option_entry{"skip-header", no_argument, code_skip_header, nullptr,
                       "skip the first line of each SIF or edge-list network\n"
@@ -148,9 +151,9 @@ constexpr std::array long_option_table = {
                       "Node1<TAB>Node2)"},
     long_option_entry{"similarity", required_argument, code_similarity, "FILE",
                       "node data from a sparse table of lines \"G-name\n"
-                      "H-name score\" (blanks, tabs or commas; any subset of\n"
-                      "the pairs, the rest 0) instead of -d; -a weighs it\n"
-                      "as it weighs -d"},
+                      "H-name score\" (split on tabs, else blanks; commas\n"
+                      "only in .csv files; any subset of the pairs, the\n"
+                      "rest 0) instead of -d; -a weighs it as it weighs -d"},
     long_option_entry{"similarity-scale", required_argument, code_similarity_scale, "MODE",
                       "how --similarity scores become 0..1: max divides\n"
                       "them by the largest (default), none takes them as\n"
@@ -203,10 +206,13 @@ constexpr const char* full_help_head =
     "Required:\n"
     "  -G FILE        source network G: .gw, .sif, or an edge list for any other name\n"
     "  -H FILE        target network H, in the same formats\n"
-    "  -o PREFIX      prefix of the result file names\n"
+    "  -o PREFIX      prefix of the result file names; its folder must exist and be\n"
+    "                 writable (checked before anything is read)\n"
     "  -m MEASURE     edge measure to optimise: EC, ICS or S3\n"
-    "  -p SIZE        population size P: an integer > 0\n"
-    "  -n COUNT       number of generations n: an integer >= 0 (n = 0 needs -f 0)\n"
+    "  -p SIZE        population size P: an integer > 0 (with --quality it may be\n"
+    "                 left out: P = 50)\n"
+    "  -n COUNT       number of generations n: an integer >= 0 (n = 0 needs -f 0);\n"
+    "                 with --quality it may be left out: --time-limit bounds the run\n"
     "\n"
     "Options:\n"
     "  -e FRACTION    elite fraction, E = P x FRACTION rounded down: 0 to 1\n"
@@ -215,7 +221,8 @@ constexpr const char* full_help_head =
     "                 0 (none) to n (default 1)\n"
     "  -t COUNT       worker threads T: an integer > 0 (default 1)\n"
     "  -i FILE        initial population: a list of alignment files, one per line,\n"
-    "                 relative to the list's folder (default: a random start)\n"
+    "                 relative to the list's folder unless they start with /\n"
+    "                 (default: a random start)\n"
     "  -d FILE        node comparison file: triples for a .csv name, a dimensioned\n"
     "                 matrix otherwise (default: none)\n"
     "  -a ALPHA       weight of the edge measure against the node score: 0 to 1\n"
@@ -225,13 +232,15 @@ constexpr const char* full_help_head =
     "Every input file whose name ends in .gz is read gunzipped; the rest of the\n"
     "name chooses its format (human.sif.gz is SIF).\n"
     "\n"
-    "Long options (also --name=VALUE, and any unique abbreviation of the name):\n";
+    "Long options (also --name=VALUE, and any unique abbreviation of the name; an\n"
+    "unknown or ambiguous name, or a missing or bad value, ends the run at once):\n";
 
 constexpr const char* full_help_tail =
     "\n"
-    "Parsing stops at the first argument that is not an option, or after --. An\n"
-    "option given twice takes its last value. Exit status: 0 after a completed run,\n"
-    "1 otherwise.\n";
+    "Parsing stops at the first argument that is not an option, or after --; the\n"
+    "arguments from there on are ignored and named on standard error. An option\n"
+    "given twice takes its last value. Exit status: 0 after a completed run, 1\n"
+    "otherwise.\n";
 
 // Decimal integer conversion as atoi does it (leading white space, optional sign, digits up to the
 // first other character, 0 when there is no number). Values beyond the 32-bit range, for which

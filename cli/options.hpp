@@ -25,16 +25,23 @@ void show_full_help();
 
 // Reads the options of argv (parsing stops at the first operand or at "--") straight into a run
 // configuration, the last occurrence of each winning, and makes the checks in their fixed order;
-// --memetic applies memetic_preset to the result, and without --progress or --no-progress the
-// progress lines are on when standard error is a terminal. Usage text and the divisibility
-// hint go to standard output, refusals to standard error; getopt reports unknown options and
-// missing arguments of short options itself and they are skipped. Resets getopt, so it may be
-// called repeatedly. Never calls zk_quit.
+// the words left unread are named first, in one line on standard error ("ignored from '%s' on:
+// %s\n", the words quoted for the shell). --quality (--memetic) applies memetic_preset to the
+// result: without -p it takes memetic_population, without -n it needs --time-limit ("--quality
+// without -n needs --time-limit SECONDS: the time limit then bounds the run.\n") and runs 1
+// generation (INT32_MAX when a polish or move budget is given, so that the limit ends them), with
+// -f 0 unless -f is given. Without --progress or --no-progress the progress lines are on when
+// standard error is a terminal. Usage text and the divisibility hint go to standard output,
+// refusals to standard error; an unknown option letter or one missing its argument is reported in
+// getopt's words ("%s: invalid option -- '%c'\n", "%s: option requires an argument -- '%c'\n")
+// and skipped. Resets getopt, so it may be called repeatedly. Never calls zk_quit.
 // Long options are read in the same pass and act at once where they stand: --help (full help
-// text) and --version ("zelka X.Y.Z") end with status 0; a bad value ends with "Invalid value for
-// --<name>: %s\n" on standard error and status 1, and so does a long option whose argument is
-// missing or not allowed (after getopt's own diagnostic). Unknown long options are reported by
-// getopt and skipped, as unknown short ones are.
+// text) and --version ("zelka X.Y.Z") end with status 0; every long option that cannot be taken
+// ends with one line on standard error and status 1: "Invalid value for --<name>: %s\n" (a bad
+// value; "... (it takes no value)" for a value given to an option without one), "Missing value
+// for --<name>\n", "Ambiguous option: --%s could be --a, --b\n", and "Unknown option: --%s (did
+// you mean --%s?)\n" with the nearest known name (at most two edits away), else "Unknown option:
+// --%s (<program> --help lists the options)\n".
 option_outcome parse_options(int argc, char** argv);
 
 // A long option that another front end adds to zelka's own (zelka-mpi's --migrate).

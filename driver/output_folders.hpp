@@ -6,7 +6,7 @@
 namespace zelka {
 
 // Checks the folder of every file the run will write: the result files of the prefix (with
-// output.results), --history, --summary-json and --params, and the nearest existing folder above
+// output.results; the checkpoints of --checkpoint among them), --history, --summary-json and --params, and the nearest existing folder above
 // --save-population (which the run creates). Each must exist, be a folder and be writable; the
 // first that is not ends the process (zk_error, status 1) with one line naming the folder and the
 // option it comes from, e.g. "Can't write the output of -o results/y: folder 'results' does not

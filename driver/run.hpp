@@ -31,14 +31,16 @@ struct run_result {
   int stop_signal = 0;
 };
 
-// Carries out one run with a checked configuration (as parse_options makes it): a run without a
-// configured seed reads the clock once and prints "Seed: %u\n" on standard error before anything
+// Carries out one run with a checked configuration (as parse_options makes it): first checks the
+// folders of every file it is to write (output_folders_check); a run without a configured seed
+// reads the clock once and prints "Seed: %u\n" on standard error before anything
 // else; writes the --params record; seeds the process-wide rand() with the run's seed, reads G then H
 // (refusing a G larger than H), builds the carrier, the run's worker pool of search.threads workers and the
 // ranked first generation (random, or read from population.initial), runs generations 1 .. n and after every
 // (n / frequency)-th writes "<prefix>_<measure>_<P>_<n>_<i>.txt" and appends a block to
 // "<prefix>_stats.txt" (none for frequency 0), keeps the history, the progress lines and the time
-// limit, polishes the best alignment when asked; then writes "<prefix>_final_stats.txt",
+// limit, polishes the best alignment when asked (with output.polish_closing_line, a line on standard
+// error says how the polish ended); then writes "<prefix>_final_stats.txt",
 // "<prefix>_final_alignment.txt" and "<prefix>_final_visualize.sif", printing a line naming each,
 // and the saved population. Reads no process-wide state: its main-thread draws come from a
 // generator of its own (run_random_scope), so two runs with the same configuration, seed and

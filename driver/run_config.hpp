@@ -105,6 +105,9 @@ struct output_config {
   // --quality: after the polish a closing line on standard error says how it ended (time limit,
   // move budget, stop request), in place of the generations' "Time limit reached" line.
   bool polish_closing_line = false;
+  // The caller has checked the output folders already (output_folders_check): the run does not
+  // check them again (zelka-mpi checks them before it names its seed).
+  bool folders_checked = false;
   // False for a library caller that takes run_result: no result files, no statistics blocks or
   // result lines on standard output and no time-limit notice (prefix and frequency are unused).
   bool results = true;

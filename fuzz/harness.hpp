@@ -16,10 +16,12 @@
 #include <system_error>
 #include <vector>
 
+#include "alignment/truth.hpp"
 #include "common/error.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
+#include "similarity/go_annotations.hpp"
 
 using namespace zelka;
 
@@ -178,6 +180,60 @@ inline void similarity_input(const uint8_t* data, size_t size) {
         require(std::isfinite(t.value[k]) && t.value[k] >= 0 && t.value[k] <= 1);
         require(zelka::sparse_similarity_at(t, g, t.column[k]) == t.value[k]);
       }
+    }
+  });
+}
+
+// One input of the truth file reader ("truth.txt", or "truth.csv" when the input starts with a
+// comma or a quote): whatever is accepted names an H partner or none for each G vertex, and
+// counts the partners it names.
+inline void truth_input(const uint8_t* data, size_t size) {
+  const graph& G = fixed_G();
+  const graph& H = fixed_H();
+  const bool csv = size > 0 && (data[0] == ',' || data[0] == '"');
+  const std::string path = write_input(data, size, csv ? "truth.csv" : "truth.txt");
+  guarded([&] {
+    zelka::truth_read_options options;
+    options.skip_header = size > 0 && data[0] >= 'A' && data[0] <= 'Z';
+    const zelka::truth_mapping t = zelka::truth_read(path, G, H, options);
+    require(t.partner.size() == static_cast<size_t>(G.vertex_count));
+    int32_t listed = 0;
+    for (int32_t h : t.partner) {
+      require(h >= -1 && h < H.vertex_count);
+      listed += h >= 0;
+    }
+    require(listed == t.listed);
+  });
+}
+
+// One input of the GO annotation readers ("annotations.gaf" when the input starts with '!', else
+// "annotations.txt"), read for G and for H: whatever is accepted holds sorted, distinct terms per
+// vertex, and the Jaccard table of the two holds each pair sharing a term once, scored in (0, 1].
+inline void go_input(const uint8_t* data, size_t size) {
+  const graph& G = fixed_G();
+  const graph& H = fixed_H();
+  const bool gaf = size > 0 && data[0] == '!';
+  const std::string path = write_input(data, size, gaf ? "annotations.gaf" : "annotations.txt");
+  guarded([&] {
+    zelka::go_read_options options;
+    options.skip_iea = size > 1 && data[1] == 'I';
+    const zelka::go_annotations g = zelka::go_annotations_read(path, G, "G", options);
+    const zelka::go_annotations h = zelka::go_annotations_read(path, H, "H", options);
+    for (const zelka::go_annotations* a : {&g, &h}) {
+      require(a->start.front() == 0 && a->start.back() == a->term.size());
+      int32_t annotated = 0;
+      for (size_t v = 0; v + 1 < a->start.size(); ++v) {
+        require(a->start[v] <= a->start[v + 1]);
+        annotated += a->start[v] < a->start[v + 1];
+        for (size_t k = a->start[v] + 1; k < a->start[v + 1]; ++k) require(a->term[k - 1] < a->term[k]);
+      }
+      require(annotated == a->annotated);
+    }
+    const std::vector<zelka::similarity_pair> pairs = zelka::go_similarity_pairs(g, h);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      require(pairs[k].score > 0 && pairs[k].score <= 1);
+      if (k > 0)
+        require(pairs[k - 1].g < pairs[k].g || (pairs[k - 1].g == pairs[k].g && pairs[k - 1].h < pairs[k].h));
     }
   });
 }

@@ -19,6 +19,7 @@
 #include "common/error.hpp"
 #include "common/stop_request.hpp"
 #include "driver/history.hpp"
+#include "driver/output_folders.hpp"
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
@@ -399,6 +400,10 @@ int island_main(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&outcome)) return stop_before_vote(w, hold, *status);
     run_config config = std::get<run_config>(outcome);
     config.output.command_line = shell_command_line(argc, argv);
+    // Every rank checks the folders before anything else, so that a missing one is said once (by
+    // the lowest failing rank) and before the seed line.
+    output_folders_check(config);
+    config.output.folders_checked = true;
     // One seed for the job, as zelka reads the clock once and names the seed it took.
     const uint32_t job_seed = config.search.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
     if (!config.search.seed && w.rank == 0) std::fprintf(stderr, "Seed: %u\n", job_seed);

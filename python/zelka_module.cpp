@@ -384,6 +384,58 @@ std::shared_ptr<const sparse_similarity> similarity_from_python(py::handle simil
 
 // --- evaluate ------------------------------------------------------------------------------------
 
+// The reference mapping of evaluate's truth: a truth file (the reader's failures raise with its
+// messages, its note is a UserWarning) or a dict {G name: H name} (a name missing from its network
+// raises ValueError; G proteins it does not name are not counted, with the same note).
+truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H) {
+  std::vector<std::string> notes;
+  if (!py::isinstance<py::dict>(truth)) {
+    const std::string path = path_from_python(truth);
+    truth_mapping t = guarded([&] {
+      const py::gil_scoped_release release;
+      truth_read_options options;
+      options.notes = &notes;
+      return truth_read(path, G, H, options);
+    });
+    warn_notes(notes);
+    return t;
+  }
+  truth_mapping t;
+  t.partner.assign(static_cast<std::size_t>(G.vertex_count), -1);
+  for (const auto& [a, b] : py::reinterpret_borrow<py::dict>(truth)) {
+    const std::string g_name = name_from_python(a, "a truth key");
+    const std::string h_name = name_from_python(b, "a truth value");
+    const int32_t g = graph_find_vertex_number(G, g_name);
+    if (g < 0) refuse("Unknown source network vertex in truth: " + g_name);
+    const int32_t h = graph_find_vertex_number(H, h_name);
+    if (h < 0) refuse("Unknown target network vertex in truth: " + h_name);
+    t.partner[static_cast<std::size_t>(g)] = h;
+    ++t.listed;
+  }
+  const int32_t unlisted = G.vertex_count - t.listed;
+  if (unlisted > 0)
+    warn_notes({"truth: " + std::to_string(unlisted) + " of " + std::to_string(G.vertex_count) +
+                (unlisted == 1 ? " source network vertices is not in the truth; it is not counted."
+                               : " source network vertices are not in the truth; they are not counted.")});
+  return t;
+}
+
+// The GO annotations of one network from a file, as zelka-eval --go reads them.
+go_annotations annotations_from_python(py::handle file, const graph& g, const char* network_name,
+                                       bool no_iea) {
+  const std::string path = path_from_python(file);
+  std::vector<std::string> notes;
+  go_annotations a = guarded([&] {
+    const py::gil_scoped_release release;
+    go_read_options options;
+    options.skip_iea = no_iea;
+    options.notes = &notes;
+    return go_annotations_read(path, g, network_name, options);
+  });
+  warn_notes(notes);
+  return a;
+}
+
 // The permutation of a mapping {G name: H name}: the images of G's vertices, then the H vertices
 // nothing maps onto, in increasing order.
 std::vector<int32_t> mapping_values(py::handle mapping, const graph& G, const graph& H) {
@@ -426,15 +478,28 @@ py::dict measures_to_python(const alignment_measures& m) {
   result["S3"] = m.s3;
   result["node_score"] = m.node_score;
   result["node_correctness"] = m.node_correctness;
+  result["lccs_proteins"] = m.lccs_proteins;
+  result["lccs_interactions"] = m.lccs_interactions;
   return result;
 }
 
 py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mapping, py::handle similarity,
-                          const std::string& similarity_scale_name) {
+                          const std::string& similarity_scale_name, py::handle truth, py::handle go,
+                          bool no_iea) {
   const graph& G = *Gn.g;
   const graph& H = *Hn.g;
   check_sizes(G, H);
   std::vector<int32_t> values = mapping_values(mapping, G, H);
+  evaluation_extras extras;
+  if (!truth.is_none()) extras.truth = truth_correctness_of(truth_from_python(truth, G, H), values);
+  if (!go.is_none()) {
+    const auto [g_file, h_file] = pair_of(go, "go");
+    const go_annotations g_terms = annotations_from_python(g_file, G, "G", no_iea);
+    const go_annotations h_terms = annotations_from_python(h_file, H, "H", no_iea);
+    extras.go = go_consistency_of(g_terms, h_terms, values);
+  } else if (no_iea) {
+    refuse("no_iea needs go=(G annotations, H annotations)");
+  }
   const std::shared_ptr<const sparse_similarity> table =
       similarity_from_python(similarity, similarity_scale_name, G, H);
   const alignment_measures m = guarded([&] {
@@ -448,7 +513,18 @@ py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mappi
     }
     return alignment_evaluate(G, H, std::move(values), *settings);
   });
-  return measures_to_python(m);
+  py::dict result = measures_to_python(m);
+  if (extras.truth) {
+    result["truth_pairs"] = extras.truth->pairs;
+    result["truth_correct"] = extras.truth->correct;
+    result["truth_node_correctness"] = extras.truth->node_correctness;
+  }
+  if (extras.go) {
+    result["go_annotated_pairs"] = extras.go->pairs;
+    result["go_consistency"] = extras.go->consistency;
+    result["go_sharing"] = extras.go->sharing;
+  }
+  return result;
 }
 
 // --- align ---------------------------------------------------------------------------------------
@@ -769,6 +845,7 @@ refuses it.)doc");
 
   m.def("evaluate", &evaluate_mapping, py::arg("G"), py::arg("H"), py::arg("mapping"),
         py::arg("similarity") = py::none(), py::arg("similarity_scale") = "max",
+        py::arg("truth") = py::none(), py::arg("go") = py::none(), py::arg("no_iea") = false,
         R"doc(Scores a mapping of G's proteins onto H's as zelka-eval scores an alignment file.
 
 G, H:             the source and target Network (G may not have more vertices than H).
@@ -777,9 +854,16 @@ mapping:          {G name: H name} (or an iterable of pairs) naming every G prot
 similarity:       node data for node_score: None, a similarity table file ("G-name H-name
                   score" lines, as --similarity reads it) or a dict {(g, h): score}.
 similarity_scale: "max" (scores divided by the largest) or "none" (taken as they are, at most 1).
+truth:            None, a truth file ("G-name H-name" lines, as zelka-eval --truth reads it) or a
+                  dict {G name: H name}: node correctness against it.
+go:               None, or a pair (G annotations, H annotations) of GO annotation files (GAF 2.x
+                  or "protein GO:nnnnnnn [evidence]" lines): GO consistency.
+no_iea:           leave out annotations with evidence code IEA (needs go).
 Returns a dict of zelka-eval's keys: source_edges, conserved_edges, induced_edges, union_edges
-(int), EC, ICS, S3, node_score, node_correctness (float). Raises ValueError for a mapping that
-leaves a G protein out, names an unknown protein or names one twice.)doc");
+(int), EC, ICS, S3, node_score, node_correctness (float), lccs_proteins, lccs_interactions (int);
+with truth truth_pairs, truth_correct (int), truth_node_correctness (float); with go
+go_annotated_pairs (int), go_consistency, go_sharing (float). Raises ValueError for a mapping
+that leaves a G protein out, names an unknown protein or names one twice.)doc");
 
   py::class_<align_result>(m, "Result", R"doc(The best alignment a search (align) found.
 

@@ -48,7 +48,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
   -DZELKA_FUZZ=ON -DZELKA_SANITIZE=address,undefined -DZELKA_BUILD_TESTS=OFF -DZELKA_BUILD_BENCH=OFF \
   -DZELKA_MPI=OFF
 cmake --build build/fuzz -j "$jobs"
-for target in gw sif edge_list triples matrix alignment population similarity; do
+for target in gw sif edge_list triples matrix alignment population similarity truth go; do
   scratch=$(mktemp -d)
   build/fuzz/fuzz/fuzz_$target -max_total_time=5 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$scratch/" "$scratch" "fuzz/corpus/$target" 2>"$scratch.log" || {

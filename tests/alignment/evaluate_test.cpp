@@ -75,9 +75,10 @@ TEST(EvaluateText, WritesOneKeyValueLinePerMeasure) {
   m.s3 = 1.0f / 3.0f;
   m.node_score = 0.625f;
   m.node_correctness = 0.0f;
-  EXPECT_EQ(alignment_measures_text(m),
-            "source_edges 4\nconserved_edges 2\ninduced_edges 4\nunion_edges 6\nEC 0.500000\nICS 0.500000\n"
-            "S3 0.333333\nnode_score 0.625000\nnode_correctness 0.000000\n");
+  EXPECT_EQ(
+      alignment_measures_text(m),
+      "source_edges 4\nconserved_edges 2\ninduced_edges 4\nunion_edges 6\nEC 0.500000\nICS 0.500000\n"
+      "S3 0.333333\nnode_score 0.625000\nnode_correctness 0.000000\nlccs_proteins 0\nlccs_interactions 0\n");
 }
 
 TEST(Evaluate, RefusesASourceLargerThanTheTargetAndAnAlignmentNamingAVertexTwice) {

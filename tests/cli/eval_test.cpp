@@ -31,9 +31,10 @@ TEST(ZelkaEvalMain, PrintsTheResultsAndSendsTheAnnouncementsToStandardError) {
   int status = -1;
   const zt::captured c = zt::capture([&] { status = eval({"-G", net, "-H", big, "-A", id}); });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(c.out,
-            "source_edges 4\nconserved_edges 4\ninduced_edges 4\nunion_edges 4\nEC 1.000000\nICS 1.000000\n"
-            "S3 1.000000\nnode_score 0.000000\nnode_correctness 1.000000\n");
+  EXPECT_EQ(
+      c.out,
+      "source_edges 4\nconserved_edges 4\ninduced_edges 4\nunion_edges 4\nEC 1.000000\nICS 1.000000\n"
+      "S3 1.000000\nnode_score 0.000000\nnode_correctness 1.000000\nlccs_proteins 4\nlccs_interactions 4\n");
   EXPECT_EQ(c.err, "Graph " + net + " read. 4 vertices, 4 edges.\nGraph " + big +
                        " read. 5 vertices, 5 edges.\nAlignment " + id + " read.\n");
 }
@@ -46,9 +47,12 @@ TEST(ZelkaEvalMain, RefusesMissingFilesAndAnswersHelpWithStatusZero) {
   EXPECT_EQ(missing.err.substr(0, missing.err.find('\n') + 1), "zelka-eval: -G, -H and -A are required\n");
   const zt::captured help = zt::capture([&] { status = eval({"--help"}); });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(
-      help.out.substr(0, help.out.find('\n') + 1),
-      "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE] [--json]\n");
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
+      "                  [--similarity-scale MODE] [--truth FILE]\n"
+      "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+      "       zelka-eval -h | --help | --version\n\n"))
+      << help.out;
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ using namespace zelka;
 #define LLVMFuzzerTestOneInput fuzz_similarity_input
 #include "similarity_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_truth_input
+#include "truth_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzz_go_input
+#include "go_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace fs = std::filesystem;
 
@@ -89,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(target{"gw", fuzz_gw_input}, target{"sif", fuzz_sif_input},
                     target{"edge_list", fuzz_edge_list_input}, target{"triples", fuzz_triples_input},
                     target{"matrix", fuzz_matrix_input}, target{"alignment", fuzz_alignment_input},
-                    target{"population", fuzz_population_input}, target{"similarity", fuzz_similarity_input}),
+                    target{"population", fuzz_population_input}, target{"similarity", fuzz_similarity_input},
+                    target{"truth", fuzz_truth_input}, target{"go", fuzz_go_input}),
     [](const testing::TestParamInfo<target>& info) { return std::string(info.param.name); });
 
 // Seeds kept for one hostile input each, read by their reader on the fuzz targets' fixed networks

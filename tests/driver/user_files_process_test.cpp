@@ -586,7 +586,7 @@ TEST(SummaryJson, HoldsWhatZelkaEvalJsonGivesForTheFinalAlignment) {
   if (fs::exists("/usr/bin/python3")) {
     const zt::process_result parsed = zt::run_program(
         "/usr/bin/python3",
-        {"-c", "import json,sys; d=json.load(open('summary.json')); assert len(d) == 9, d"}, dir.path());
+        {"-c", "import json,sys; d=json.load(open('summary.json')); assert len(d) == 11, d"}, dir.path());
     EXPECT_EQ(parsed.status, 0) << parsed.err;
   }
 }
@@ -601,7 +601,7 @@ TEST(SummaryJson, WritesNullForARatioWithoutAValueAndRefusesAFileItCannotWrite) 
   EXPECT_EQ(zt::read_file(dir / "s.json"),
             "{\"source_edges\": 1, \"conserved_edges\": 0, \"induced_edges\": 0, \"union_edges\": 1, \"EC\": "
             "0.000000, \"ICS\": null, \"S3\": 0.000000, \"node_score\": 0.000000, \"node_correctness\": "
-            "1.000000}\n");
+            "1.000000, \"lccs_proteins\": 0, \"lccs_interactions\": 0}\n");
 
   // A missing folder is found before the run; a file that cannot be made in a folder that exists
   // (a folder in its place) after the final files.
@@ -628,13 +628,14 @@ TEST(EvalJson, IsOneObjectOfTheKeyValueLines) {
       run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt", "--json"}, dir.path());
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.err, text.err);
-  EXPECT_EQ(text.out,
-            "source_edges 4\nconserved_edges 2\ninduced_edges 4\nunion_edges 6\nEC 0.500000\nICS 0.500000\n"
-            "S3 0.333333\nnode_score 0.000000\nnode_correctness 0.000000\n");
+  EXPECT_EQ(
+      text.out,
+      "source_edges 4\nconserved_edges 2\ninduced_edges 4\nunion_edges 6\nEC 0.500000\nICS 0.500000\n"
+      "S3 0.333333\nnode_score 0.000000\nnode_correctness 0.000000\nlccs_proteins 2\nlccs_interactions 1\n");
   EXPECT_EQ(json.out,
             "{\"source_edges\": 4, \"conserved_edges\": 2, \"induced_edges\": 4, \"union_edges\": 6, \"EC\": "
             "0.500000, \"ICS\": 0.500000, \"S3\": 0.333333, \"node_score\": 0.000000, \"node_correctness\": "
-            "0.000000}\n");
+            "0.000000, \"lccs_proteins\": 2, \"lccs_interactions\": 1}\n");
 }
 
 TEST(EvalJson, RefusesBothNodeDataFilesAndAScaleWithoutATable) {
@@ -656,7 +657,9 @@ TEST(EvalJson, RefusesBothNodeDataFilesAndAScaleWithoutATable) {
   for (const char* a : {"--similarity", "hits.tsv.gz", "--json"}) gz.push_back(a);
   const zt::process_result packed = run_eval(gz, dir.path());
   EXPECT_EQ(packed.status, 0) << packed.err;
-  EXPECT_TRUE(packed.out.ends_with("\"node_score\": 0.687500, \"node_correctness\": 1.000000}\n"))
+  EXPECT_TRUE(
+      packed.out.ends_with("\"node_score\": 0.687500, \"node_correctness\": 1.000000, \"lccs_proteins\": 4, "
+                           "\"lccs_interactions\": 4}\n"))
       << packed.out;
 }
 

@@ -287,9 +287,22 @@ TEST_F(IslandJob, SeededJobMeetsDuringAPolishWithAMoveBudgetAndRepeatsByteForByt
   EXPECT_GE(final_score, *std::max_element(bests.begin(), bests.end()));
 
   // The header, five rows of the generations, four of the polish (generation 4), the best never
-  // falling.
+  // falling; in zelka's columns for the same options, with the phase of each row.
   const std::vector<std::string> rows = lines_of(history);
   ASSERT_EQ(rows.size(), 1u + 5u + 4u) << history;
+  const zt::process_result single =
+      zt::run_zelka({"-G", "g.txt", "-H", "h.sif", "-o", "one", "-m", "S3", "-p", "12", "-n", "4", "-t", "2",
+                     "--seed", "5", "--polish-moves", "6000000", "--history", "one.tsv"},
+                    dir / "a");
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(rows[0], lines_of(zt::read_file(dir / "a" / "one.tsv"))[0]);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    std::vector<std::string> fields;
+    std::istringstream row(rows[k]);
+    for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 13u) << rows[k];
+    EXPECT_EQ(fields[8], k <= 5 ? "ga" : "polish") << rows[k];
+  }
   double last = -1.0;
   for (std::size_t k = 1; k < rows.size(); ++k) {
     std::istringstream row(rows[k]);
@@ -444,16 +457,17 @@ TEST_P(IslandSignal, SigtermToEveryRankStopsTheJobWithRankZerosFinalFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, IslandSignal,
-    testing::Values(signalled_job{"during the generations",
-                                  {"-n", "2000000000", "-f", "0"},
-                                  "h.tsv",
-                                  "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9.]+ s after "
-                                  "the start\\)\\.\n$"},
-                    signalled_job{"during the polish",
-                                  {"-n", "5", "--quality", "--time-limit", "60"},
-                                  "out_checkpoint_stats.txt",
-                                  "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation "
-                                  "1\\.\n$"}),
+    testing::Values(
+        signalled_job{"during the generations",
+                      {"-n", "2000000000", "-f", "0"},
+                      "h.tsv",
+                      "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9.]+ s after "
+                      "the start\\)\\.\n$"},
+        signalled_job{"during the polish",
+                      {"-n", "5", "--quality", "--time-limit", "60"},
+                      "out_checkpoint_stats.txt",
+                      "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation "
+                      "1\\.\n$"}),
     [](const testing::TestParamInfo<signalled_job>& info) {
       std::string name;
       for (const char* c = info.param.what; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
@@ -563,7 +577,8 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             1,
             "err",
-            "Couldn't open history file: no/such/folder/h.tsv\n"},
+            "Can't write the output of --history no/such/folder/h.tsv: folder 'no/such/folder' does not "
+            "exist\n"},
         // Found before anything is read, so the job ends at once with the one line, not an abort.
         failure_case{"the output folder is missing",
                      3,

@@ -9,7 +9,7 @@ import zelka
 from conftest import run
 
 KEYS = ["source_edges", "conserved_edges", "induced_edges", "union_edges", "EC", "ICS", "S3", "node_score",
-        "node_correctness"]
+        "node_correctness", "lccs_proteins", "lccs_interactions"]
 
 
 def eval_output(eval_binary, cwd, G_path, H_path, mapping, similarity=None, scale=None):
@@ -115,3 +115,47 @@ def test_an_alignment_of_a_network_onto_itself_conserves_every_edge(example_netw
     results = zelka.evaluate(G, G, {name: name for name in G.names})
     assert results["conserved_edges"] == results["induced_edges"] == results["union_edges"] == len(G.edges)
     assert results["EC"] == results["ICS"] == results["S3"] == 1.0
+
+
+def test_evaluate_with_truth_and_go_equals_zelka_eval(tmp_path, eval_binary, small_pair):
+    g_path, h_path, G, H = small_pair
+    mapping = shuffled_mapping(G, H, 13)
+    # The truth of the first 20 G proteins, half of them as the mapping has them.
+    rng = random.Random(17)
+    truth = {g: (mapping[g] if k % 2 else rng.choice(H.names)) for k, g in enumerate(G.names[:20])}
+    truth_file = tmp_path / "truth.tsv"
+    truth_file.write_text("".join(f"{g}\t{h}\n" for g, h in truth.items()))
+    terms = [f"GO:{k:07d}" for k in range(1, 12)]
+    g_go = tmp_path / "g_go.txt"
+    g_go.write_text("".join(f"{g} {t} {'IEA' if rng.random() < 0.3 else 'IDA'}\n"
+                            for g in G.names for t in rng.sample(terms, 2)))
+    h_go = tmp_path / "h_go.txt"
+    h_go.write_text("".join(f"{h}\t{t}\n" for h in H.names[::2] for t in rng.sample(terms, 3)))
+    alignment = tmp_path / "alignment.txt"
+    alignment.write_text("".join(f"{g} {h}\n" for g, h in mapping.items()))
+    for no_iea in (False, True):
+        args = ["-G", g_path, "-H", h_path, "-A", str(alignment), "--truth", str(truth_file),
+                "--go", str(g_go), str(h_go)] + (["--no-iea"] if no_iea else [])
+        status, out, err = run(eval_binary, args, tmp_path)
+        assert status == 0, err
+        expected = dict(line.split(" ", 1) for line in out.splitlines())
+        with pytest.warns(UserWarning, match="10 of 30 source network vertices are not in the truth"):
+            from_file = zelka.evaluate(G, H, mapping, truth=str(truth_file), go=(g_go, h_go), no_iea=no_iea)
+        assert as_printed(from_file) == expected
+        assert list(from_file)[-6:] == ["truth_pairs", "truth_correct", "truth_node_correctness",
+                                        "go_annotated_pairs", "go_consistency", "go_sharing"]
+        with pytest.warns(UserWarning, match="10 of 30 source network vertices are not in the truth"):
+            from_dict = zelka.evaluate(G, H, mapping, truth=truth, go=(str(g_go), str(h_go)), no_iea=no_iea)
+        assert from_dict == from_file
+    assert from_file["truth_pairs"] == 20 and from_file["truth_correct"] >= 10
+
+
+def test_evaluate_refuses_unknown_truth_names_and_no_iea_without_go(small_pair):
+    _, _, G, H = small_pair
+    mapping = {f"g{k}": f"h{k}" for k in range(len(G))}
+    with pytest.raises(ValueError, match="Unknown source network vertex in truth: nobody"):
+        zelka.evaluate(G, H, mapping, truth={"nobody": "h0"})
+    with pytest.raises(ValueError, match="Unknown target network vertex in truth: nowhere"):
+        zelka.evaluate(G, H, mapping, truth={"g0": "nowhere"})
+    with pytest.raises(ValueError, match="no_iea needs go"):
+        zelka.evaluate(G, H, mapping, no_iea=True)

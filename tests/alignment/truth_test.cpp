@@ -1,0 +1,147 @@
+// Tests of the truth file reader (forms, notes, every refusal, gzip input) and of node correctness
+// against the reference it gives.
+#include "alignment/truth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/gzip.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+// G: ADE5,7 g1 g2; H: h0 h1 h2 h3.
+class truth_files : public testing::Test {
+ protected:
+  std::unique_ptr<graph> G = zt::make_graph({"ADE5,7", "g1", "g2"}, {});
+  std::unique_ptr<graph> H = zt::make_graph({"h0", "h1", "h2", "h3"}, {});
+  zt::temp_dir dir;
+
+  std::string write(const std::string& name, const std::string& content) {
+    const std::string path = (dir / name).string();
+    zt::write_file(path, content);
+    return path;
+  }
+
+  struct outcome {
+    zt::captured c;
+    zelka::truth_mapping truth;
+  };
+  outcome read(const std::string& path, zelka::truth_read_options options = {}) {
+    outcome o;
+    o.c = zt::capture([&] { o.truth = zelka::truth_read(path, *G, *H, options); });
+    return o;
+  }
+};
+
+TEST_F(truth_files, ReadsEveryFormAndNotesTheSourceVerticesItDoesNotList) {
+  const struct {
+    const char* name;
+    std::string content;
+  } forms[] = {
+      {"t.tsv", "# reference\n\nADE5,7\th2\t0.9\ng1\th2\n"},
+      {"t.txt", "ADE5,7  h2 extra\r\n  g1 h2\n"},
+      {"t.csv", "\"ADE5,7\",h2\ng1 , h2,\n"},
+      {"t.csv.gz", zt::gzip_of("\"ADE5,7\",h2\ng1,h2\n")},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    const std::string path = write(form.name, form.content);
+    const outcome o = read(path);
+    ASSERT_EQ(o.c.status, -1) << o.c.err;
+    EXPECT_EQ(o.truth.partner, (std::vector<int32_t>{2, 2, -1}));  // two G proteins may share a partner
+    EXPECT_EQ(o.truth.listed, 2);
+    EXPECT_EQ(o.c.out, "Truth file " + path + " read. 2 pairs.\n");
+    EXPECT_EQ(o.c.err,
+              path + ": 1 of 3 source network vertices is not in the truth file; it is not counted.\n");
+  }
+  const std::string none = write("none.txt", "# nothing\n");
+  EXPECT_EQ(read(none).c.err,
+            none + ": 3 of 3 source network vertices are not in the truth file; they are not counted.\n");
+  const std::string all = write("all.txt", "g2 h0\ng1 h1\nADE5,7 h3\n");
+  EXPECT_EQ(read(all).c.err, "");
+  EXPECT_EQ(read(all).truth.partner, (std::vector<int32_t>{3, 1, 0}));
+}
+
+TEST_F(truth_files, SkipHeaderSkipsTheFirstLineAndNotesGoToTheCallerWhenAsked) {
+  const std::string path = write("h.txt", "g_name h_name\ng1 h0\n");
+  zelka::truth_read_options options;
+  options.skip_header = true;
+  std::vector<std::string> notes;
+  options.notes = &notes;
+  const outcome o = read(path, options);
+  EXPECT_EQ(o.c.status, -1);
+  EXPECT_EQ(o.c.out, "");
+  EXPECT_EQ(o.c.err, "");
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                path + ": 2 of 3 source network vertices are not in the truth file; they are not counted."}));
+  // Without it, the header names no protein: the message says so, and so does the header warning.
+  const outcome header = read(path);
+  EXPECT_EQ(header.c.status, 1);
+  EXPECT_EQ(header.c.err,
+            "Unknown source network vertex g_name in truth file (line = 1): " + path + "\n" + path +
+                ": the first line (g_name h_name) looks like a header; use --skip-header to skip it.\n");
+}
+
+TEST_F(truth_files, FaultyLinesAreRefusedWithTheFileAndTheLine) {
+  const struct {
+    const char* name;
+    const char* content;
+    const char* message;  // %s: the path
+  } cases[] = {
+      {"one.txt", "g1 h0\ng2\n", "Error in truth file (line = 2): %s"},
+      {"comma.txt", "g1,h0\n", "Error in truth file (line = 1): %s"},
+      {"quote.csv", "g1,h0\n\"g2,h1\n", "Error in truth file (line = 2): %s"},
+      {"g.txt", "g1 h0\nADE5 h1\n", "Unknown source network vertex ADE5 in truth file (line = 2): %s"},
+      {"h.txt", "g1 h0\ng2 h9\n", "Unknown target network vertex h9 in truth file (line = 2): %s"},
+      {"swapped.txt", "g1 h0\nh1 g2\n", "Unknown source network vertex h1 in truth file (line = 2): %s"},
+      {"twice.txt", "g1 h0\n# c\ng2 h1\ng1 h0\n",
+       "Source network vertex g1 listed twice in truth file (lines 1 and 4): %s"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string path = write(k.name, k.content);
+    const outcome o = read(path);
+    EXPECT_EQ(o.c.status, 1);
+    char message[512];
+    std::snprintf(message, sizeof message, k.message, path.c_str());
+    EXPECT_EQ(o.c.err, std::string(message) + "\n");
+    EXPECT_EQ(o.c.out, "");
+  }
+}
+
+TEST_F(truth_files, UnreadableFilesAndDamagedGzipDataAreRefused) {
+  for (const std::string& path : {(dir / "missing.txt").string(), dir.path().string()}) {
+    const outcome o = read(path);
+    EXPECT_EQ(o.c.status, 1);
+    EXPECT_EQ(o.c.err, "Couldn't open truth file: " + path + "\n");
+  }
+  const std::string text = "g1 h0\ng2 h1\n";
+  // A faulty line in front of the damage is reported as the damage.
+  for (const std::string& data : {zt::gzip_truncated(text), zt::gzip_bad_checksum(text + "g9 h0\n"), text}) {
+    const std::string path = write("t.txt.gz", data);
+    const outcome o = read(path);
+    EXPECT_EQ(o.c.status, 1);
+    EXPECT_EQ(o.c.err, "Error reading truth file: " + path + "\n");
+  }
+}
+
+TEST(TruthCorrectness, CountsTheListedSourceVerticesMappedOntoTheirPartner) {
+  zelka::truth_mapping truth;
+  truth.partner = {2, -1, 0, 3};
+  truth.listed = 3;
+  const zelka::truth_correctness c = zelka::truth_correctness_of(truth, {2, 1, 3, 3});
+  EXPECT_EQ(c.pairs, 3);
+  EXPECT_EQ(c.correct, 2);
+  EXPECT_EQ(c.node_correctness, 2.0f / 3.0f);
+  zelka::truth_mapping nothing;
+  nothing.partner = {-1, -1};
+  EXPECT_TRUE(std::isnan(zelka::truth_correctness_of(nothing, {0, 1}).node_correctness));
+}
+
+}  // namespace
