@@ -39,7 +39,7 @@ void alignment_randomize(alignment& a) { permutation_randomize(*a.perm); }
 
 void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
                       tensor_aux_space& space, random_source& rng) {
-  tensor(*child.perm, *first.perm, *second.perm, space, rng);
+  tensor_in_place(*child.perm, *first.perm, *second.perm, space, rng);
 }
 
 }  // namespace zelka

@@ -40,8 +40,8 @@ void alignment_delete(std::unique_ptr<alignment> a);
 // Shuffles perm in place with |V(H)|-1 draws of the process-wide rand(); scores untouched.
 void alignment_randomize(alignment& a);
 
-// Breeds child's perm from the parents' perms by the cycle crossover (first parent first), with
-// one draw from rng. Only child's perm changes; the caller clears child's computed flag.
+// Breeds child's perm from the parents' perms by the cycle crossover (tensor_in_place, first parent first),
+// with one draw from rng. Only child's perm changes; the caller clears child's computed flag.
 void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
                       tensor_aux_space& space, random_source& rng);
 

@@ -47,9 +47,8 @@ std::unique_ptr<compute_aux_space> compute_aux_space_malloc(const graph& G, cons
     auto space = std::make_unique<compute_aux_space>();
     space->adjacency.resize(H.vertex_count, H.vertex_count);
     space->image_marks.resize(to_size(H.vertex_count));
-    space->pair_scratch.marks.resize(to_size(H.vertex_count));
-    space->pair_scratch.stamps.assign(to_size(H.vertex_count), 0);
     space->pairs = std::move(pairs);
+    if (space->pairs != nullptr) pair_count_scratch_reserve(space->pair_scratch, *space->pairs);
     // Without an index every scoring goes through the composite graph, possibly on a worker
     // thread, so its storage is reserved here rather than on first use.
     if (space->pairs == nullptr) reserve_composite(*space, G, H);
@@ -144,6 +143,10 @@ void score_from_counts(alignment& a, const carrier& c, int32_t conserved, int32_
 }
 
 }  // namespace
+
+void alignment_score_counts(alignment& a, const carrier& c, int32_t conserved, int32_t union_count) {
+  score_from_counts(a, c, conserved, union_count);
+}
 
 void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space) {
   if (space.pairs == nullptr) {

@@ -61,6 +61,9 @@ void alignment_compute(alignment& a, const carrier& c, compute_aux_space& space)
 // The same scoring with the counts read off the composite graph: the plain reference of
 // alignment_compute.
 void alignment_compute_composite(alignment& a, const carrier& c, compute_aux_space& space);
+// Scores a from exact counts of its permutation known otherwise (a climb that kept them): what
+// alignment_compute does after its count, so the two give the same bits for the same counts.
+void alignment_score_counts(alignment& a, const carrier& c, int32_t conserved, int32_t union_count);
 
 // The mean node similarity of a (single precision, summed in increasing G vertex order); a is
 // not written. The carrier must hold a node matrix for a's networks.

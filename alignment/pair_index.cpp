@@ -90,6 +90,11 @@ std::shared_ptr<const pair_index> pair_index_build(const graph& G, const graph& 
 
     build_adjacency(index->target_pairs, H.vertex_count, index->offsets, index->neighbours,
                     index->neighbour_counts);
+    const auto plain = [](const std::vector<pair>& pairs) {
+      return std::all_of(pairs.begin(), pairs.end(),
+                         [](const pair& p) { return p.count == 1 && p.r != p.c; });
+    };
+    index->simple = plain(index->target_pairs) && plain(index->source_pairs);
     // Vertex numbers below 2^15 fit the narrow forms, which halve the counting's working set.
     index->narrow = narrow_allowed && H.vertex_count < narrow_limit && G.vertex_count < narrow_limit;
     if (index->narrow) {
@@ -187,16 +192,103 @@ void count_with(const pair_index& index, const Entry* h_adjacency, const Entry* 
   *union_out = union_count;
 }
 
+// The simple path: per G vertex x, its forward G neighbours y are stamped with x's owner at y + 1,
+// then every H neighbour z of x's image counts as induced when it is an image, and as conserved
+// when its preimage carries x's stamp. Preimages are stored plus 1, so 0 (no preimage) meets the
+// slot 0 of the stamps, which is never stamped.
+template <typename Entry>
+void count_simple_with(const pair_index& index, const Entry* h_adjacency, const Entry* g_pairs,
+                       const permutation& perm, Entry* preimages, pair_count_scratch& scratch,
+                       int32_t* conserved_out, int32_t* union_out) {
+  const auto target_vertices = static_cast<std::size_t>(index.target_vertices);
+  const int32_t source_vertices = index.source_vertices;
+  const int32_t* image = perm.values.data();
+  const auto stamp_slots = static_cast<std::size_t>(source_vertices) + 1;
+  if (scratch.source_stamps.size() != stamp_slots ||
+      scratch.source_epoch > UINT32_MAX - static_cast<uint32_t>(source_vertices) - 1) {
+    scratch.source_stamps.assign(stamp_slots, 0);
+    scratch.source_epoch = 0;
+  }
+  std::fill(preimages, preimages + target_vertices, Entry{0});
+  for (int32_t x = 0; x < source_vertices; ++x) preimages[image[x]] = static_cast<Entry>(x + 1);
+  // Locals, so that the stores into the stamps cannot be taken to change them.
+  uint32_t* __restrict stamps = scratch.source_stamps.data();
+  const Entry* __restrict pre = preimages;
+  const int32_t* __restrict h_offsets = index.offsets.data();
+  const int32_t* __restrict forward = index.source_forward.data();
+  const uint32_t epoch = scratch.source_epoch;
+
+  int32_t conserved = 0;
+  int32_t inside_twice = 0;
+  constexpr int32_t ahead = 4;
+  for (int32_t x = 0; x < source_vertices; ++x) {
+    if (x + ahead < source_vertices) __builtin_prefetch(h_adjacency + h_offsets[image[x + ahead]]);
+    const uint32_t owner = epoch + static_cast<uint32_t>(x) + 1;
+    const int32_t g_end = forward[x + 1];
+    for (int32_t e = forward[x]; e < g_end; ++e) stamps[(g_pairs[e] >> 1) + 1u] = owner;
+    const int32_t h = image[x];
+    const int32_t h_end = h_offsets[h + 1];
+    // Counted without branches: whether a neighbour is an image, or conserved, is as good as random.
+    for (int32_t e = h_offsets[h]; e < h_end; ++e) {
+      const uint32_t p = pre[h_adjacency[e] >> 1];
+      inside_twice += static_cast<int32_t>(p != 0);
+      conserved += static_cast<int32_t>(stamps[p] == owner);
+    }
+  }
+  scratch.source_epoch = epoch + static_cast<uint32_t>(source_vertices) + 1;
+  const int32_t induced = inside_twice / 2;
+  *conserved_out = conserved;
+  *union_out = index.source_edge_count + induced - conserved;
+}
+
 }  // namespace
 
-void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
-                      int32_t* conserved_out, int32_t* union_out) {
+void pair_count_scratch_reserve(pair_count_scratch& scratch, const pair_index& index) {
+  const auto target_vertices = static_cast<std::size_t>(index.target_vertices);
+  scratch.marks.resize(target_vertices);
+  scratch.stamps.assign(target_vertices, 0);
+  scratch.epoch = 0;
+  if (!index.simple) return;
+  if (index.narrow) {
+    scratch.preimages.resize(target_vertices);
+  } else {
+    scratch.wide_preimages.resize(target_vertices);
+  }
+  scratch.source_stamps.assign(static_cast<std::size_t>(index.source_vertices) + 1, 0);
+  scratch.source_epoch = 0;
+}
+
+void pair_index_count_general(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
+                              int32_t* conserved_out, int32_t* union_out) {
   if (index.narrow) {
     count_with(index, index.narrow_adjacency.data(), index.narrow_forward.data(), perm, scratch,
                conserved_out, union_out);
   } else {
     count_with(index, index.packed_adjacency.data(), index.packed_forward.data(), perm, scratch,
                conserved_out, union_out);
+  }
+}
+
+void pair_index_count_simple(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
+                             int32_t* conserved_out, int32_t* union_out) {
+  const auto target_vertices = static_cast<std::size_t>(index.target_vertices);
+  if (index.narrow) {
+    if (scratch.preimages.size() != target_vertices) scratch.preimages.resize(target_vertices);
+    count_simple_with(index, index.narrow_adjacency.data(), index.narrow_forward.data(), perm,
+                      scratch.preimages.data(), scratch, conserved_out, union_out);
+  } else {
+    if (scratch.wide_preimages.size() != target_vertices) scratch.wide_preimages.resize(target_vertices);
+    count_simple_with(index, index.packed_adjacency.data(), index.packed_forward.data(), perm,
+                      scratch.wide_preimages.data(), scratch, conserved_out, union_out);
+  }
+}
+
+void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
+                      int32_t* conserved_out, int32_t* union_out) {
+  if (index.simple) {
+    pair_index_count_simple(index, perm, scratch, conserved_out, union_out);
+  } else {
+    pair_index_count_general(index, perm, scratch, conserved_out, union_out);
   }
 }
 

@@ -29,6 +29,9 @@ struct pair_index {
   // When both networks have fewer than 2^15 vertices (every interaction network in practice), the
   // same in 16 bits instead (narrow): half the bytes in a core's cache.
   bool narrow = false;
+  // Neither network repeats a pair or has a self-loop (every network the readers make): the
+  // counting then takes a shorter path that needs no multiplicities.
+  bool simple = false;
   std::vector<uint32_t> packed_adjacency;
   std::vector<uint32_t> packed_forward;
   std::vector<uint16_t> narrow_adjacency;
@@ -67,19 +70,38 @@ int32_t pair_index_source_count(const pair_index& index, int32_t x, int32_t y);
 
 // A counting worker's scratch: image marks and, per H vertex, the stamp of the last G vertex whose
 // image's H neighbours were listed, with the multiplicity of that pair. Contents carry no meaning
-// between calls; sized on the first call.
+// between calls; sized on the first call (pair_count_scratch_reserve sizes them at once).
 // Stamps are (owner << 1) | (H multiplicity > 1).
+// For simple networks instead: per H vertex the G vertex mapped onto it plus 1 (0 for none), in
+// 16 bits for a narrow index (preimages, wide_preimages), and per G vertex plus 1 the stamp of
+// the last G vertex whose forward neighbours were listed (source_stamps).
 struct pair_count_scratch {
   std::vector<uint8_t> marks;
   std::vector<uint32_t> stamps;
   uint32_t epoch = 0;
+  std::vector<uint16_t> preimages;
+  std::vector<uint32_t> wide_preimages;
+  std::vector<uint32_t> source_stamps;
+  uint32_t source_epoch = 0;
 };
+
+// Sizes scratch for counting with index, so that no count allocates. May throw std::bad_alloc.
+void pair_count_scratch_reserve(pair_count_scratch& scratch, const pair_index& index);
 
 // Counts exactly as a composite graph would: conserved = pairs between two images whose H
 // multiplicity plus mapped G multiplicity is at least 2; union = pairs between two images with any.
 // Works through the H adjacency of the images only, so it costs O(|V(H)| + |E(G)| + the H degrees
-// of the images) and allocates nothing after the scratch's first use.
+// of the images) and allocates nothing after the scratch's first use. For a simple index it takes
+// the shorter path of pair_index_count_simple, else pair_index_count_general.
 void pair_index_count(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
                       int32_t* conserved_out, int32_t* union_out);
+// The two paths, callable apart so that they can be held against each other. The general one
+// counts any networks; the simple one (index.simple only) lists per G vertex its forward G
+// neighbours and then the H neighbours of its image: an H neighbour that is an image is an induced
+// edge (each met from both ends), and one whose preimage is a listed G neighbour is conserved.
+void pair_index_count_general(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
+                              int32_t* conserved_out, int32_t* union_out);
+void pair_index_count_simple(const pair_index& index, const permutation& perm, pair_count_scratch& scratch,
+                             int32_t* conserved_out, int32_t* union_out);
 
 }  // namespace zelka

@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
-    "                  [--truth FILE] [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--json]\n"
+    "                  [--similarity-scale MODE] [--truth FILE]\n"
+    "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
     "into the target network with the measures of zelka, and prints one \"key value\" per line:\n"

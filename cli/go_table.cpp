@@ -5,7 +5,10 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,7 +25,8 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: zelka-go-table -G SOURCE -H TARGET --go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]\n"
-    "                      [--skip-header]\n"
+    "                      [--max-term-proteins N] [--skip-header]\n"
+    "       zelka-go-table -h | --help | --version\n"
     "\n"
     "Writes a node similarity table of GO annotations on standard output: one\n"
     "\"source_name<TAB>target_name<TAB>score\" line for every pair of a source and a target protein\n"
@@ -35,6 +39,8 @@ constexpr const char* usage_text =
     "  --go G_ANNOTATIONS H_ANNOTATIONS  GO annotations of the source and target proteins (GAF 2.x,\n"
     "                 or \"protein GO:nnnnnnn [evidence]\" lines)\n"
     "  --no-iea       leave out annotations with evidence code IEA\n"
+    "  --max-term-proteins N  list only pairs sharing a term that at most N proteins of each\n"
+    "                 network hold (broad terms still count in the scores; default: no limit)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks and of two-column\n"
     "                 annotation files\n"
     "  -h, --help     show this text\n"
@@ -46,6 +52,7 @@ struct go_table_options {
   std::string source, target, g_annotations, h_annotations;
   bool skip_header = false;
   bool skip_iea = false;
+  int32_t max_term_proteins = 0;
 };
 
 int write_table(const go_table_options& o) {
@@ -66,7 +73,7 @@ int write_table(const go_table_options& o) {
     const go_annotations g_terms = go_annotations_read(o.g_annotations, *G, o.source, options);
     const go_annotations h_terms = go_annotations_read(o.h_annotations, *H, o.target, options);
     try {
-      pairs = go_similarity_pairs(g_terms, h_terms);
+      pairs = go_similarity_pairs(g_terms, h_terms, o.max_term_proteins);
     } catch (const std::bad_alloc&) {
       zk_error("Error allocating similarity table. Not enough memory?");
       zk_quit(1);
@@ -103,12 +110,13 @@ int write_table(const go_table_options& o) {
 }  // namespace
 
 int zelka_go_table_main(int argc, char** argv) {
-  enum : int { code_go = 256, code_no_iea, code_skip_header };
+  enum : int { code_go = 256, code_no_iea, code_skip_header, code_max_term };
   static const option long_options[] = {{"help", no_argument, nullptr, 'h'},
                                         {"version", no_argument, nullptr, 'V'},
                                         {"go", required_argument, nullptr, code_go},
                                         {"no-iea", no_argument, nullptr, code_no_iea},
                                         {"skip-header", no_argument, nullptr, code_skip_header},
+                                        {"max-term-proteins", required_argument, nullptr, code_max_term},
                                         {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -143,6 +151,20 @@ int zelka_go_table_main(int argc, char** argv) {
       case code_skip_header:
         o.skip_header = true;
         break;
+      case code_max_term: {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(optarg, &end, 10);
+        if (*optarg == '\0' || *end != '\0' || errno != 0 || n < 1 || n > INT32_MAX) {
+          std::fprintf(
+              stderr,
+              "zelka-go-table: Invalid value for --max-term-proteins: %s (a whole number, 1 or more)\n",
+              optarg);
+          return 1;
+        }
+        o.max_term_proteins = static_cast<int32_t>(n);
+        break;
+      }
       case 'h':
         std::fputs(usage_text, stdout);
         return 0;

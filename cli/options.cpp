@@ -151,9 +151,9 @@ constexpr std::array long_option_table = {
                       "Node1<TAB>Node2)"},
     long_option_entry{"similarity", required_argument, code_similarity, "FILE",
                       "node data from a sparse table of lines \"G-name\n"
-                      "H-name score\" (blanks, tabs or commas; any subset of\n"
-                      "the pairs, the rest 0) instead of -d; -a weighs it\n"
-                      "as it weighs -d"},
+                      "H-name score\" (split on tabs, else blanks; commas\n"
+                      "only in .csv files; any subset of the pairs, the\n"
+                      "rest 0) instead of -d; -a weighs it as it weighs -d"},
     long_option_entry{"similarity-scale", required_argument, code_similarity_scale, "MODE",
                       "how --similarity scores become 0..1: max divides\n"
                       "them by the largest (default), none takes them as\n"

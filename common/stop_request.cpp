@@ -1,10 +1,10 @@
 // Stop requests: the process's request and the SIGINT/SIGTERM handlers that set it.
 #include "common/stop_request.hpp"
 
-#include <csignal>
-
 #include <signal.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "common/text_output.hpp"
 

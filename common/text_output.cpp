@@ -1,16 +1,16 @@
 // Text output: the string formatter and the checked output file.
 #include "common/text_output.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zelka {
 
@@ -148,8 +148,9 @@ void output_file::open(const std::string& path, write_mode mode) {
     struct stat f {};
     if (::stat(folder.c_str(), &f) != 0 || !S_ISDIR(f.st_mode)) return;  // no folder to write in
   }
-  const std::string stem = (folder == "." && target_.find('/') == std::string::npos ? std::string() : folder + "/") +
-                           "." + base_of(target_) + "." + std::to_string(::getpid()) + ".";
+  const std::string stem =
+      (folder == "." && target_.find('/') == std::string::npos ? std::string() : folder + "/") + "." +
+      base_of(target_) + "." + std::to_string(::getpid()) + ".";
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     std::string name = stem + std::to_string(temporary_count.fetch_add(1)) + ".tmp";

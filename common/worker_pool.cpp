@@ -1,6 +1,7 @@
 // The run's worker pool: threads started once, phases handed to them under one mutex.
 #include "common/worker_pool.hpp"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -10,9 +11,15 @@ namespace zelka {
 
 namespace {
 
-// Polls of a waiting party before it sleeps: about a tenth of a millisecond, longer than the gap
-// between two phases of a generation (the rotation, or the ranking of the members).
+// Polls of the calling thread before it sleeps while the workers run a phase: about a tenth of a
+// millisecond.
 constexpr int spin_polls = 4000;
+
+// How long an idle worker watches for the next phase before it sleeps: longer than the gap
+// between two phases of a generation (the rotation, the ranking of the members and the roulette's
+// table, about a tenth of a millisecond at P = 1,000), so that the next phase finds every worker
+// awake; a wake-up from sleep costs tens of microseconds per worker.
+constexpr auto worker_watch = std::chrono::microseconds(400);
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,8 +78,12 @@ void worker_pool::work(int32_t worker) {
     const std::function<void(int32_t, int32_t)>* body = nullptr;
     int32_t tasks = 0;
     bool each = false;
-    for (int poll = 0; poll < spin_polls && published_.load(std::memory_order_acquire) == seen; ++poll)
+    // The clock is read every 64 polls only.
+    const auto watch_end = std::chrono::steady_clock::now() + worker_watch;
+    for (int poll = 1; published_.load(std::memory_order_acquire) == seen; ++poll) {
+      if (poll % 64 == 0 && std::chrono::steady_clock::now() >= watch_end) break;
       relax();
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || (active_ && phase_ != seen); });

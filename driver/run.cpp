@@ -289,6 +289,8 @@ void write_run_record(const run_config& config, uint32_t seed) {
   if (output.history) record.settings.emplace_back("history", *output.history);
   if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
   if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
+  if (output.checkpoint) record.settings.emplace_back("checkpoint", seconds_text(*output.checkpoint));
+  if (config.population.start) record.settings.emplace_back("start", *config.population.start);
   record.version = output.version;
   record.seed = seed;
   record.command_line = output.command_line;
@@ -382,8 +384,9 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   const output_config& output = config.output;
   const auto& poll = config.watch.poll;
   // The stop request the driver applies itself: with hooks, the caller applies it.
-  const stop_request* stop =
-      config.watch.stop != nullptr && !hooks.after_generation && !hooks.polish_epoch ? config.watch.stop : nullptr;
+  const stop_request* stop = config.watch.stop != nullptr && !hooks.after_generation && !hooks.polish_epoch
+                                 ? config.watch.stop
+                                 : nullptr;
 
   run_result result;
   result.seed = *search.seed;
@@ -435,15 +438,18 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
   // clock is read.
   const bool watched = output.progress || history || search.time_limit || poll || checkpoint;
   const double loop_start = watched ? seconds_since(start) : 0.0;
-  // A stop requested before the generations (while reading): the first generation is the result.
-  const auto stop_now = [&](const char* where) {
+  // A stop request ends the generations after generation `done` (0: before the first, for a stop
+  // requested while the networks were read): true, with the notice, once one has been made.
+  const auto stop_now = [&](int32_t done) {
     if (stop == nullptr || !stop->requested()) return false;
     result.stopped = true;
     result.stop_signal = stop->signal();
-    if (output.results) print_stop_notice(result.stop_signal, where, seconds_since(start));
+    if (output.results)
+      print_stop_notice(result.stop_signal, text_format("after generation %d of %d", done, generations),
+                        seconds_since(start));
     return true;
   };
-  if (generations > 0) stop_now(text_format("after generation 0 of %d", generations).c_str());
+  if (generations > 0) stop_now(0);
 
   // Output after every period-th generation. The command line keeps 0 <= f <= n; a larger f
   // (period 0) is taken as output after every generation rather than a division by zero.
@@ -479,7 +485,7 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       }
     }
     if (hook_ends) break;
-    if (stop_now(text_format("after generation %d of %d", i, generations).c_str())) break;
+    if (stop_now(i)) break;
   }
   if (hooks.stop_agreed && hooks.stop_agreed()) result.stopped = true;
   if (polishing && !result.stopped) {
@@ -496,8 +502,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       result.stop_signal = config.watch.stop != nullptr ? config.watch.stop->signal() : 0;
     }
     if (output.results && output.polish_closing_line) {
-      print_polish_closing_line(search, result.stopped, result.stop_signal, seconds_since(start) - polish_start,
-                                result.generations_run);
+      print_polish_closing_line(search, result.stopped, result.stop_signal,
+                                seconds_since(start) - polish_start, result.generations_run);
     } else if (output.results && requested) {
       print_stop_notice(result.stop_signal, "during the polish", seconds_since(start));
     }

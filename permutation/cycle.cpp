@@ -150,6 +150,11 @@ std::unique_ptr<tensor_aux_space> tensor_aux_space_malloc(int32_t n) {
   try {
     // Sized once here so that the decompositions of the crossover allocate nothing.
     space->visited.assign(static_cast<std::size_t>(n), 0);
+    if (n <= narrow_crossover_limit) {
+      space->narrow.resize(2 * static_cast<std::size_t>(std::max(n, 0)));
+    } else {
+      space->wide.resize(2 * static_cast<std::size_t>(n));
+    }
   } catch (const std::bad_alloc&) {
     allocation_failed(cycle_map_message);
   }
@@ -170,6 +175,105 @@ void tensor(permutation& child, const permutation& f, const permutation& s, tens
   // After a mismatch in an earlier step the half is stale: the child is then left alone, but a
   // mismatch of the child or the first parent is still reported by the product itself.
   if (!failed || half.degree != f.degree || half.degree != child.degree) product(child, half, f);
+}
+
+namespace {
+
+// Gives back a draw already taken.
+class scripted_draw final : public random_source {
+ public:
+  explicit scripted_draw(int32_t value) : value_(value) {}
+  int32_t draw() override { return value_; }
+
+ private:
+  int32_t value_;
+};
+
+// The crossover of tensor_in_place with entries of type V (uint16_t up to narrow_crossover_limit
+// elements, where the arrays of one crossover stay in a core's first-level cache, else uint32_t):
+// q the quotient, then the half in place; order the cycles in the order they are walked; records
+// the (start in order, length) of every cycle longer than 1.
+template <typename V>
+void cross_in_place(int32_t* out, const int32_t* fv, const int32_t* sv, int32_t n, V* q, V* order,
+                    int32_t* records, int32_t seed) {
+  constexpr V visited = static_cast<V>(V{1} << (sizeof(V) * 8 - 1));
+  for (int32_t i = 0; i < n; ++i) q[fv[i]] = static_cast<V>(sv[i]);
+
+  // The one walk along the cycles, from their smallest elements in increasing order; walked
+  // entries carry the visited bit. Fixed points are left as they are: h keeps them.
+  int32_t count = 0;
+  int32_t end = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const V v = q[i];
+    if ((v & visited) != 0 || v == static_cast<V>(i)) continue;
+    const int32_t start = end;
+    V x = static_cast<V>(i);
+    do {
+      order[end++] = x;
+      const V next = q[x];
+      q[x] = static_cast<V>(next | visited);
+      x = next;
+    } while (x != static_cast<V>(i));
+    records[2 * count] = start;
+    records[2 * count + 1] = end - start;
+    ++count;
+  }
+
+  // The halving of half_cycle over the cycles in the order of the cycle layout (decreasing
+  // smallest elements: the records backwards), written over the walked entries of q.
+  int32_t toggle = 0;
+  for (int32_t r = count - 1; r >= 0; --r) {
+    const V* a = order + records[2 * r];
+    const int32_t length = records[2 * r + 1];
+    const int32_t e = length - 1;
+    if (e % 2 == 1) toggle = 1 - toggle;
+    const int32_t cut = e / 2 + (e % 2) * toggle;  // elements that become fixed points
+    int32_t anchor = seed % length;
+    if (anchor < 0) anchor += length;
+    int32_t k = anchor;
+    for (int32_t j = 0; j < cut; ++j) {
+      if (++k == length) k = 0;
+      q[a[k]] = a[k];
+    }
+    if (++k == length) k = 0;
+    q[a[anchor]] = a[k];
+    for (int32_t j = 0; j < e - cut; ++j) {
+      const int32_t next = k + 1 == length ? 0 : k + 1;
+      q[a[k]] = a[next];
+      k = next;
+    }
+  }
+
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<int32_t>(q[fv[i]]);
+}
+
+}  // namespace
+
+void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+                     random_source& rng) {
+  const int32_t n = f.degree;
+  if (s.degree != n || child.degree != n || space.quotient->degree != n || space.cycles->degree != n ||
+      space.half->degree != n) {
+    tensor(child, f, s, space, rng);
+    return;
+  }
+  const int32_t seed = rng.draw();
+  // At most n / 2 cycles are longer than 1: their records fit the n entries of the cycles array.
+  int32_t* records = space.cycles->values.data();
+  const auto entries = 2 * static_cast<std::size_t>(n);
+  if (n <= narrow_crossover_limit && space.narrow.size() == entries) {
+    uint16_t* narrow = space.narrow.data();
+    cross_in_place<uint16_t>(child.values.data(), f.values.data(), s.values.data(), n, narrow, narrow + n,
+                             records, seed);
+  } else if (space.wide.size() == entries) {
+    uint32_t* wide = space.wide.data();
+    cross_in_place<uint32_t>(child.values.data(), f.values.data(), s.values.data(), n, wide, wide + n,
+                             records, seed);
+  } else {
+    // A scratch record without the arrays of the walk (not made by tensor_aux_space_malloc).
+    scripted_draw again(seed);
+    tensor(child, f, s, space, again);
+  }
 }
 
 }  // namespace zelka

@@ -39,13 +39,20 @@ int half_cycle(permutation& h, const cycle_representation& c, int32_t seed);
 void cycle_print(const cycle_representation& c);
 
 // A worker's crossover scratch: quotient q = s*f^-1, its cycles, the halved quotient h, and the
-// visited flags of the decomposition. Contents carry no meaning between calls.
+// visited flags of the decomposition; for tensor_in_place, the quotient and the walk of its cycles
+// (2n entries: 16 bits up to narrow_crossover_limit elements, else 32). Contents carry no meaning
+// between calls.
 struct tensor_aux_space {
   std::unique_ptr<permutation> quotient;
   std::unique_ptr<cycle_representation> cycles;
   std::unique_ptr<permutation> half;
   std::vector<uint8_t> visited;
+  std::vector<uint16_t> narrow;
+  std::vector<uint32_t> wide;
 };
+
+// Degrees up to this bound leave a free top bit in 16-bit entries.
+inline constexpr int32_t narrow_crossover_limit = 1 << 15;
 
 // Three records of degree n. Allocation failures end the process with their messages.
 std::unique_ptr<tensor_aux_space> tensor_aux_space_malloc(int32_t n);
@@ -57,5 +64,14 @@ void tensor_aux_space_delete(std::unique_ptr<tensor_aux_space> space);
 // record the child keeps its permutation. Allocates nothing (the visited flags are space's).
 void tensor(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
             random_source& rng);
+
+// The same child as tensor from the same draw, with less work and memory per child: the quotient
+// is built in compact entries (16 bits for degrees up to narrow_crossover_limit, so that it stays
+// in a core's first-level cache while its cycles are walked), its cycles are walked once, in
+// their order of discovery, and halved in place into h, with no layout, no moves and no flags.
+// The plain tensor is its reference. Leaves the scratch's quotient, cycles and half with no meaning.
+// On any degree mismatch it is tensor itself (same lines, same draw, child kept). Allocates nothing.
+void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+                     random_source& rng);
 
 }  // namespace zelka

@@ -2,6 +2,7 @@
 // on one or T worker threads, and the ranking sort.
 #include "population/population.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <utility>
@@ -11,16 +12,6 @@
 #include "permutation/permutation.hpp"
 
 namespace zelka {
-
-namespace {
-
-void exchange(alignment_slot* array, int32_t x, int32_t y) { std::swap(array[x], array[y]); }
-
-int32_t compare(const alignment_slot* array, int32_t x, int32_t y, const carrier& c) {
-  return alignment_compare(*array[x], *array[y], c);
-}
-
-}  // namespace
 
 std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const graph& G, const graph& H,
                                               int32_t threads, worker_pool* pool) {
@@ -44,6 +35,16 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->alignments.resize(static_cast<std::size_t>(slots));
     pop->tensor_spaces.resize(static_cast<std::size_t>(threads));
     pop->compute_spaces.resize(static_cast<std::size_t>(threads));
+    pop->roulette_totals.resize(static_cast<std::size_t>(size));
+    pop->rank_keys.resize(static_cast<std::size_t>(size));
+    pop->rank_slots.resize(static_cast<std::size_t>(size));
+    pop->unscored.reserve(static_cast<std::size_t>(size));
+    pop->slice_args.resize(static_cast<std::size_t>(std::max(threads, 1)));
+    pop->streams_ready = std::make_unique<std::atomic<uint32_t>[]>(static_cast<std::size_t>(std::max(threads, 1)));
+    // Worker k's plans are a block of ceil((P - E) / T) entries, so that no two workers write
+    // into one cache line but at the blocks' ends.
+    const int64_t per_worker = (std::max<int64_t>(size - elite, 0) + threads - 1) / std::max(threads, 1);
+    pop->plans.resize(static_cast<std::size_t>(per_worker * std::max(threads, 1)));
     if (pool == nullptr) {
       pop->own_pool = std::make_unique<worker_pool>(threads);
       pool = pop->own_pool.get();
@@ -76,6 +77,15 @@ void population_local_search_enable(population& pop, const carrier& settings, in
   try {
     pop.search_spaces.resize(static_cast<std::size_t>(pop.threads));
     for (auto& space : pop.search_spaces) space = std::make_unique<move_state>();
+    if (pop.pairs->simple) {
+      // Beyond matrix_kernel_limit the marks kernel is the faster one, which needs no matrix.
+      pop.climb_context = search_context_build(*pop.pairs, settings, matrix_kernel_limit);
+      pop.climb_spaces.resize(static_cast<std::size_t>(pop.threads));
+      for (auto& space : pop.climb_spaces) {
+        space = std::make_unique<climb_state>();
+        climb_state_reserve(*space, *pop.climb_context);
+      }
+    }
   } catch (const std::bad_alloc&) {
     zk_error("Error allocating alignment population. Not enough memory?");
     zk_quit(1);
@@ -102,51 +112,98 @@ int32_t alignment_compare(const alignment& a, const alignment& b, const carrier&
   return 0;  // equal, or not a number
 }
 
-int32_t partition(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi) {
-  // The pivot stays at lo until the final exchange.
-  int32_t i = lo + 1;
-  int32_t j = hi - 1;
-  for (;;) {
-    if (i >= j) {
-      exchange(array, lo, j);
-      return j;
-    }
-    while (j > lo && compare(array, lo, j, c) <= 0) --j;  // j not strictly better than the pivot
-    if (j == lo) return lo;                               // nothing is strictly better
-    while (i < hi && compare(array, i, lo, c) <= 0) ++i;  // i not strictly worse than the pivot
-    if (i == hi) {
-      exchange(array, lo, hi - 1);
-      return hi - 1;
-    }
-    if (i < j) exchange(array, i, j);
-  }
+namespace {
+
+// The ranking order on two scores: -1 when a ranks before b (higher), 1 when after, 0 for equal
+// scores or a NaN (alignment_compare's arithmetic).
+int32_t score_order(float a, float b) {
+  const float d = b - a;
+  if (d > 0.0f) return 1;
+  if (d < 0.0f) return -1;
+  return 0;
 }
 
-void insertion_sort(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi) {
-  if (hi - lo < 2) return;
-  for (int32_t m = lo + 1; m < hi; ++m) {
-    // Moves past every member that is not strictly better, so equal runs come out reversed.
-    for (int32_t j = m; j > lo && compare(array, j, j - 1, c) <= 0; --j) exchange(array, j, j - 1);
+// The ranking sort over an array of any element type whose score `score_of` reads: the same
+// comparisons, exchanges and pivot draws for slots and for the (score, slot) keys of
+// population_sort, hence the same order.
+template <class T, class Score>
+struct ranking_sort {
+  T* array;
+  Score score_of;
+
+  int32_t compare(int32_t x, int32_t y) const { return score_order(score_of(array[x]), score_of(array[y])); }
+  void exchange(int32_t x, int32_t y) const { std::swap(array[x], array[y]); }
+
+  int32_t partition(int32_t lo, int32_t hi) const {
+    // The pivot stays at lo until the final exchange.
+    int32_t i = lo + 1;
+    int32_t j = hi - 1;
+    for (;;) {
+      if (i >= j) {
+        exchange(lo, j);
+        return j;
+      }
+      while (j > lo && compare(lo, j) <= 0) --j;  // j not strictly better than the pivot
+      if (j == lo) return lo;                     // nothing is strictly better
+      while (i < hi && compare(i, lo) <= 0) ++i;  // i not strictly worse than the pivot
+      if (i == hi) {
+        exchange(lo, hi - 1);
+        return hi - 1;
+      }
+      if (i < j) exchange(i, j);
+    }
   }
+
+  void insertion(int32_t lo, int32_t hi) const {
+    if (hi - lo < 2) return;
+    for (int32_t m = lo + 1; m < hi; ++m) {
+      // Moves past every member that is not strictly better, so equal runs come out reversed.
+      for (int32_t j = m; j > lo && compare(j, j - 1) <= 0; --j) exchange(j, j - 1);
+    }
+  }
+
+  void quick(int32_t lo, int32_t hi) const {
+    for (;;) {
+      const int32_t n = hi - lo;
+      if (n < 2) return;
+      if (n == 2) {
+        if (compare(lo + 1, lo) <= 0) exchange(lo, lo + 1);
+        return;
+      }
+      if (n <= 10) {
+        insertion(lo, hi);
+        return;
+      }
+      exchange(lo, lo + random_range(n));
+      const int32_t d = partition(lo, hi);
+      quick(lo, d);  // the better part by recursion
+      lo = d + 1;    // the worse part by iteration
+    }
+  }
+};
+
+// The scores of slots and of keys, as types the sort inlines.
+struct slot_score {
+  float operator()(const alignment_slot& slot) const { return slot->score; }
+};
+struct key_score {
+  float operator()(const population::rank_key& key) const { return key.score; }
+};
+
+ranking_sort<alignment_slot, slot_score> slot_sort(alignment_slot* array) { return {array, slot_score{}}; }
+
+}  // namespace
+
+int32_t partition(alignment_slot* array, const carrier&, int32_t lo, int32_t hi) {
+  return slot_sort(array).partition(lo, hi);
 }
 
-void sub_quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t lo, int32_t hi) {
-  for (;;) {
-    const int32_t n = hi - lo;
-    if (n < 2) return;
-    if (n == 2) {
-      if (compare(array, lo + 1, lo, c) <= 0) exchange(array, lo, lo + 1);
-      return;
-    }
-    if (n <= 10) {
-      insertion_sort(array, c, lo, hi);
-      return;
-    }
-    exchange(array, lo, lo + random_range(n));
-    const int32_t d = partition(array, c, lo, hi);
-    sub_quick_locally_insertion(array, c, lo, d);  // the better part by recursion
-    lo = d + 1;                                    // the worse part by iteration
-  }
+void insertion_sort(alignment_slot* array, const carrier&, int32_t lo, int32_t hi) {
+  slot_sort(array).insertion(lo, hi);
+}
+
+void sub_quick_locally_insertion(alignment_slot* array, const carrier&, int32_t lo, int32_t hi) {
+  slot_sort(array).quick(lo, hi);
 }
 
 void quick_locally_insertion(alignment_slot* array, const carrier& c, int32_t n) {
@@ -163,21 +220,43 @@ void slice_alignment_compute(const compute_slice_args& args) {
 }
 
 void population_sort(population& pop, const carrier& c) {
-  const int32_t threads = pop.threads;
-  if (threads <= 1) {
-    for (int32_t i = 0; i < pop.size; ++i) {
-      alignment& a = *pop.alignments[i];
-      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[0]);
-    }
-  } else {
-    // Each member is claimed by the next free worker: the phase is balanced however the costs of
-    // the members differ, and a member's score does not depend on the worker.
-    pop.pool->run(pop.size, [&pop, &c](int32_t q, int32_t worker) {
-      alignment& a = *pop.alignments[q];
-      if (a.computed == 0) alignment_compute(a, c, *pop.compute_spaces[worker]);
-    });
+  // One pass over the members gathers their (score, slot) keys and the unscored ones. The records
+  // were last written by the workers that scored them, so each read fetches a line from another
+  // core: they are asked for a few members ahead, so that those fetches overlap.
+  const auto n = static_cast<std::size_t>(pop.size);
+  constexpr std::size_t ahead = 16;
+  std::vector<population::rank_key>& keys = pop.rank_keys;
+  std::vector<int32_t>& unscored = pop.unscored;
+  keys.resize(n);
+  unscored.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) __builtin_prefetch(pop.alignments[i + ahead].get());
+    const alignment& a = *pop.alignments[i];
+    if (a.computed == 0) unscored.push_back(static_cast<int32_t>(i));
+    keys[i] = {a.score, static_cast<int32_t>(i)};
   }
-  sub_quick_locally_insertion(pop.alignments.data(), c, 0, pop.size);
+  if (!unscored.empty()) {
+    if (pop.threads <= 1) {
+      for (const int32_t i : unscored) alignment_compute(*pop.alignments[i], c, *pop.compute_spaces[0]);
+    } else {
+      // Only the unscored members are handed out (none after a generation step, which scores its
+      // children as it breeds them): each is claimed by the next free worker, so the phase is
+      // balanced however the costs of the members differ, and a score does not depend on the worker.
+      pop.pool->run(static_cast<int32_t>(unscored.size()),
+                    [&pop, &c, &unscored](int32_t task, int32_t worker) {
+                      alignment_compute(*pop.alignments[unscored[task]], c, *pop.compute_spaces[worker]);
+                    });
+    }
+    for (const int32_t i : unscored) keys[static_cast<std::size_t>(i)].score = pop.alignments[i]->score;
+  }
+  // Sorted as keys side by side rather than through the slots' pointers: the same comparisons and
+  // pivot draws as sub_quick_locally_insertion, on P keys in a few cache lines.
+  ranking_sort<population::rank_key, key_score>{keys.data(), key_score{}}.quick(0, pop.size);
+  std::vector<alignment_slot>& ranked = pop.rank_slots;
+  ranked.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    ranked[i] = std::move(pop.alignments[static_cast<std::size_t>(keys[i].slot)]);
+  for (std::size_t i = 0; i < n; ++i) pop.alignments[i] = std::move(ranked[i]);
 }
 
 }  // namespace zelka

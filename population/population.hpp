@@ -1,6 +1,7 @@
 // The population store: ranked alignment slots, spare slots for children, per-worker scratch.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,12 +11,25 @@
 #include "alignment/scoring_context.hpp"
 #include "common/worker_pool.hpp"
 #include "permutation/cycle.hpp"
+#include "search/local_search.hpp"
 #include "search/moves.hpp"
+#include "search/search_context.hpp"
 #include "similarity/carrier.hpp"
 
 namespace zelka {
 
 using alignment_slot = std::unique_ptr<alignment>;
+
+struct population;
+
+// Argument of breeding worker `worker` (0 .. T-1) of the generation step (population/step.hpp).
+struct tensor_slice_args {
+  population* pop = nullptr;
+  float score_sum = 0.0f;
+  int32_t worker = 0;
+  int32_t generation = 0;
+  uint32_t seed = 0;  // the run's seed
+};
 
 // alignments: 2P - E slots; positions 0 .. P-1 ranked best first once sorted, then P - E spare
 // slots for children. Scratch records number k serve worker k only.
@@ -32,6 +46,11 @@ struct population {
   int32_t local_search = 0;
   const carrier* search_settings = nullptr;
   std::vector<std::unique_ptr<move_state>> search_spaces;
+  // For simple networks (all that the readers make) the climb runs on the fast deltas: the
+  // read-only context of both networks and one climbing scratch per worker (null and empty for
+  // other networks, which climb on the twin).
+  std::unique_ptr<search_context> climb_context;
+  std::vector<std::unique_ptr<climb_state>> climb_spaces;
   // The read-only pair index of G and H shared by every worker's scoring and moves: the run's
   // scoring context's, or the population's own (null for networks too large for it).
   std::shared_ptr<const pair_index> pairs;
@@ -39,6 +58,29 @@ struct population {
   // population made without one, a pool of its own.
   worker_pool* pool = nullptr;
   std::unique_ptr<worker_pool> own_pool;
+  // Scratch of the generation step, sized once: the running totals of the roulette's weights
+  // (P entries), and per child its parents and its crossover's draw (P - E entries).
+  std::vector<float> roulette_totals;
+  struct child_plan {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t draw = 0;
+  };
+  std::vector<child_plan> plans;
+  // Per breeding stream (T), the number of the step whose draws it has made, and the steps run.
+  std::unique_ptr<std::atomic<uint32_t>[]> streams_ready;
+  uint32_t steps = 0;
+  // The breeding workers' argument records (T entries).
+  std::vector<tensor_slice_args> slice_args;
+  // Scratch of population_sort, sized once: the members' (score, slot) keys, the slots in their
+  // new order, and the positions of the unscored members.
+  struct rank_key {
+    float score = 0.0f;
+    int32_t slot = 0;
+  };
+  std::vector<rank_key> rank_keys;
+  std::vector<alignment_slot> rank_slots;
+  std::vector<int32_t> unscored;
 };
 
 // 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1
@@ -60,7 +102,9 @@ void population_delete(std::unique_ptr<population> pop);
 // From the next generation on, every child gets `attempts` hill-climbing moves after its crossover,
 // on its breeding worker with that worker's generator, judged by the fitness of settings (which
 // must outlive the population). No effect when attempts <= 0 or when the networks are too large
-// for the pair index. "Error allocating alignment population. Not enough memory?" on failure.
+// for the pair index. Simple networks climb on the fast deltas (local_search_delta), with an H
+// adjacency built here: a bit matrix while it is small enough to be the faster kernel, else a
+// hashed set. "Error allocating alignment population. Not enough memory?" on failure.
 void population_local_search_enable(population& pop, const carrier& settings, int32_t attempts);
 
 // -1 when a ranks before b (higher score), 1 when after, 0 for equal scores or a NaN.

@@ -67,7 +67,11 @@ for key, label in (("BM_ReadEdgeList", "read edge list"), ("BM_ReadSif", "read S
 cross = load("crossover.json")
 for name, b in cross.items():
     if name.startswith("BM_Crossover"):
-        rows.append((f"one crossover, {name.split('/')[-1]} elements", f"{ms(b) * 1000:.1f} us"))
+        # BM_Crossover/<elements>/<0 plain, 1 in place>/<0 random parents, k: k exchanges apart>
+        parts = name.split('/')
+        kind = "in place" if parts[2] == "1" else "plain"
+        parents = "random parents" if parts[3] == "0" else f"parents {parts[3]} exchanges apart"
+        rows.append((f"one crossover ({kind}, {parents}), {parts[1]} elements", f"{ms(b) * 1000:.1f} us"))
 comp = load("compute.json")
 def median(prefix):
     for name, b in comp.items():

@@ -194,8 +194,8 @@ go_annotations go_annotations_read(const std::string& path, const graph& g, cons
     if (options.notes != nullptr) {
       if (!note.empty()) options.notes->push_back(std::move(note));
     } else {
-      std::printf("GO annotations %s read. %d of %d proteins annotated (%zu protein-term pairs).\n", path.c_str(),
-                  a.annotated, g.vertex_count, a.term.size());
+      std::printf("GO annotations %s read. %d of %d proteins annotated (%zu protein-term pairs).\n",
+                  path.c_str(), a.annotated, g.vertex_count, a.term.size());
       if (!note.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", note.c_str());
@@ -231,8 +231,8 @@ go_consistency go_consistency_of(const go_annotations& g_terms, const go_annotat
   return c;
 }
 
-std::vector<similarity_pair> go_similarity_pairs(const go_annotations& g_terms,
-                                                 const go_annotations& h_terms) {
+std::vector<similarity_pair> go_similarity_pairs(const go_annotations& g_terms, const go_annotations& h_terms,
+                                                 int32_t max_term_proteins) {
   // H vertices by term: the inverse of h_terms, grouped by term number.
   std::vector<std::pair<int32_t, int32_t>> by_term;  // (term, H vertex)
   by_term.reserve(h_terms.term.size());
@@ -240,10 +240,30 @@ std::vector<similarity_pair> go_similarity_pairs(const go_annotations& g_terms,
     for (std::size_t k = h_terms.start[h]; k < h_terms.start[h + 1]; ++k)
       by_term.emplace_back(h_terms.term[k], static_cast<int32_t>(h));
   std::sort(by_term.begin(), by_term.end());
+  if (max_term_proteins > 0) {
+    // Terms held by too many vertices of either side leave the inverse (they still count in the
+    // Jaccard indices).
+    std::vector<int32_t> g_all(g_terms.term);
+    std::sort(g_all.begin(), g_all.end());
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    kept.reserve(by_term.size());
+    for (std::size_t k = 0; k < by_term.size();) {
+      const int32_t t = by_term[k].first;
+      std::size_t end = k;
+      while (end < by_term.size() && by_term[end].first == t) ++end;
+      const auto [g_first, g_last] = std::equal_range(g_all.begin(), g_all.end(), t);
+      if (g_last - g_first <= max_term_proteins && end - k <= static_cast<std::size_t>(max_term_proteins))
+        kept.insert(kept.end(), by_term.begin() + static_cast<std::ptrdiff_t>(k),
+                    by_term.begin() + static_cast<std::ptrdiff_t>(end));
+      k = end;
+    }
+    by_term = std::move(kept);
+  }
 
-  // For each G vertex, the shared-term count of every H vertex it meets, then their Jaccard.
+  // For each G vertex, the H vertices it meets through the terms kept, then the Jaccard of each
+  // (the shared terms counted over all terms, broad ones included).
   const std::size_t h_count = h_terms.start.size() - 1;
-  std::vector<int32_t> shared(h_count, 0);
+  std::vector<char> seen(h_count, 0);
   std::vector<int32_t> met;
   std::vector<similarity_pair> pairs;
   for (std::size_t g = 0; g + 1 < g_terms.start.size(); ++g) {
@@ -252,17 +272,23 @@ std::vector<similarity_pair> go_similarity_pairs(const go_annotations& g_terms,
       const int32_t t = g_terms.term[k];
       auto it = std::lower_bound(by_term.begin(), by_term.end(), std::make_pair(t, int32_t{-1}));
       for (; it != by_term.end() && it->first == t; ++it) {
-        if (shared[to_size(it->second)]++ == 0) met.push_back(it->second);
+        if (seen[to_size(it->second)] == 0) {
+          seen[to_size(it->second)] = 1;
+          met.push_back(it->second);
+        }
       }
     }
     std::sort(met.begin(), met.end());
     const std::size_t g_size = g_terms.start[g + 1] - g_terms.start[g];
+    const int32_t* gt = g_terms.term.data();
+    const int32_t* ht = h_terms.term.data();
     for (const int32_t h : met) {
-      const auto s = static_cast<std::size_t>(shared[to_size(h)]);
+      const std::size_t s = shared_terms(gt + g_terms.start[g], gt + g_terms.start[g + 1],
+                                         ht + h_terms.start[to_size(h)], ht + h_terms.start[to_size(h) + 1]);
       const std::size_t h_size = h_terms.start[to_size(h) + 1] - h_terms.start[to_size(h)];
       pairs.push_back(
           {static_cast<int32_t>(g), h, static_cast<double>(s) / static_cast<double>(g_size + h_size - s)});
-      shared[to_size(h)] = 0;
+      seen[to_size(h)] = 0;
     }
   }
   return pairs;

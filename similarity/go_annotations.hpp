@@ -69,9 +69,12 @@ go_consistency go_consistency_of(const go_annotations& g_terms, const go_annotat
 
 // The pairs of a G and an H vertex that share at least one term, each with the Jaccard index of
 // their term sets (in (0, 1]), sorted by (g, h): a node similarity table of the shape
-// sparse_similarity_build takes. Time: the sum over terms of (G vertices) x (H vertices) holding it.
-// Throws std::bad_alloc when it does not fit in memory.
-std::vector<similarity_pair> go_similarity_pairs(const go_annotations& g_terms,
-                                                 const go_annotations& h_terms);
+// sparse_similarity_build takes. With max_term_proteins > 0, a term that more than that many G
+// vertices or more than that many H vertices hold (a broad term such as "protein binding") does
+// not make a pair on its own: only pairs sharing a narrower term are listed, still scored by the
+// Jaccard index of all their terms. Time: the sum over the terms used of (G vertices) x (H
+// vertices) holding it. Throws std::bad_alloc when it does not fit in memory.
+std::vector<similarity_pair> go_similarity_pairs(const go_annotations& g_terms, const go_annotations& h_terms,
+                                                 int32_t max_term_proteins = 0);
 
 }  // namespace zelka

@@ -52,18 +52,31 @@ std::unique_ptr<permutation> random_permutation(int32_t n, std::mt19937& rng) {
   return p;
 }
 
-// One child per iteration from two fixed random parents, drawing from a breeding worker's generator.
+// One child per iteration from two fixed parents, drawing from a breeding worker's generator:
+// range(0) elements, range(1) 0 for the plain crossover (tensor) and 1 for tensor_in_place,
+// range(2) 0 for independent random parents (the first generations) and k > 0 for a second parent
+// k exchanges away from the first (a converged population).
 void BM_Crossover(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
+  const bool in_place = state.range(1) != 0;
+  const auto exchanges = static_cast<int32_t>(state.range(2));
   std::mt19937 rng(20240611);
   const auto f = random_permutation(n, rng);
-  const auto s = random_permutation(n, rng);
+  auto s = random_permutation(n, rng);
+  if (exchanges > 0) {
+    s->values = f->values;
+    for (int32_t k = 0; k < exchanges; ++k)
+      std::swap(s->values[rng() % static_cast<uint32_t>(n)], s->values[rng() % static_cast<uint32_t>(n)]);
+  }
   auto child = permutation_calloc(n);
   auto space = tensor_aux_space_malloc(n);
   worker_random source(7);
   const long before = allocation_count.load();
   for (auto _ : state) {
-    tensor(*child, *f, *s, *space, source);
+    if (in_place)
+      tensor_in_place(*child, *f, *s, *space, source);
+    else
+      tensor(*child, *f, *s, *space, source);
     benchmark::DoNotOptimize(child->values.data());
     benchmark::ClobberMemory();
   }
@@ -96,7 +109,10 @@ void BM_CycleDecomposition(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Crossover)->Arg(9000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crossover)
+    ->ArgsProduct({{9000, 10000}, {0, 1}, {0}})
+    ->ArgsProduct({{9143}, {0, 1}, {0, 100}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CycleDecomposition)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

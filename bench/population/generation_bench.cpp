@@ -4,14 +4,16 @@
 // The population is small by default so that the ctest run stays quick; the full setting is
 // ZELKA_BENCH_POPULATION=1000 (E = P / 2). ZELKA_BENCH_SCALE scales the network pair (default 1).
 // ZELKA_BENCH_SOURCE and ZELKA_BENCH_TARGET name real network files to use instead of the
-// synthetic pair (yeast onto human: the figures of doc/benchmarks.md). ZELKA_BENCH_THREADS sets the
-// threaded run's T (default: the hardware's count).
+// synthetic pair (yeast onto human: the figures of doc/benchmarks.md), read with their first line
+// skipped when ZELKA_BENCH_SKIP_HEADER=1. ZELKA_BENCH_THREADS sets the threaded run's T (default:
+// the hardware's count). bench/population/scaling.sh runs it beside the machine's own ceiling.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "network/readers.hpp"
@@ -38,9 +40,12 @@ const zb::network_pair& pair() {
     const char* target = std::getenv("ZELKA_BENCH_TARGET");
     if (source == nullptr || target == nullptr)
       return zb::synthetic_pair(env_number("ZELKA_BENCH_SCALE", 1.0), 1);
+    graph_read_options options;
+    const char* skip = std::getenv("ZELKA_BENCH_SKIP_HEADER");
+    options.skip_header = skip != nullptr && std::string(skip) == "1";
     zb::network_pair read;
-    read.G = graph_read(source);
-    read.H = graph_read(target);
+    read.G = graph_read(source, options);
+    read.H = graph_read(target, options);
     return read;
   }();
   return shared;
@@ -84,6 +89,7 @@ void BM_generation(benchmark::State& state) {
   const auto children = static_cast<double>(pop->children) * static_cast<double>(state.iterations());
   state.counters["children/s"] = benchmark::Counter(children, benchmark::Counter::kIsRate);
   state.counters["T"] = threads;
+  state.counters["us/child"] = seconds * 1e6 / static_cast<double>(std::max(pop->children, 1));
   if (threads > 1 && single_thread_seconds > 0) state.counters["speedup"] = single_thread_seconds / seconds;
   add_sizes(state, *pop);
 }
@@ -107,10 +113,9 @@ void BM_generation_phases(benchmark::State& state) {
   process_random rng;
   for (auto _ : state) {
     const auto t0 = clock::now();
-    float score_sum = 0.0f;
-    for (int32_t i = 0; i < P; ++i) score_sum = score_sum + pop->alignments[i]->score;
+    const roulette_table table = roulette_table_fill(pop->alignments.data(), P, pop->roulette_totals.data());
     for (int32_t child = 0; child < P - E; ++child) {
-      const parent_pair parents = select_parents(pop->alignments.data(), P, score_sum, rng);
+      const parent_pair parents = select_parents(table, rng);
       alignment& slot = *pop->alignments[P + child];
       alignment_tensor(slot, *pop->alignments[parents.first], *pop->alignments[parents.second],
                        *pop->tensor_spaces[0], rng);

@@ -8,7 +8,7 @@ SOURCE is an edge list (two names per line; a first line `Node1 Node2` is a head
 as it is; G is SOURCE without DROP_PERCENT % (default 10) of its interactions, every protein renamed
 g000001, g000002, ... in a random order. OUT_DIR receives
   g.txt, h.txt     the two edge lists
-  truth.tsv        the renaming: one "G-name<TAB>H-name" line per protein
+  truth.tsv        the renaming: one "G-name<TAB>H-name" line per protein of G
   g_go.txt         G's annotations, "protein GO:nnnnnnn evidence" lines
   h_go.gaf         H's annotations as GAF 2.2 (object ID H000001.. in column 2, the name in column 3)
 The annotations follow the network: 400 random proteins seed modules, every protein takes the
@@ -84,8 +84,10 @@ def main():
         f.writelines(f"{a}\t{b}\n" for a, b in edges)
     with open(os.path.join(out, "g.txt"), "w") as f:
         f.writelines(f"{g_name[a]}\t{g_name[b]}\n" for a, b in kept)
+    # The truth of the proteins left in G (one whose every interaction was dropped is not).
+    in_g = {n for e in kept for n in e}
     with open(os.path.join(out, "truth.tsv"), "w") as f:
-        f.writelines(f"{g_name[h]}\t{h}\n" for h in names)
+        f.writelines(f"{g_name[h]}\t{h}\n" for h in names if h in in_g)
 
     module = module_terms(edges, names, rng)
     terms = {}
@@ -115,7 +117,7 @@ def main():
             if rng.random() < 0.2:
                 t.append(200000 + rng.randrange(3000))
             f.writelines(f"{g_name[n]}\t{go_id(x)}\t{evidence()}\n" for x in t)
-    print(f"G {len(names)} proteins, {len(kept)} interactions; H {len(names)} proteins, {len(edges)} interactions")
+    print(f"G {len(in_g)} proteins, {len(kept)} interactions; H {len(names)} proteins, {len(edges)} interactions")
     return 0
 
 

@@ -187,7 +187,12 @@ TEST(AlignmentTensor, WithTheIdentityAsFirstParentTheChildIsTheHalfPermutation) 
   alignment_randomize(*f.second);
   counting_random rng(55);
   alignment_tensor(*f.child, *f.first, *f.second, *f.space, rng);
-  EXPECT_EQ(f.child->perm->values, f.space->half->values);
+  // The half of the plain crossover from the same draw.
+  auto plain = tensor_aux_space_malloc(40);
+  counting_random again(55);
+  permutation child(*f.child->perm);
+  tensor(child, *f.first->perm, *f.second->perm, *plain, again);
+  EXPECT_EQ(f.child->perm->values, plain->half->values);
   EXPECT_NE(f.child->perm->values, identity_values(40));
 }
 

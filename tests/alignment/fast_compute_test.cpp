@@ -171,3 +171,38 @@ TEST(ScratchWithoutIndex, ScoresThroughTheCompositeGraphWithItsStorageReservedAt
 }
 
 }  // namespace
+
+namespace {
+
+// The two counting paths of a simple index against each other, in both widths, across the
+// restart of the stamps that a long run reaches (the epoch set just short of its wrap), and the
+// simple flag: set for networks as the readers make them, clear for repeated pairs.
+TEST(SimpleCounting, GivesTheCountsOfTheGeneralPathAlsoWhereItsStampsRestart) {
+  for (bool narrow : {true, false}) {
+    std::mt19937 rng(narrow ? 3 : 4);
+    auto G = zt::make_simple_graph(60, messy_edges(rng, 60, 240));
+    auto H = zt::make_simple_graph(90, messy_edges(rng, 90, 400));
+    auto index = pair_index_build(*G, *H, narrow);
+    ASSERT_TRUE(index->simple);
+    pair_count_scratch general;
+    pair_count_scratch simple;
+    pair_count_scratch_reserve(simple, *index);
+    permutation perm = *permutation_calloc(90);
+    for (int round = 0; round < 40; ++round) {
+      if (round == 20) simple.source_epoch = UINT32_MAX - 100;  // the next calls restart the stamps
+      std::shuffle(perm.values.begin(), perm.values.end(), rng);
+      int32_t conserved[2] = {};
+      int32_t union_count[2] = {};
+      pair_index_count_general(*index, perm, general, &conserved[0], &union_count[0]);
+      pair_index_count_simple(*index, perm, simple, &conserved[1], &union_count[1]);
+      ASSERT_EQ(conserved[1], conserved[0]) << narrow << " round " << round;
+      ASSERT_EQ(union_count[1], union_count[0]) << narrow << " round " << round;
+    }
+    auto repeated = zt::make_graph(4, {{0, 1}, {1, 0}, {1, 2}});
+    EXPECT_FALSE(pair_index_build(*repeated, *H, narrow)->simple);
+    auto looped = zt::make_graph(4, {{0, 1}, {2, 2}});
+    EXPECT_FALSE(pair_index_build(*looped, *H, narrow)->simple);
+  }
+}
+
+}  // namespace

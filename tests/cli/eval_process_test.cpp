@@ -200,7 +200,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "truth_pairs 3\ntruth_correct 2\ntruth_node_correctness 0.666667\n"
                    "go_annotated_pairs 2\ngo_consistency 0.500000\ngo_sharing 1.000000\n",
                net_onto_big + "Alignment id.txt read.\nTruth file truth.txt read. 3 pairs.\n" + truth_note +
-                   go_read(4, 5)}),
+                   go_read(4, 5)},
+        scored{
+            "truth and GO consistency in JSON",
+            {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--json", "--truth", "truth.txt", "--go",
+             "g.gaf", "h.gaf.gz"},
+            "{\"source_edges\": 4, \"conserved_edges\": 4, \"induced_edges\": 4, \"union_edges\": 4, \"EC\": "
+            "1.000000, \"ICS\": 1.000000, \"S3\": 1.000000, \"node_score\": 0.000000, \"node_correctness\": "
+            "1.000000, \"lccs_proteins\": 4, \"lccs_interactions\": 4, \"truth_pairs\": 3, "
+            "\"truth_correct\": 2, "
+            "\"truth_node_correctness\": 0.666667, \"go_annotated_pairs\": 2, \"go_consistency\": 0.500000, "
+            "\"go_sharing\": 1.000000}\n",
+            net_onto_big + "Alignment id.txt read.\nTruth file truth.txt read. 3 pairs.\n" + truth_note +
+                go_read(4, 5)}),
     [](const testing::TestParamInfo<scored>& info) { return "case" + std::to_string(info.index); });
 
 struct refused {
@@ -268,27 +280,31 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         // Lines after the |V(G)| pairs are checked: a stray pair of unknown names is refused.
         refused{"a stray line after the pairs", with_alignment("stray.txt"),
-                net_onto_big + "Unknown source network vertex in alignment file: stray.txt: NOTAPROT\n"
-                               "line 5 names 'NOTAPROT', which is not a vertex of G (after the 4 pairs of G's "
-                               "vertices)\n",
+                net_onto_big +
+                    "Unknown source network vertex in alignment file: stray.txt: NOTAPROT\n"
+                    "line 5 names 'NOTAPROT', which is not a vertex of G (after the 4 pairs of G's "
+                    "vertices)\n",
                 false},
         // A network read with its header line as an interaction: G has two vertices the
         // alignment cannot name.
-        refused{"a source read with its header line", {"-G", "headed.txt", "-H", "big.sif", "-A", "id.txt"},
-                "headed.txt: the first line (Node1 Node2) looks like a header; use --skip-header to skip it.\n"
-                "Graph headed.txt read. 6 vertices, 5 edges.\n"
-                "Graph big.sif read. 5 vertices, 5 edges.\n"
-                "The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2\n",
-                false},
-        refused{"a source read with its header line onto a larger target",
-                {"-G", "headed.txt", "-H", "wide.txt", "-A", "id.txt"},
-                "headed.txt: the first line (Node1 Node2) looks like a header; use --skip-header to skip it.\n"
-                "Graph headed.txt read. 6 vertices, 5 edges.\n"
-                "Graph wide.txt read. 8 vertices, 5 edges.\n"
-                "File format error in alignment file: id.txt\n"
-                "the file ends after 4 pairs, but G has 6 vertices (not named: Node1, Node2); they look like "
-                "the header line of G's file, which --skip-header skips\n",
-                false},
+        refused{
+            "a source read with its header line",
+            {"-G", "headed.txt", "-H", "big.sif", "-A", "id.txt"},
+            "headed.txt: the first line (Node1 Node2) looks like a header; use --skip-header to skip it.\n"
+            "Graph headed.txt read. 6 vertices, 5 edges.\n"
+            "Graph big.sif read. 5 vertices, 5 edges.\n"
+            "The number of nodes in Network 1 need to be less or equal to to the nodes in Network 2\n",
+            false},
+        refused{
+            "a source read with its header line onto a larger target",
+            {"-G", "headed.txt", "-H", "wide.txt", "-A", "id.txt"},
+            "headed.txt: the first line (Node1 Node2) looks like a header; use --skip-header to skip it.\n"
+            "Graph headed.txt read. 6 vertices, 5 edges.\n"
+            "Graph wide.txt read. 8 vertices, 5 edges.\n"
+            "File format error in alignment file: id.txt\n"
+            "the file ends after 4 pairs, but G has 6 vertices (not named: Node1, Node2); they look like "
+            "the header line of G's file, which --skip-header skips\n",
+            false},
         refused{"a missing alignment file", with_alignment("none.txt"),
                 net_onto_big + "Couldn't open alignment file: none.txt\n", false},
         refused{"a source larger than the target",
@@ -337,7 +353,9 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
     EXPECT_EQ(r.status, 0) << flag;
     EXPECT_TRUE(r.out.starts_with(
         "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
-        "                  [--truth FILE] [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--json]\n"))
+        "                  [--similarity-scale MODE] [--truth FILE]\n"
+        "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+        "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
   }

@@ -47,9 +47,12 @@ TEST(ZelkaEvalMain, RefusesMissingFilesAndAnswersHelpWithStatusZero) {
   EXPECT_EQ(missing.err.substr(0, missing.err.find('\n') + 1), "zelka-eval: -G, -H and -A are required\n");
   const zt::captured help = zt::capture([&] { status = eval({"--help"}); });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(
-      help.out.substr(0, help.out.find('\n') + 1),
-      "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n");
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
+      "                  [--similarity-scale MODE] [--truth FILE]\n"
+      "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+      "       zelka-eval -h | --help | --version\n\n"))
+      << help.out;
 }
 
 }  // namespace

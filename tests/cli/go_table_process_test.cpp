@@ -49,6 +49,13 @@ TEST(GoTable, WritesTheJaccardOfEveryPairSharingATerm) {
   EXPECT_EQ(no_iea.status, 0);
   EXPECT_EQ(no_iea.out, "a\ta\t0.500000\na\tb\t0.500000\na\tc\t0.333333\nc\tc\t0.500000\n");
 
+  // GO:0000002 is held by a and b in G and by b and c in H: above a limit of 1 it makes no pair,
+  // but it still counts in a-a's score.
+  const zt::process_result narrow = run_table(
+      {"-G", "net.sif", "-H", "big.sif", "--go", "g.txt", "h.gaf", "--max-term-proteins", "1"}, dir.path());
+  EXPECT_EQ(narrow.status, 0);
+  EXPECT_EQ(narrow.out, "a\ta\t0.500000\nc\tc\t0.500000\n");
+
   // zelka-eval reads it as it is: the identity's node score is (1/2 + 1 + 1/2 + 0) / 4.
   zt::write_file(dir / "go.tsv", r.out);
   const zt::process_result eval =
@@ -80,6 +87,10 @@ TEST(GoTable, RefusesMissingOptionsAndBadFilesAndAnswersHelp) {
        "GO annotations g.txt read. 3 of 4 proteins annotated (4 protein-term pairs).\n"
        "Couldn't open annotation file: none.gaf\n"},
       {{"-x"}, ""},
+      {{"-G", "net.sif", "-H", "big.sif", "--go", "g.txt", "h.gaf", "--max-term-proteins", "0"},
+       "zelka-go-table: Invalid value for --max-term-proteins: 0 (a whole number, 1 or more)\n"},
+      {{"-G", "net.sif", "-H", "big.sif", "--go", "g.txt", "h.gaf", "--max-term-proteins", "2x"},
+       "zelka-go-table: Invalid value for --max-term-proteins: 2x (a whole number, 1 or more)\n"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args.front());

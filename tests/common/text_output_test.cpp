@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, WrittenFile,
                                          written_file{"a file appended to", "a", "old\n", "old\nnew\n"}),
                          [](const testing::TestParamInfo<written_file>& info) {
                            std::string name;
-                           for (const char* c = info.param.what; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
+                           for (const char* c = info.param.what; *c != '\0'; ++c)
+                             name += *c == ' ' ? '_' : *c;
                            return name;
                          });
 

@@ -65,20 +65,38 @@ bool has_polish_row(const fs::path& history) {
   return false;
 }
 
+// The lines of text; false when it does not end with a line break (a file cut short).
+bool whole_lines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return !text.empty() && text.back() == '\n';
+}
+
 // Whole files: an alignment file of the example pair (one "G H" line per source vertex), and a
 // statistics file of whole blocks (seven key/value lines and an empty line each).
 bool whole_alignment(const std::string& text) {
-  static const std::regex line("[^ \n]+ [^ \n]+\n");
-  int lines = 0;
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) ++lines;
-  return lines == source_vertices && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) ==
-                                         static_cast<std::size_t>(source_vertices);
+  std::vector<std::string> lines;
+  if (!whole_lines(text, lines) || lines.size() != static_cast<std::size_t>(source_vertices)) return false;
+  for (const std::string& line : lines) {
+    const std::size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || space + 1 == line.size() ||
+        line.find(' ', space + 1) != std::string::npos)
+      return false;
+  }
+  return true;
 }
 bool whole_blocks(const std::string& text) {
-  static const std::regex block(
-      "(generation -?[0-9]+\nscore [^\n]+\nnode_score [^\n]+\nEC_score [^\n]+\nICS_score [^\n]+\n"
-      "S3_score [^\n]+\nnode_correctness [^\n]+\n\n)*");
-  return std::regex_match(text, block);
+  static const char* const keys[] = {"generation ", "score ",    "node_score ",       "EC_score ",
+                                     "ICS_score ",  "S3_score ", "node_correctness ", ""};
+  std::vector<std::string> lines;
+  if (!whole_lines(text, lines) || lines.size() % 8 != 0) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string key = keys[k % 8];
+    if (key.empty() ? !lines[k].empty() : lines[k].rfind(key, 0) != 0 || lines[k].size() == key.size())
+      return false;
+  }
+  return true;
 }
 
 // Every result file in dir is whole; the names of the files that are not.
@@ -91,7 +109,7 @@ std::vector<std::string> torn_files(const fs::path& dir, const std::string& pref
     const bool stats = name.size() > 10 && name.compare(name.size() - 10, 10, "_stats.txt") == 0;
     const bool subgraph = name == prefix + "_final_visualize.sif";
     bool whole = whole_alignment(text);
-    if (stats) whole = !text.empty() && whole_blocks(text);
+    if (stats) whole = whole_blocks(text);
     if (subgraph) whole = text.empty() || text.back() == '\n';
     if (!whole) torn.push_back(name);
   }
@@ -103,7 +121,8 @@ std::vector<std::string> temporaries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name[0] == '.' && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) names.push_back(name);
+    if (name[0] == '.' && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+      names.push_back(name);
   }
   return names;
 }
@@ -141,8 +160,8 @@ TEST_P(SignalStop, WritesTheFinalFilesOfTheBestSoFarAndEndsWithStatusZero) {
   extra.insert(extra.end(), {"--seed", "3", "-t", "2", "--history", "h.tsv"});
   auto run = zt::start_zelka(pair_args("out", extra), dir.path());
   const fs::path history = dir / "h.tsv";
-  ASSERT_TRUE(run->wait_until(
-      [&] { return s.in_polish ? has_polish_row(history) : rows_of(history).size() > 4; }));
+  ASSERT_TRUE(
+      run->wait_until([&] { return s.in_polish ? has_polish_row(history) : rows_of(history).size() > 4; }));
   run->signal(s.signal);
   const zt::process_result r = run->finish();
 
@@ -162,20 +181,32 @@ TEST_P(SignalStop, WritesTheFinalFilesOfTheBestSoFarAndEndsWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalStop,
     testing::Values(
-        signal_stop{"SIGINT during the polish", SIGINT, {"-p", "20", "-n", "10", "--quality", "--time-limit", "60"},
-                    true, "^Polish ended by a stop request \\(SIGINT\\) after [0-9.]+s, from generation 1\\.\n$"},
-        signal_stop{"SIGTERM during the polish", SIGTERM,
-                    {"-p", "20", "-n", "10", "--quality", "--time-limit", "60"}, true,
+        signal_stop{"SIGINT during the polish",
+                    SIGINT,
+                    {"-p", "20", "-n", "10", "--quality", "--time-limit", "60"},
+                    true,
+                    "^Polish ended by a stop request \\(SIGINT\\) after [0-9.]+s, from generation 1\\.\n$"},
+        signal_stop{"SIGTERM during the polish",
+                    SIGTERM,
+                    {"-p", "20", "-n", "10", "--quality", "--time-limit", "60"},
+                    true,
                     "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation 1\\.\n$"},
-        signal_stop{"SIGTERM during a polish without --quality", SIGTERM,
-                    {"-p", "20", "-n", "1", "--polish", "60"}, true,
+        signal_stop{"SIGTERM during a polish without --quality",
+                    SIGTERM,
+                    {"-p", "20", "-n", "1", "--polish", "60"},
+                    true,
                     "^Stopped by SIGTERM during the polish \\([0-9]+\\.[0-9]{2} s after the start\\)\\.\n$"},
-        signal_stop{"SIGTERM during the generations", SIGTERM, {"-p", "30", "-n", "2000000000", "-f", "0"}, false,
-                    "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9]+\\.[0-9]{2} s after the "
-                    "start\\)\\.\n$"}),
+        signal_stop{
+            "SIGTERM during the generations",
+            SIGTERM,
+            {"-p", "30", "-n", "2000000000", "-f", "0"},
+            false,
+            "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9]+\\.[0-9]{2} s after the "
+            "start\\)\\.\n$"}),
     [](const testing::TestParamInfo<signal_stop>& info) {
       std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      for (const char* c = info.param.what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
 
@@ -187,9 +218,9 @@ TEST(SecondSignal, EndsTheRunAtOnceWithEveryResultFileAsItWasOrWhole) {
   copy_example_pair(dir.path());
   for (int attempt = 0; attempt < 5; ++attempt) {
     const std::string prefix = "run" + std::to_string(attempt);
-    auto run = zt::start_zelka(
-        pair_args(prefix, {"-p", "3000", "-n", "1000", "-f", "1000", "--seed", "5", "--history", prefix + ".tsv"}),
-        dir.path());
+    auto run = zt::start_zelka(pair_args(prefix, {"-p", "3000", "-n", "1000", "-f", "1000", "--seed", "5",
+                                                  "--history", prefix + ".tsv"}),
+                               dir.path());
     ASSERT_TRUE(run->wait_until([&] { return rows_of(dir / (prefix + ".tsv")).size() > 2; }));
     run->signal(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -250,17 +281,18 @@ TEST(Checkpoint, SurvivesSigkillAndARunStartedFromItContinuesWhereItLeftOff) {
   // Started from the checkpoint with no generation and no polish: the final block is the
   // checkpoint's but for its generation line.
   const zt::process_result same = zt::run_zelka(
-      pair_args("same", {"-p", "20", "-n", "0", "-f", "0", "--start", "out_checkpoint_alignment.txt"}), dir.path());
+      pair_args("same", {"-p", "20", "-n", "0", "-f", "0", "--start", "out_checkpoint_alignment.txt"}),
+      dir.path());
   ASSERT_EQ(same.status, 0) << same.err;
   EXPECT_NE(same.out.find("Alignment out_checkpoint_alignment.txt read.\n"), std::string::npos);
   const std::string final_block = zt::read_file(dir / "same_final_stats.txt");
   EXPECT_EQ(final_block.substr(final_block.find('\n')), stats.substr(stats.find('\n')));
 
   // Resumed with --quality: the first history row is the checkpoint's best, the end no lower.
-  const zt::process_result resumed =
-      zt::run_zelka(pair_args("resumed", {"-p", "20", "-n", "10", "--quality", "--polish-moves", "20000", "--seed",
-                                          "8", "--start", "out_checkpoint_alignment.txt", "--history", "r.tsv"}),
-                    dir.path());
+  const zt::process_result resumed = zt::run_zelka(
+      pair_args("resumed", {"-p", "20", "-n", "10", "--quality", "--polish-moves", "20000", "--seed", "8",
+                            "--start", "out_checkpoint_alignment.txt", "--history", "r.tsv"}),
+      dir.path());
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   const auto rows = rows_of(dir / "r.tsv");
   ASSERT_GE(rows.size(), 2u);
@@ -312,14 +344,37 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "File format error in alignment file: short.txt\nthe file ends after 2 pairs, but G has 4 "
                    "vertices (not named: c, d)\n"},
-        start_case{"an empty start name", {"-n", "0", "-f", "0", "--start", ""}, 1, "Invalid value for --start: \n"},
-        start_case{"checkpoint 0", {"-n", "1", "--checkpoint", "0"}, 1, "Invalid value for --checkpoint: 0\n"},
-        start_case{"checkpoint -1", {"-n", "1", "--checkpoint", "-1"}, 1, "Invalid value for --checkpoint: -1\n"},
-        start_case{"checkpoint abc", {"-n", "1", "--checkpoint", "abc"}, 1, "Invalid value for --checkpoint: abc\n"}),
+        start_case{
+            "an empty start name", {"-n", "0", "-f", "0", "--start", ""}, 1, "Invalid value for --start: \n"},
+        start_case{
+            "checkpoint 0", {"-n", "1", "--checkpoint", "0"}, 1, "Invalid value for --checkpoint: 0\n"},
+        start_case{
+            "checkpoint -1", {"-n", "1", "--checkpoint", "-1"}, 1, "Invalid value for --checkpoint: -1\n"},
+        start_case{"checkpoint abc",
+                   {"-n", "1", "--checkpoint", "abc"},
+                   1,
+                   "Invalid value for --checkpoint: abc\n"}),
     [](const testing::TestParamInfo<start_case>& info) {
       std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      for (const char* c = info.param.what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+TEST(RunRecord, NamesTheCheckpointAndTheStartWhenGiven) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const zt::process_result r = zt::run_zelka({"-G", "net.sif", "-H", "big.sif", "-o", "out", "-m", "EC", "-p",
+                                              "1", "-n", "1", "--checkpoint", "2.5", "--start", "id.txt",
+                                              "--params", "p.txt"},
+                                             dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string record = zt::read_file(dir / "p.txt");
+  EXPECT_NE(record.find("\ncheckpoint = 2.5\nstart = id.txt\nversion = "), std::string::npos) << record;
+}
 
 }  // namespace

@@ -457,16 +457,17 @@ TEST_P(IslandSignal, SigtermToEveryRankStopsTheJobWithRankZerosFinalFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, IslandSignal,
-    testing::Values(signalled_job{"during the generations",
-                                  {"-n", "2000000000", "-f", "0"},
-                                  "h.tsv",
-                                  "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9.]+ s after "
-                                  "the start\\)\\.\n$"},
-                    signalled_job{"during the polish",
-                                  {"-n", "5", "--quality", "--time-limit", "60"},
-                                  "out_checkpoint_stats.txt",
-                                  "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation "
-                                  "1\\.\n$"}),
+    testing::Values(
+        signalled_job{"during the generations",
+                      {"-n", "2000000000", "-f", "0"},
+                      "h.tsv",
+                      "^Stopped by SIGTERM after generation [0-9]+ of 2000000000 \\([0-9.]+ s after "
+                      "the start\\)\\.\n$"},
+        signalled_job{"during the polish",
+                      {"-n", "5", "--quality", "--time-limit", "60"},
+                      "out_checkpoint_stats.txt",
+                      "^Polish ended by a stop request \\(SIGTERM\\) after [0-9.]+s, from generation "
+                      "1\\.\n$"}),
     [](const testing::TestParamInfo<signalled_job>& info) {
       std::string name;
       for (const char* c = info.param.what; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;

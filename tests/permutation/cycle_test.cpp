@@ -399,34 +399,37 @@ TEST(Tensor, DegreeMismatchesAreReportedTheChildIsKeptAndTheDrawIsStillMade) {
       {"everything but the scratch larger", 5, 5, 5, 2},
   };
   auto of_degree = [](int32_t n) { return n == 4 ? make({2, 0, 3, 1}) : make({1, 4, 0, 2, 3}); };
-  for (const auto& c : cases) {
-    auto space = tensor_aux_space_malloc(4);
-    // An earlier crossover leaves a non-trivial half behind, which must not reach the child.
-    scripted_random warmup({0});
-    permutation scratch_child = make(identity_values(4));
-    tensor(scratch_child, make({0, 1, 2, 3}), make({1, 2, 3, 0}), *space, warmup);
-    ASSERT_NE(space->half->values, identity_values(4));
+  using crossover =
+      void (*)(permutation&, const permutation&, const permutation&, tensor_aux_space&, random_source&);
+  for (const crossover cross : {crossover{tensor}, crossover{tensor_in_place}})
+    for (const auto& c : cases) {
+      auto space = tensor_aux_space_malloc(4);
+      // An earlier crossover leaves a non-trivial half behind, which must not reach the child.
+      scripted_random warmup({0});
+      permutation scratch_child = make(identity_values(4));
+      tensor(scratch_child, make({0, 1, 2, 3}), make({1, 2, 3, 0}), *space, warmup);
+      ASSERT_NE(space->half->values, identity_values(4));
 
-    const permutation f = c.f_degree == 4 ? make({0, 1, 2, 3}) : of_degree(5);
-    const permutation s = of_degree(c.s_degree);
-    permutation child = c.child_degree == 4 ? make({3, 1, 2, 0}) : make({4, 3, 2, 1, 0});
-    const values_t before = child.values;
-    scripted_random rng({1});
-    const auto out = zt::capture([&] { tensor(child, f, s, *space, rng); });
-    std::string expected;
-    for (int i = 0; i < c.mismatch_lines; ++i) expected += "Mismatch in degree\n";
-    EXPECT_EQ(out.out, expected) << c.name;
-    EXPECT_EQ(out.status, -1) << c.name;
-    EXPECT_EQ(rng.draws, 1u) << c.name;
-    EXPECT_EQ(child.values, before) << c.name;
+      const permutation f = c.f_degree == 4 ? make({0, 1, 2, 3}) : of_degree(5);
+      const permutation s = of_degree(c.s_degree);
+      permutation child = c.child_degree == 4 ? make({3, 1, 2, 0}) : make({4, 3, 2, 1, 0});
+      const values_t before = child.values;
+      scripted_random rng({1});
+      const auto out = zt::capture([&] { cross(child, f, s, *space, rng); });
+      std::string expected;
+      for (int i = 0; i < c.mismatch_lines; ++i) expected += "Mismatch in degree\n";
+      EXPECT_EQ(out.out, expected) << c.name;
+      EXPECT_EQ(out.status, -1) << c.name;
+      EXPECT_EQ(rng.draws, 1u) << c.name;
+      EXPECT_EQ(child.values, before) << c.name;
 
-    // The scratch record still serves parents of its own degree.
-    permutation next = make(identity_values(4));
-    const permutation p = make({3, 2, 1, 0});
-    scripted_random again({2});
-    tensor(next, p, p, *space, again);
-    EXPECT_EQ(next.values, p.values) << c.name;
-  }
+      // The scratch record still serves parents of its own degree.
+      permutation next = make(identity_values(4));
+      const permutation p = make({3, 2, 1, 0});
+      scripted_random again({2});
+      cross(next, p, p, *space, again);
+      EXPECT_EQ(next.values, p.values) << c.name;
+    }
 }
 
 TEST(Tensor, TheChildLiesHalfWayBetweenRandomParents) {
@@ -652,10 +655,47 @@ TEST(Tensor, AllocatesNothingPerChild) {
   const permutation f = make(random_values(n, gen)), s = make(random_values(n, gen));
   permutation child = make(identity_values(n));
   auto space = tensor_aux_space_malloc(n);
-  scripted_random rng({1, 2, 3, 4, 5});
+  scripted_random rng({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   const long before = zt::alloc::allocations;
   for (int i = 0; i < 5; ++i) tensor(child, f, s, *space, rng);
+  for (int i = 0; i < 5; ++i) tensor_in_place(child, f, s, *space, rng);
   EXPECT_EQ(zt::alloc::allocations, before);
+}
+
+// Second parents at a chosen distance from the first: a random permutation, or the first with
+// `exchanges` random exchanges of two entries (near parents, as in a converged population).
+struct in_place_case {
+  int32_t degree;
+  int32_t exchanges;  // -1: independent random parents
+};
+
+TEST(TensorInPlace, BreedsTheChildOfThePlainCrossoverFromTheSameDrawWithOneDraw) {
+  const in_place_case cases[] = {{0, -1},  {1, -1}, {2, -1}, {2, 1},  {3, -1},   {8, -1},  {8, 0},   {8, 2},
+                                 {50, -1}, {50, 1}, {50, 2}, {50, 5}, {500, -1}, {500, 3}, {500, 40}};
+  std::mt19937 gen(29);
+  for (const in_place_case& c : cases) {
+    auto plain_space = tensor_aux_space_malloc(c.degree);
+    auto fast_space = tensor_aux_space_malloc(c.degree);
+    for (int trial = 0; trial < 40; ++trial) {
+      const permutation f = make(trial % 5 == 0 ? identity_values(c.degree) : random_values(c.degree, gen));
+      values_t second = c.exchanges < 0 ? random_values(c.degree, gen) : f.values;
+      for (int32_t k = 0; k < c.exchanges; ++k)
+        std::swap(second[gen() % second.size()], second[gen() % second.size()]);
+      const permutation s = make(second);
+      // Seeds 0, small, large and negative (brought into each cycle).
+      const int32_t seeds[] = {0, 1, 7, static_cast<int32_t>(gen() >> 1),
+                               -static_cast<int32_t>(gen() % 1000)};
+      const int32_t seed = seeds[trial % 5];
+      permutation plain = make(identity_values(c.degree));
+      permutation fast = make(random_values(c.degree, gen));  // stale contents must not matter
+      scripted_random plain_rng({seed});
+      scripted_random fast_rng({seed});
+      tensor(plain, f, s, *plain_space, plain_rng);
+      tensor_in_place(fast, f, s, *fast_space, fast_rng);
+      ASSERT_EQ(fast.values, plain.values) << "degree " << c.degree << " trial " << trial;
+      ASSERT_EQ(fast_rng.draws, 1u);
+    }
+  }
 }
 
 }  // namespace

@@ -33,11 +33,14 @@ struct fixture {
 };
 
 // Runs `generations` steps from a seeded random start and returns the ranked permutations.
+// twin: the children climb on the plain twin (move_exchange) instead of the fast deltas.
 std::vector<std::vector<int32_t>> run(const fixture& f, int32_t threads, int32_t attempts,
-                                      int32_t generations) {
+                                      int32_t generations, bool twin = false) {
   std::srand(4242);
   auto pop = population_random(f.settings, 12, 4, *f.G, *f.H, threads);
   population_local_search_enable(*pop, f.settings, attempts);
+  EXPECT_NE(pop->climb_context, nullptr);
+  if (twin) pop->climb_context.reset();
   for (int32_t g = 1; g <= generations; ++g) population_step_roulette(*pop, f.settings, g, 4242u);
   // Every ranked member carries the scores a fresh scoring gives its permutation.
   auto space = compute_aux_space_malloc(*f.G, *f.H);
@@ -61,6 +64,11 @@ TEST(LocalSearch, ChildrenAreScoredAsAFreshScoringWouldScoreThemOnOneAndOnThreeT
   const fixture f;
   run(f, 1, 30, 6);
   run(f, 3, 30, 6);
+}
+
+TEST(LocalSearch, ClimbsOnTheFastDeltasToTheChildrenOfTheTwinOnOneAndOnThreeThreads) {
+  const fixture f;
+  for (int32_t threads : {1, 3}) EXPECT_EQ(run(f, threads, 30, 6), run(f, threads, 30, 6, true)) << threads;
 }
 
 TEST(LocalSearch, AThreadedRunWithFixedSeedsIsReproducible) {

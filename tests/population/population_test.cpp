@@ -350,6 +350,39 @@ TEST(PopulationSort, GivesTheSameValidRankingOnOneThreadAndOnSeveral) {
   }
 }
 
+// population_sort ranks (score, slot) keys: the same order and the same pivot draws as the slot
+// sort it stands for, on scored members with many ties, NaN and infinities, and on T threads.
+TEST(PopulationSort, RanksLikeTheSlotSortWithTheSamePivotDraws) {
+  scoring_setup s;
+  const float awkward[] = {nan_score, INFINITY, -INFINITY, 0.0f};
+  std::mt19937 gen(41);
+  for (int round = 0; round < 60; ++round) {
+    const int32_t P = std::uniform_int_distribution<int32_t>(1, 90)(gen);
+    const int32_t T = round % 3 == 0 ? 3 : 1;
+    auto pop = s.make(P, 0, T, static_cast<unsigned>(round));
+    scored_array twin(std::vector<float>(static_cast<std::size_t>(P), 0.0f));
+    for (int32_t i = 0; i < P; ++i) {
+      const float score = gen() % 6 == 0 ? awkward[gen() % 4] : static_cast<float>(gen() % 9) / 8.0f;
+      pop->alignments[i]->score = score;
+      pop->alignments[i]->computed = 1;
+      twin.slots[static_cast<std::size_t>(i)]->score = score;
+      twin.slots[static_cast<std::size_t>(i)]->conserved_edges = i;  // the member's position before
+    }
+    std::srand(static_cast<unsigned>(round));
+    sub_quick_locally_insertion(twin.slots.data(), s.c, 0, P);
+    const int after_twin = std::rand();
+    std::vector<const alignment*> before;
+    for (int32_t i = 0; i < P; ++i) before.push_back(pop->alignments[i].get());
+    std::srand(static_cast<unsigned>(round));
+    population_sort(*pop, s.c);
+    EXPECT_EQ(std::rand(), after_twin) << "round " << round;
+    for (int32_t i = 0; i < P; ++i) {
+      const int32_t from = twin.slots[static_cast<std::size_t>(i)]->conserved_edges;
+      ASSERT_EQ(pop->alignments[i].get(), before[static_cast<std::size_t>(from)]) << "round " << round;
+    }
+  }
+}
+
 TEST(PopulationSort, NeverScoresAMemberMarkedAsScoredAgain) {
   scoring_setup s;
   for (int32_t T : {1, 4}) {

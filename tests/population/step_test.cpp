@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
+#include "support/alloc_failure.hpp"
+#include "support/checks.hpp"
 #include "support/population_helpers.hpp"
 #include "support/support.hpp"
 #include "support/thread_limit.hpp"
@@ -69,6 +72,13 @@ TEST_P(Roulette, SelectsTheFirstPositionWhoseRunningTotalExceedsTheDrawnFraction
   zt::scripted_random rng({rc.draw});
   EXPECT_EQ(roulette(arr.slots.data(), arr.size(), arr.sum(), rng), rc.expected);
   EXPECT_EQ(rng.taken(), 1u);
+  // The table gives the same position for the same draw.
+  std::vector<float> totals(rc.scores.size());
+  const roulette_table table = roulette_table_fill(arr.slots.data(), arr.size(), totals.data());
+  EXPECT_TRUE(zt::same_bits(table.score_sum, arr.sum()));
+  zt::scripted_random again({rc.draw});
+  EXPECT_EQ(roulette(table, again), rc.expected);
+  EXPECT_EQ(again.taken(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,6 +175,36 @@ TEST(SelectParents, AlwaysGivesTwoDistinctPositionsEvenWhenOneMemberCarriesAlmos
   }
 }
 
+TEST(SelectParents, ByTheTableGivesThePairsAndTakesTheDrawsOfThePlainSelection) {
+  // Scores as the measures give them, and the awkward ones: negative weights (a table that is not
+  // ordered), NaN, infinities, ties and huge values.
+  const float awkward[] = {nan_score, INFINITY, -INFINITY, -1.0f, -3.5f, 0.0f, 1e30f, 0.5f};
+  std::mt19937 gen(11);
+  for (int round = 0; round < 300; ++round) {
+    const int32_t P = std::uniform_int_distribution<int32_t>(1, 40)(gen);
+    std::vector<float> scores;
+    for (int32_t i = 0; i < P; ++i) {
+      const bool odd = round % 3 == 0 && gen() % 8 == 0;
+      scores.push_back(odd ? awkward[gen() % 8] : static_cast<float>(gen() % 1000) / 999.0f);
+    }
+    if (round % 4 == 1) std::sort(scores.begin(), scores.end(), std::greater<>());  // ranked
+    scored_array arr(scores);
+    std::vector<float> totals(static_cast<std::size_t>(P));
+    const roulette_table table = roulette_table_fill(arr.slots.data(), P, totals.data());
+    counting_random plain_rng;
+    counting_random table_rng;
+    plain_rng.engine.seed(static_cast<uint32_t>(round));
+    table_rng.engine.seed(static_cast<uint32_t>(round));
+    for (int k = 0; k < 30; ++k) {
+      const parent_pair plain = select_parents(arr.slots.data(), P, arr.sum(), plain_rng);
+      const parent_pair by_table = select_parents(table, table_rng);
+      ASSERT_EQ(by_table.first, plain.first) << "round " << round;
+      ASSERT_EQ(by_table.second, plain.second) << "round " << round;
+      ASSERT_EQ(table_rng.taken, plain_rng.taken) << "round " << round;
+    }
+  }
+}
+
 // A population of random members of a 7-vertex G into an 10-vertex H, scored with S3.
 struct step_setup {
   std::unique_ptr<graph> G =
@@ -218,7 +258,8 @@ std::vector<values_t> bred_by_hand(population& twin, RngOf rng_of) {
     random_source& rng = rng_of(child);
     const parent_pair p = select_parents(twin.alignments.data(), twin.size, S, rng);
     alignment& slot = *twin.alignments[twin.size + child];
-    alignment_tensor(slot, *twin.alignments[p.first], *twin.alignments[p.second], *space, rng);
+    // The plain crossover, the reference of the step's.
+    tensor(*slot.perm, *twin.alignments[p.first]->perm, *twin.alignments[p.second]->perm, *space, rng);
     children.push_back(slot.perm->values);
   }
   return children;
@@ -363,6 +404,23 @@ TEST(PopulationStep, EndsWhenEveryScoreIsNotANumber) {
       EXPECT_EQ(pop->alignments[i]->computed, 1);
       EXPECT_TRUE(zt::is_permutation_of_degree(*pop->alignments[i]->perm, 6));
     }
+  }
+}
+
+TEST(PopulationStep, AllocatesNothingOnceItsWorkersRun) {
+  step_setup s;
+  // T = 1, threads with balanced crossovers, and threads that climb (each worker its own share).
+  struct shape {
+    int32_t T, climb;
+  };
+  for (const shape sh : {shape{1, 0}, shape{3, 0}, shape{3, 4}, shape{1, 4}}) {
+    auto pop = s.make(12, 4, sh.T, 9);
+    population_local_search_enable(*pop, s.c, sh.climb);
+    population_step_roulette(*pop, s.c, 1, 5u);  // starts the pool's threads
+    const long before = zt::alloc::allocations;
+    for (int32_t generation = 2; generation <= 4; ++generation)
+      population_step_roulette(*pop, s.c, generation, 5u);
+    EXPECT_EQ(zt::alloc::allocations, before) << "T " << sh.T << " climb " << sh.climb;
   }
 }
 

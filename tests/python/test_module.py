@@ -1,4 +1,8 @@
-"""The module itself: its version, its exception and its history row."""
+"""The module itself: its version, its exception, its history row and its docstrings."""
+
+import re
+
+import pytest
 
 import zelka
 
@@ -27,3 +31,20 @@ def test_history_rows_are_named_by_the_history_files_columns(tmp_path, zelka_bin
     assert status == 0, err
     header = (tmp_path / "h.tsv").read_text().splitlines()[0].split("\t")
     assert tuple(header[:len(zelka.HISTORY_COLUMNS)]) == zelka.HISTORY_COLUMNS
+
+
+@pytest.mark.parametrize("function", [zelka.align, zelka.evaluate, zelka.read_network, zelka.Network.__init__,
+                                      zelka.Network.from_networkx, zelka.Result.write],
+                         ids=lambda f: f.__qualname__)
+def test_every_docstring_describes_every_argument(function):
+    signature, _, body = function.__doc__.partition("\n")
+    arguments = re.findall(r"(\w+):", signature.split("(", 1)[1].rsplit(")", 1)[0])
+    arguments = [a for a in arguments if a != "self"]
+    assert arguments
+    for argument in arguments:
+        assert re.search(rf"^\s*{argument}(,|:| )", body, re.M) or re.search(rf"^\s*[\w, ]*\b{argument}\b[\w, ]*:", body, re.M), argument
+
+
+def test_every_class_and_the_module_have_a_docstring():
+    for documented in (zelka, zelka.Network, zelka.Result, zelka.HistoryRow, zelka.FormatError):
+        assert documented.__doc__ and len(documented.__doc__) > 40, documented

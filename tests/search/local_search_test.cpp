@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "alignment/compute.hpp"
 #include "search/polish.hpp"
+#include "search/search_context.hpp"
 #include "similarity/sparse_similarity.hpp"
 #include "support/random_graphs.hpp"
 #include "support/support.hpp"
@@ -212,7 +215,9 @@ TEST(Polish, ATrueAnswerEndsAMoveBudgetPolishWithinItsEpoch) {
       polish(*p.a, *p.scoring, settings, pool, {}, [&](const polish_best&) { return ++polls == 5; });
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   EXPECT_EQ(polls, 5);
-  EXPECT_EQ(r.epochs, 1);
+  // The stop ends the one epoch the budget makes, or comes before the driving thread has planned
+  // it (0 epochs: a loaded machine, or ThreadSanitizer, may start that thread after the five polls).
+  EXPECT_LE(r.epochs, 1);
   // How many moves the chains made before the stop depends on when the machine ran their threads
   // (none at all on a loaded machine), so only the whole permutation is checked.
   EXPECT_TRUE(is_permutation_of_range(p.a->perm->values));
@@ -313,6 +318,82 @@ INSTANTIATE_TEST_SUITE_P(Measures, SearchByMeasure,
                            std::string n = info.param.name;
                            std::replace(n.begin(), n.end(), ' ', '_');
                            return n;
+                         });
+
+// The climb on the fast deltas against its twin: the same permutation after the same draws, and
+// exact counts, for every measure, with and without node data (dense and sparse), with both
+// kernels (a small bit matrix, and the marks beside a hashed set), for G as large as H (swaps only),
+// G without edges (a NaN fitness) and short and long climbs.
+struct climb_case {
+  const char* name;
+  int32_t g_vertices, g_edges, h_vertices, h_edges;
+  int32_t measure;
+  int node;  // 0 none, 1 dense matrix, 2 sparse table
+};
+
+class ClimbOnDeltas : public testing::TestWithParam<climb_case> {};
+
+TEST_P(ClimbOnDeltas, MakesTheMovesOfTheTwinAndEndsWithExactCounts) {
+  const climb_case c = GetParam();
+  std::mt19937 rng(static_cast<uint32_t>(31 * c.g_vertices + c.h_edges + c.node));
+  auto G = zt::make_simple_graph(c.g_vertices, messy_edges(rng, c.g_vertices, c.g_edges));
+  auto H = zt::make_simple_graph(c.h_vertices, messy_edges(rng, c.h_vertices, c.h_edges));
+  auto index = pair_index_build(*G, *H);
+  carrier settings;
+  settings.measure = static_cast<edge_measure>(c.measure);
+  settings.alpha = 0.4f;
+  if (c.node == 1) {
+    settings.has_node_matrix = 1;
+    for (int32_t k = 0; k < c.g_vertices * c.h_vertices; ++k)
+      settings.node_matrix.push_back(static_cast<float>(rng() % 1000) / 999.0f);
+  } else if (c.node == 2) {
+    std::vector<similarity_pair> pairs;
+    for (int32_t g = 0; g < c.g_vertices; ++g)
+      for (int32_t k = 0; k < 4; ++k)
+        pairs.push_back(
+            {g, static_cast<int32_t>(rng() % static_cast<uint32_t>(c.h_vertices)), 1.0 + rng() % 97});
+    settings.has_node_matrix = 1;
+    settings.sparse_node_data = true;
+    settings.node_table = sparse_similarity_build(pairs, *G, *H, similarity_scale::max);
+  }
+  auto space = compute_aux_space_malloc(*G, *H);
+  for (std::size_t budget : {adjacency_matrix_budget, std::size_t{0}}) {
+    const auto context = search_context_build(*index, settings, budget);
+    ASSERT_TRUE(context->simple);
+    climb_state climb;
+    move_state twin_state;
+    for (int trial = 0; trial < 30; ++trial) {
+      const int32_t attempts = trial % 3 == 0 ? 1 : 60;
+      auto twin = identity_alignment(*G, *H);
+      std::shuffle(twin->perm->values.begin(), twin->perm->values.end(), rng);
+      auto fast = identity_alignment(*G, *H);
+      fast->perm->values = twin->perm->values;
+      worker_random twin_rng(static_cast<uint32_t>(trial));
+      worker_random fast_rng(static_cast<uint32_t>(trial));
+      local_search(*twin, *index, settings, attempts, twin_rng, twin_state);
+      const climb_counts counts = local_search_delta(*fast, *context, attempts, fast_rng, climb);
+      ASSERT_EQ(fast->perm->values, twin->perm->values) << c.name << " trial " << trial;
+      ASSERT_EQ(fast_rng.draw(), twin_rng.draw()) << c.name << " trial " << trial;
+      alignment_compute(*twin, settings, *space);
+      ASSERT_EQ(counts.conserved, twin->conserved_edges) << c.name;
+      ASSERT_EQ(counts.union_edges, twin->union_edges) << c.name;
+      alignment_score_counts(*fast, settings, counts.conserved, counts.union_edges);
+      ASSERT_EQ(std::memcmp(&fast->score, &twin->score, sizeof(float)), 0) << c.name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Climbs, ClimbOnDeltas,
+                         testing::Values(climb_case{"EC", 40, 120, 60, 200, 0, 0},
+                                         climb_case{"ICS", 40, 120, 60, 200, 1, 0},
+                                         climb_case{"S3", 40, 120, 60, 200, 2, 0},
+                                         climb_case{"S3_dense_nodes", 40, 120, 60, 200, 2, 1},
+                                         climb_case{"EC_sparse_nodes", 40, 120, 60, 200, 0, 2},
+                                         climb_case{"G_as_large_as_H", 50, 150, 50, 170, 2, 1},
+                                         climb_case{"G_without_edges", 20, 0, 30, 60, 0, 0},
+                                         climb_case{"dense_pair", 25, 200, 30, 300, 1, 1}),
+                         [](const testing::TestParamInfo<climb_case>& info) {
+                           return std::string(info.param.name);
                          });
 
 TEST(MovePick, FindsNoMoveWithoutRoomAndOnlyValidMovesOtherwise) {
