@@ -221,9 +221,18 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
   }
   polish(best, scoring, settings, pool, hooks, poll);
   alignment_compute(best, *scoring.settings, space);
-  if (history && last) {
-    last->best_fitness = best.score;
-    history->search_row(history_row_of(generation, seconds_since(start), best, last->mean_fitness), *last);
+  if (history) {
+    // The closing row, also of a polish stopped before its first epoch boundary: its chains then
+    // still held the start alignment, which is the best.
+    search_progress end;
+    if (last) {
+      end = *last;
+    } else {
+      end.current_fitness = best.score;
+      end.mean_fitness = best.score;
+    }
+    end.best_fitness = best.score;
+    history->search_row(history_row_of(generation, seconds_since(start), best, end.mean_fitness), end);
   }
 }
 

@@ -358,6 +358,36 @@ TEST(Run, SearchesTheInteractionSetsOfNetworksWithRepeats) {
   EXPECT_GE(polish_rows, 1);
 }
 
+// A polish that ends before its first epoch boundary (a budget of a microsecond, or a slow machine)
+// still closes the history with its row: the best alignment, which the chains still held.
+TEST(Run, APolishEndedBeforeItsFirstEpochStillClosesTheHistoryWithItsRow) {
+  zt::temp_dir dir;
+  zt::write_messy_pair(dir.path());
+  const zt::process_result r = zt::run_zelka(
+      {"-G", "messy_g.gw", "-H", "messy_h.sif", "-o", "out",      "-m",       "EC",        "-p",   "8", "-n",
+       "2",  "-f",         "0",  "--seed",      "5",  "--polish", "0.000001", "--history", "h.tsv"},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream rows(zt::read_file(dir / "h.tsv"));
+  std::string row;
+  std::string last;
+  while (std::getline(rows, row)) last = row;
+  std::istringstream fields(last);
+  int generation = -1;
+  double elapsed = 0, best = 0, mean = 0, best_ec = 0;
+  std::string ics, s3, node, phase, current;
+  ASSERT_TRUE(fields >> generation >> elapsed >> best >> mean >> best_ec >> ics >> s3 >> node >> phase >>
+              current)
+      << last;
+  EXPECT_EQ(generation, 2);
+  EXPECT_EQ(phase, "polish");
+  char ec[32];
+  std::snprintf(ec, sizeof ec, "EC_score %f\n", best_ec);
+  EXPECT_NE(zt::read_file(dir / "out_final_stats.txt").find(ec), std::string::npos) << last;
+  EXPECT_GE(mean, 0.0) << last;
+  EXPECT_LE(mean, best) << last;
+}
+
 TEST(Run, KeepsLongPrefixesAndPercentSignsInFileNamesAndResultLinesWhole) {
   zt::temp_dir dir;
   zt::write_run_fixture(dir.path());
