@@ -58,6 +58,19 @@ void population_print(const population& pop) {
   }
 }
 
+void result_text_write(const std::string& path, std::string_view text, const char* what) {
+  switch (file_write_text(path, text)) {
+    case write_status::not_opened:
+      zk_error("Couldn't open %s: %s", what, path.c_str());
+      zk_quit(1);
+    case write_status::not_written:
+      zk_error("Couldn't write %s: %s", what, path.c_str());
+      zk_quit(1);
+    case write_status::written:
+      break;
+  }
+}
+
 void population_folder_create(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -77,16 +90,7 @@ void population_folder_write(const population& pop, const std::string& folder) {
     list += '\n';
   }
   const std::string list_path = (std::filesystem::path(folder) / "population.txt").string();
-  switch (file_write_text(list_path, list)) {
-    case write_status::not_opened:
-      zk_error("Couldn't open population list: %s", list_path.c_str());
-      zk_quit(1);
-    case write_status::not_written:
-      zk_error("Couldn't write population list: %s", list_path.c_str());
-      zk_quit(1);
-    case write_status::written:
-      break;
-  }
+  result_text_write(list_path, list, "population list");
   std::fputs(("Population saved to " + list_path + "\n").c_str(), stdout);
 }
 

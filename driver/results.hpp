@@ -27,6 +27,11 @@ void population_save_best(const population& pop, std::string_view path);
 // "EC %p %d: %d\n" per slot on standard output.
 void population_print(const population& pop);
 
+// Writes text to path through the never-torn writer (file_write_text). A file that cannot be
+// created ends the process with "Couldn't open <what>: <path>", a write that fails with "Couldn't
+// write <what>: <path>" (zk_error).
+void result_text_write(const std::string& path, std::string_view text, const char* what);
+
 // Creates the population folder with its parents; "Couldn't create population folder: %s"
 // (zk_error) ends the process when it cannot be made.
 void population_folder_create(const std::string& folder);

@@ -69,16 +69,7 @@ class checkpoint_writer {
   void write(int32_t generation, const alignment& best, double elapsed) {
     last_ = elapsed;
     alignment_write(best, alignment_name_);
-    switch (file_write_text(stats_name_, statistics_block(generation, best))) {
-      case write_status::not_opened:
-        zk_error("Couldn't open checkpoint file: %s", stats_name_.c_str());
-        zk_quit(1);
-      case write_status::not_written:
-        zk_error("Couldn't write checkpoint file: %s", stats_name_.c_str());
-        zk_quit(1);
-      case write_status::written:
-        break;
-    }
+    result_text_write(stats_name_, statistics_block(generation, best), "checkpoint file");
   }
 
  private:
@@ -308,16 +299,7 @@ void write_run_record(const run_config& config, uint32_t seed) {
 
 // The final measures of the best alignment as one JSON object, in the file of --summary-json.
 void write_summary(const alignment_measures& best, const std::string& path) {
-  switch (file_write_text(path, alignment_measures_json(best))) {
-    case write_status::not_opened:
-      zk_error("Couldn't open summary file: %s", path.c_str());
-      zk_quit(1);
-    case write_status::not_written:
-      zk_error("Couldn't write summary file: %s", path.c_str());
-      zk_quit(1);
-    case write_status::written:
-      break;
-  }
+  result_text_write(path, alignment_measures_json(best), "summary file");
 }
 
 // The final statistics, alignment and conserved subgraph of the best alignment, each announced on

@@ -179,16 +179,6 @@ void tensor(permutation& child, const permutation& f, const permutation& s, tens
 
 namespace {
 
-// Gives back a draw already taken.
-class scripted_draw final : public random_source {
- public:
-  explicit scripted_draw(int32_t value) : value_(value) {}
-  int32_t draw() override { return value_; }
-
- private:
-  int32_t value_;
-};
-
 // The crossover of tensor_in_place with entries of type V (uint16_t up to narrow_crossover_limit
 // elements, where the arrays of one crossover stay in a core's first-level cache, else uint32_t):
 // q the quotient, then the half in place; order the cycles in the order they are walked; records
@@ -271,7 +261,7 @@ void tensor_in_place(permutation& child, const permutation& f, const permutation
                              records, seed);
   } else {
     // A scratch record without the arrays of the walk (not made by tensor_aux_space_malloc).
-    scripted_draw again(seed);
+    given_draw again(seed);
     tensor(child, f, s, space, again);
   }
 }

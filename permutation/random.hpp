@@ -17,6 +17,17 @@ class random_source {
   virtual int32_t draw() = 0;
 };
 
+// A source that gives back one draw taken earlier (the crossover's draw of a child whose parents,
+// or whose cycles, were drawn before it).
+class given_draw final : public random_source {
+ public:
+  explicit given_draw(int32_t value) : value_(value) {}
+  int32_t draw() override { return value_; }
+
+ private:
+  int32_t value_;
+};
+
 // The next draw of the calling thread's main generator: the stream of the run_random_scope that
 // is open on this thread, or std::rand() when none is. Every draw of the main thread (random
 // alignments, the shuffle of alignment reading, the ranking's pivots, breeding with one thread)

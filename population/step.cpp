@@ -15,17 +15,6 @@ namespace zelka {
 
 namespace {
 
-// A source that gives back one draw taken earlier from a worker's generator: the crossover's draw
-// of a child whose parents were drawn before it.
-class recorded_draw final : public random_source {
- public:
-  explicit recorded_draw(int32_t value) : value_(value) {}
-  int32_t draw() override { return value_; }
-
- private:
-  int32_t value_;
-};
-
 // The parents of one child by the selection `pick` (one draw each), as select_parents documents.
 template <class Pick>
 parent_pair select_with(int32_t size, float score_sum, random_source& rng, Pick pick) {
@@ -233,7 +222,7 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
                     static_cast<std::size_t>(child / p.threads)];
         const alignment_slot* ranked = p.alignments.data();
         alignment& slot = *p.alignments[static_cast<std::size_t>(p.size + child)];
-        recorded_draw draw(plan.draw);
+        given_draw draw(plan.draw);
         alignment_tensor(slot, *ranked[plan.first], *ranked[plan.second], *p.tensor_spaces[worker], draw);
         slot.computed = 0;
         alignment_compute(slot, *shared->c, *p.compute_spaces[worker]);
