@@ -74,8 +74,19 @@ struct move_picker {
   bool unused = false;        // moves onto unused vertices exist and have weight
   bool guided = false;        // guided moves exist and have weight
   bool any = false;           // false: no move exists (|V(G)| = 0, or nothing to exchange)
+  // When set, only these G vertices move (the others keep their images): movable lists them,
+  // movable_flag[i] is 1 for each of them (|V(G)| entries). Not owned; at least two of them, or one
+  // with an H vertex outside the image to move onto.
+  const int32_t* movable = nullptr;
+  const uint8_t* movable_flag = nullptr;
+  int32_t movable_count = 0;
 };
 move_picker move_picker_make(const search_context& context, const move_mix& mix);
+
+// pick_move when only picker.movable move: the same kinds and shares, each drawn among them (a
+// guided move whose target is held falls back to a uniform one).
+bool pick_restricted_move(const delta_state& s, const move_picker& picker, search_random& rng, int32_t* i,
+                          int32_t* j);
 
 // Picks one move (i < |V(G)|, j != i) for the state; false when none exists.
 [[gnu::always_inline]] inline bool pick_move(const delta_state& s, const move_picker& picker,
@@ -84,6 +95,7 @@ move_picker move_picker_make(const search_context& context, const move_mix& mix)
   const int32_t n = cx.source_vertices;
   const int32_t m = cx.target_vertices;
   if (!picker.any) return false;
+  if (picker.movable != nullptr) return pick_restricted_move(s, picker, rng, i, j);
   const auto kind = static_cast<uint32_t>(rng.next() >> 32);
   if (kind >= picker.unused_below && picker.guided) {
     // Guided: a linked G vertex u and one of its G neighbours z; u goes next to z's image.
