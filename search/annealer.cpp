@@ -143,22 +143,12 @@ bool pick_restricted_move(const delta_state& s, const move_picker& picker, searc
   if (kind >= picker.unused_below && picker.guided) {
     const pair_index& index = *cx.index;
     const int32_t u = picker.movable[rng.below(count)];
-    const int32_t g_first = index.source_offsets[u];
-    const int32_t g_degree = index.source_offsets[u + 1] - g_first;
-    if (g_degree > 0) {
-      const int32_t z = index.source_neighbours[static_cast<std::size_t>(g_first + rng.below(g_degree))];
-      const int32_t y = s.image[static_cast<std::size_t>(z)];
-      const int32_t h_first = index.offsets[y];
-      const int32_t h_degree = index.offsets[y + 1] - h_first;
-      if (h_degree > 0) {
-        const int32_t h = index.neighbours[static_cast<std::size_t>(h_first + rng.below(h_degree))];
-        const int32_t p = s.position[static_cast<std::size_t>(h)];
-        if (p != u && (p >= n || picker.movable_flag[p] != 0)) {
-          *i = u;
-          *j = p;
-          return true;
-        }
-      }
+    int32_t p = 0;
+    if (index.source_offsets[u + 1] > index.source_offsets[u] && guided_partner(s, u, rng, &p) && p != u &&
+        (p >= n || picker.movable_flag[p] != 0)) {
+      *i = u;
+      *j = p;
+      return true;
     }
   } else if ((kind >= picker.swap_below && picker.unused) || (count < 2 && m > n)) {
     *i = picker.movable[rng.below(count)];

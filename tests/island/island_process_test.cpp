@@ -83,6 +83,16 @@ class IslandJob : public testing::Test {
     zt::write_random_pair(dir.path());
     zt::write_file(dir / "small.txt", "g0 g1\n");
   }
+  // The same job of 3 ranks run twice, in folders a and b that each hold a copy of the pair.
+  std::pair<job_result, job_result> run_twice(const std::vector<std::string>& args) {
+    for (const char* folder : {"a", "b"}) {
+      fs::create_directory(dir / folder);
+      for (const char* name : {"g.txt", "h.sif"}) fs::copy_file(dir / name, dir / folder / name);
+    }
+    job_result a = run_islands(3, args, dir / "a");
+    job_result b = run_islands(3, args, dir / "b");
+    return {std::move(a), std::move(b)};
+  }
   zt::temp_dir dir;
 };
 
@@ -224,14 +234,7 @@ TEST_F(IslandJob, WithoutASeedRankZeroNamesTheClockSeedOnce) {
 TEST_F(IslandJob, SeededJobWithMeetingsOnFixedGenerationsRepeatsByteForByte) {
   const std::vector<std::string> args = pair_job({"-n", "30", "-f", "3", "-t", "2", "--seed", "11",
                                                   "--migrate-generations", "4", "--local-search", "3"});
-  fs::create_directory(dir / "a");
-  fs::create_directory(dir / "b");
-  for (const char* name : {"g.txt", "h.sif"}) {
-    fs::copy_file(dir / name, dir / "a" / name);
-    fs::copy_file(dir / name, dir / "b" / name);
-  }
-  const job_result a = run_islands(3, args, dir / "a");
-  const job_result b = run_islands(3, args, dir / "b");
+  const auto [a, b] = run_twice(args);
   ASSERT_EQ(a.process.status, 0) << a.process.err;
   ASSERT_EQ(b.process.status, 0) << b.process.err;
   const auto files_a = files_of(dir / "a");
@@ -250,14 +253,7 @@ TEST_F(IslandJob, SeededJobMeetsDuringAPolishWithAMoveBudgetAndRepeatsByteForByt
   const std::vector<std::string> args =
       pair_job({"-n", "4", "-t", "2", "--seed", "5", "--polish-moves", "6000000", "--migrate-generations",
                 "1", "--history", "h.tsv"});
-  fs::create_directory(dir / "a");
-  fs::create_directory(dir / "b");
-  for (const char* name : {"g.txt", "h.sif"}) {
-    fs::copy_file(dir / name, dir / "a" / name);
-    fs::copy_file(dir / name, dir / "b" / name);
-  }
-  const job_result a = run_islands(3, args, dir / "a");
-  const job_result b = run_islands(3, args, dir / "b");
+  const auto [a, b] = run_twice(args);
   ASSERT_EQ(a.process.status, 0) << a.process.err;
   ASSERT_EQ(b.process.status, 0) << b.process.err;
   auto files_a = files_of(dir / "a");
@@ -323,14 +319,7 @@ TEST_F(IslandJob, SeededQualityJobHoldsWhatTheIslandsAgreeOnAndRepeatsByteForByt
   // Ten epochs of 1.5 M moves, a meeting after every second one.
   const std::vector<std::string> args = pair_job({"-n", "1", "-t", "1", "--seed", "7", "--quality",
                                                   "--polish-moves", "15000000", "--migrate-generations", "2"});
-  fs::create_directory(dir / "a");
-  fs::create_directory(dir / "b");
-  for (const char* name : {"g.txt", "h.sif"}) {
-    fs::copy_file(dir / name, dir / "a" / name);
-    fs::copy_file(dir / name, dir / "b" / name);
-  }
-  const job_result a = run_islands(3, args, dir / "a");
-  const job_result b = run_islands(3, args, dir / "b");
+  const auto [a, b] = run_twice(args);
   ASSERT_EQ(a.process.status, 0) << a.process.err;
   ASSERT_EQ(b.process.status, 0) << b.process.err;
   const auto files_a = files_of(dir / "a");

@@ -139,20 +139,34 @@ struct picker_case {
   bool any;
 };
 
+// Random networks of a case's shape and the delta state of the identity permutation.
+struct picker_pair {
+  std::unique_ptr<graph> G;
+  std::unique_ptr<graph> H;
+  std::shared_ptr<const pair_index> index;
+  carrier settings;
+  std::unique_ptr<search_context> context;
+  delta_state state;
+
+  picker_pair(const picker_case& c, uint32_t seed) {
+    std::mt19937 rng(seed);
+    G = zt::make_graph(c.g_vertices, zt::simple_edges(rng, c.g_vertices, c.g_edges));
+    H = zt::make_graph(c.h_vertices, zt::simple_edges(rng, c.h_vertices, c.h_edges));
+    index = pair_index_build(*G, *H);
+    context = search_context_build(*index, settings);
+    std::vector<int32_t> perm(static_cast<std::size_t>(c.h_vertices));
+    std::iota(perm.begin(), perm.end(), 0);
+    delta_state_init(state, *context, perm);
+  }
+};
+
 class MovePicker : public testing::TestWithParam<picker_case> {};
 
 TEST_P(MovePicker, PicksOnlyValidMovesAndNoneWhereNoneExists) {
   const picker_case c = GetParam();
-  std::mt19937 rng(3);
-  auto G = zt::make_graph(c.g_vertices, zt::simple_edges(rng, c.g_vertices, c.g_edges));
-  auto H = zt::make_graph(c.h_vertices, zt::simple_edges(rng, c.h_vertices, c.h_edges));
-  auto index = pair_index_build(*G, *H);
-  carrier settings;
-  auto context = search_context_build(*index, settings);
-  std::vector<int32_t> perm(static_cast<std::size_t>(c.h_vertices));
-  std::iota(perm.begin(), perm.end(), 0);
-  delta_state state;
-  delta_state_init(state, *context, perm);
+  picker_pair pair(c, 3);
+  const search_context* context = pair.context.get();
+  delta_state& state = pair.state;
   for (const move_mix mix :
        {move_mix{}, move_mix{1, 0, 0}, move_mix{0, 1, 0}, move_mix{0, 0, 1}, move_mix{0, 0, 0}}) {
     const move_picker picker = move_picker_make(*context, mix);
@@ -177,16 +191,9 @@ TEST_P(MovePicker, PicksOnlyValidMovesAndNoneWhereNoneExists) {
 TEST_P(MovePicker, MovesOnlyTheVerticesItHoldsMovable) {
   const picker_case c = GetParam();
   if (!c.any || c.g_vertices < 2) GTEST_SKIP() << "fewer than two G vertices to choose from";
-  std::mt19937 rng(4);
-  auto G = zt::make_graph(c.g_vertices, zt::simple_edges(rng, c.g_vertices, c.g_edges));
-  auto H = zt::make_graph(c.h_vertices, zt::simple_edges(rng, c.h_vertices, c.h_edges));
-  auto index = pair_index_build(*G, *H);
-  carrier settings;
-  auto context = search_context_build(*index, settings);
-  std::vector<int32_t> perm(static_cast<std::size_t>(c.h_vertices));
-  std::iota(perm.begin(), perm.end(), 0);
-  delta_state state;
-  delta_state_init(state, *context, perm);
+  picker_pair pair(c, 4);
+  const search_context* context = pair.context.get();
+  delta_state& state = pair.state;
   // Every third G vertex moves (vertices 0 and 1 when there are only two).
   std::vector<int32_t> movable;
   std::vector<uint8_t> flag(static_cast<std::size_t>(c.g_vertices), 0);
