@@ -1,4 +1,5 @@
-// The run's worker pool: threads started once, phases handed to them under one mutex.
+// The run's worker pool: threads started once, phases published to them under one mutex and taken
+// without it by the workers that watch for them.
 #include "common/worker_pool.hpp"
 
 #include <chrono>
@@ -11,9 +12,9 @@ namespace zelka {
 
 namespace {
 
-// Polls of the calling thread before it sleeps while the workers run a phase: about a tenth of a
+// How long the calling thread watches for the end of a phase before it sleeps: about a tenth of a
 // millisecond.
-constexpr int spin_polls = 4000;
+constexpr auto caller_watch = std::chrono::microseconds(100);
 
 // How long an idle worker watches for the next phase before it sleeps: longer than the gap
 // between two phases of a generation (the rotation, the ranking of the members and the roulette's
@@ -21,12 +22,22 @@ constexpr int spin_polls = 4000;
 // awake; a wake-up from sleep costs tens of microseconds per worker.
 constexpr auto worker_watch = std::chrono::microseconds(400);
 
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
+// One poll of a watch. The caller and its T workers are T + 1 threads, usually on T cores: a
+// thread that watches gives up its core to any thread that is ready to run there, such as the
+// caller woken at the end of a phase or ranking the members between two phases, which would
+// otherwise wait for the watching thread's time slice to end (a tenth of a millisecond or more).
+void relax() { std::this_thread::yield(); }
+
+// Watches until done() holds or `watch` has passed (the clock is read every 64 polls only);
+// returns done().
+template <class Done>
+bool watch_for(Done done, std::chrono::microseconds watch) {
+  const auto watch_end = std::chrono::steady_clock::now() + watch;
+  for (int poll = 1; !done(); ++poll) {
+    if (poll % 64 == 0 && std::chrono::steady_clock::now() >= watch_end) return done();
+    relax();
+  }
+  return true;
 }
 
 }  // namespace
@@ -78,26 +89,40 @@ void worker_pool::work(int32_t worker) {
     const std::function<void(int32_t, int32_t)>* body = nullptr;
     int32_t tasks = 0;
     bool each = false;
-    // The clock is read every 64 polls only.
-    const auto watch_end = std::chrono::steady_clock::now() + worker_watch;
-    for (int poll = 1; published_.load(std::memory_order_acquire) == seen; ++poll) {
-      if (poll % 64 == 0 && std::chrono::steady_clock::now() >= watch_end) break;
-      relax();
-    }
-    {
+    // Watches for the next phase for a while and takes it without the lock: fifteen workers
+    // taking one mutex at the start of every phase would queue on it, and those that find it held
+    // would sleep.
+    const bool taken = watch_for(
+        [&] {
+          const uint64_t version = published_.load(std::memory_order_acquire);
+          if (version == 2 * seen || version % 2 != 0) return false;
+          // A field stored for a later phase follows that phase's odd version (release), so
+          // reading it (acquire) makes the version read again differ: such fields are never used.
+          body = body_.load(std::memory_order_acquire);
+          tasks = tasks_.load(std::memory_order_acquire);
+          each = each_.load(std::memory_order_acquire);
+          if (published_.load(std::memory_order_relaxed) != version) return false;
+          seen = version / 2;
+          return true;
+        },
+        worker_watch);
+    if (!taken) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || (active_ && phase_ != seen); });
       if (stopping_) return;
       seen = phase_;
-      body = body_;
-      tasks = tasks_;
-      each = each_;
+      body = body_.load(std::memory_order_relaxed);
+      tasks = tasks_.load(std::memory_order_relaxed);
+      each = each_.load(std::memory_order_relaxed);
     }
     int32_t finished = 0;
     if (each) {
+      // A phase that runs on every worker ends only when each has run it, so this one is live.
       (*body)(worker, worker);
       finished = 1;
     } else {
+      // A phase taken after it ended (its tasks all claimed, or a later phase begun) offers no
+      // task here, so its body, which may be gone, is never called.
       const uint64_t tag = (seen & 0xffffffffu) << 32;
       uint64_t claim = claim_.load(std::memory_order_relaxed);
       for (;;) {
@@ -123,22 +148,24 @@ void worker_pool::work(int32_t worker) {
 void worker_pool::dispatch(int32_t tasks, bool each, const std::function<void(int32_t, int32_t)>& body) {
   if (threads_.empty()) start();
   std::unique_lock<std::mutex> lock(mutex_);
-  body_ = &body;
-  tasks_ = tasks;
-  each_ = each;
   ++phase_;
+  // Odd while the fields change: a watching worker reads them only between two equal even versions.
+  published_.store(2 * phase_ - 1, std::memory_order_relaxed);
+  body_.store(&body, std::memory_order_release);
+  tasks_.store(tasks, std::memory_order_release);
+  each_.store(each, std::memory_order_release);
   claim_.store((phase_ & 0xffffffffu) << 32, std::memory_order_relaxed);
   remaining_.store(tasks, std::memory_order_relaxed);
   active_ = true;
-  published_.store(phase_, std::memory_order_release);
+  published_.store(2 * phase_, std::memory_order_release);
   wake_.notify_all();
   lock.unlock();
   const auto finished = [this] { return remaining_.load(std::memory_order_acquire) == 0; };
-  for (int poll = 0; poll < spin_polls && !finished(); ++poll) relax();
+  watch_for(finished, caller_watch);
   lock.lock();
   done_.wait(lock, finished);
   active_ = false;
-  body_ = nullptr;
+  body_.store(nullptr, std::memory_order_relaxed);
 }
 
 void worker_pool::run(int32_t tasks, const std::function<void(int32_t task, int32_t worker)>& body) {

@@ -48,19 +48,23 @@ class worker_pool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  // The phase being run: body_, tasks_, each_, phase_ and active_ are guarded by mutex_. A task is
-  // claimed from claim_, which holds the phase number (low 32 bits) in its upper half and the next
-  // task below, so that a worker still holding an ended phase can never claim a task of the next.
-  const std::function<void(int32_t, int32_t)>* body_ = nullptr;
-  int32_t tasks_ = 0;
-  bool each_ = false;
+  // The phase being run: phase_ and active_ are guarded by mutex_; body_, tasks_ and each_ are
+  // written under it too, as atomics, so that a worker that watches for the next phase can read
+  // them without the lock. A task is claimed from claim_, which holds the phase number (low 32
+  // bits) in its upper half and the next task below, so that a worker still holding an ended
+  // phase can never claim a task of the next.
+  std::atomic<const std::function<void(int32_t, int32_t)>*> body_{nullptr};
+  std::atomic<int32_t> tasks_{0};
+  std::atomic<bool> each_{false};
   uint64_t phase_ = 0;
   bool active_ = false;
   bool stopping_ = false;
   std::atomic<uint64_t> claim_{0};
   std::atomic<int32_t> remaining_{0};  // tasks of the phase not finished yet
-  // phase_ as it can be read without the lock: workers between two phases watch it for a short
-  // while before they sleep, since the next phase of a generation follows within microseconds.
+  // 2 x phase_ once the phase's fields are written, odd while they are being written: workers
+  // between two phases watch it for a short while before they sleep, since the next phase of a
+  // generation follows within microseconds, and take a published phase without the lock (read
+  // the fields, then check that it did not change meanwhile).
   std::atomic<uint64_t> published_{0};
 };
 

@@ -220,17 +220,28 @@ void cross_in_place(int32_t* out, const int32_t* fv, const int32_t* sv, int32_t 
     const int32_t cut = e / 2 + (e % 2) * toggle;  // elements that become fixed points
     int32_t anchor = seed % length;
     if (anchor < 0) anchor += length;
-    int32_t k = anchor;
-    for (int32_t j = 0; j < cut; ++j) {
-      if (++k == length) k = 0;
-      q[a[k]] = a[k];
-    }
-    if (++k == length) k = 0;
-    q[a[anchor]] = a[k];
-    for (int32_t j = 0; j < e - cut; ++j) {
-      const int32_t next = k + 1 == length ? 0 : k + 1;
-      q[a[k]] = a[next];
-      k = next;
+    // half_cycle's steps from the anchor, cut fixed points then the links of the rest, as runs of
+    // positions in the cycle that do not wrap around its end. The fixed points are the positions
+    // anchor + 1 .. anchor + cut (around the end), the anchor maps to the one after them, and the
+    // positions from there on to the one before the anchor (around the end) link to their next.
+    const int32_t fixed_end = anchor + 1 + cut;  // not wrapped: below 2 x length
+    const auto fix = [q, a](int32_t from, int32_t to) {
+      for (int32_t p = from; p < to; ++p) q[a[p]] = a[p];
+    };
+    const auto link = [q, a](int32_t from, int32_t to) {
+      for (int32_t p = from; p < to; ++p) q[a[p]] = a[p + 1];
+    };
+    if (fixed_end < length) {
+      fix(anchor + 1, fixed_end);
+      q[a[anchor]] = a[fixed_end];
+      link(fixed_end, length - 1);
+      q[a[length - 1]] = a[0];
+      link(0, anchor);
+    } else {
+      fix(anchor + 1, length);
+      fix(0, fixed_end - length);
+      q[a[anchor]] = a[fixed_end - length];
+      link(fixed_end - length, anchor);
     }
   }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "network/readers.hpp"
 #include "population/initial.hpp"
@@ -101,6 +102,106 @@ void thread_counts(benchmark::internal::Benchmark* b) {
   if (hardware > 1) b->Arg(hardware);
 }
 BENCHMARK(BM_generation)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Where the time of a generation goes on T workers: the same phase of crossover-and-score tasks as
+// the generation step (the draws made beforehand on the calling thread), each task timed apart.
+// Per child: the crossover and the scoring, summed over the workers (at T > 1 against T = 1 these
+// show how much slower each child runs when all workers run at once: shared caches and memory).
+// Per phase, as a share of T x the phase's wall time: the workers' busy time, the time before a
+// worker's first task (waking), between its tasks (claiming) and after its last task until the
+// phase returns (the tail: the phase waits for its slowest worker), the time from the call to the
+// first task's start and from the last task's end to the return; and the serial parts (the
+// roulette's table, and the rotation with the ranking) in microseconds.
+void BM_generation_profile(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  const auto threads = static_cast<int32_t>(state.range(0));
+  auto pop = first_generation(threads);
+  const int32_t P = pop->size;
+  const int32_t E = pop->elite;
+  const int32_t children = pop->children;
+  struct alignas(64) task_times {
+    clock::time_point start, crossed, end;
+    int32_t worker = 0;
+  };
+  std::vector<task_times> times(static_cast<std::size_t>(children));
+  std::vector<population::child_plan> plans(static_cast<std::size_t>(children));
+  worker_random rng(7);
+  double crossover = 0, scoring = 0, busy = 0, waking = 0, claiming = 0, tail = 0, wall = 0, table_time = 0,
+         ranking = 0, opening = 0, closing = 0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    const roulette_table table = roulette_table_fill(pop->alignments.data(), P, pop->roulette_totals.data());
+    const auto t0a = clock::now();
+    for (auto& plan : plans) {
+      const parent_pair parents = select_parents(table, rng);
+      plan = {parents.first, parents.second, rng.draw()};
+    }
+    const auto t1 = clock::now();
+    population& p = *pop;
+    pop->pool->run(children, [&](int32_t task, int32_t worker) {
+      task_times& t = times[static_cast<std::size_t>(task)];
+      t.worker = worker;
+      t.start = clock::now();
+      const population::child_plan& plan = plans[static_cast<std::size_t>(task)];
+      alignment& slot = *p.alignments[static_cast<std::size_t>(P + task)];
+      given_draw draw(plan.draw);
+      alignment_tensor(slot, *p.alignments[plan.first], *p.alignments[plan.second], *p.tensor_spaces[worker],
+                       draw);
+      slot.computed = 0;
+      t.crossed = clock::now();
+      alignment_compute(slot, s3(), *p.compute_spaces[worker]);
+      t.end = clock::now();
+    });
+    const auto t2 = clock::now();
+    std::swap_ranges(pop->alignments.begin() + E, pop->alignments.begin() + P, pop->alignments.begin() + P);
+    population_sort(*pop, s3());
+    const auto t3 = clock::now();
+    auto us = [](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    std::vector<clock::time_point> first(static_cast<std::size_t>(threads), clock::time_point::max());
+    std::vector<clock::time_point> last(static_cast<std::size_t>(threads), t1);
+    std::vector<double> worker_busy(static_cast<std::size_t>(threads), 0.0);
+    for (const task_times& t : times) {
+      crossover += us(t.crossed - t.start);
+      scoring += us(t.end - t.crossed);
+      const auto w = static_cast<std::size_t>(t.worker);
+      worker_busy[w] += us(t.end - t.start);
+      first[w] = std::min(first[w], t.start);
+      last[w] = std::max(last[w], t.end);
+    }
+    opening += us(*std::min_element(first.begin(), first.end()) - t1);
+    closing += us(t2 - *std::max_element(last.begin(), last.end()));
+    for (int32_t w = 0; w < threads; ++w) {
+      const auto k = static_cast<std::size_t>(w);
+      busy += worker_busy[k];
+      if (first[k] == clock::time_point::max()) {  // a worker that got no task
+        waking += us(t2 - t1);
+        continue;
+      }
+      waking += us(first[k] - t1);
+      tail += us(t2 - last[k]);
+      claiming += us(last[k] - first[k]) - worker_busy[k];
+    }
+    wall += us(t2 - t1);
+    table_time += us(t0a - t0);
+    ranking += us(t3 - t2);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double slots = wall * threads;
+  state.counters["T"] = threads;
+  state.counters["crossover_us/child"] = crossover / (n * children);
+  state.counters["scoring_us/child"] = scoring / (n * children);
+  state.counters["phase_us"] = wall / n;
+  state.counters["first_task_us"] = opening / n;
+  state.counters["after_last_us"] = closing / n;
+  state.counters["table_us"] = table_time / n;
+  state.counters["ranking_us"] = ranking / n;
+  state.counters["busy"] = busy / slots;
+  state.counters["waking"] = waking / slots;
+  state.counters["claiming"] = claiming / slots;
+  state.counters["tail"] = tail / slots;
+  add_sizes(state, *pop);
+}
+BENCHMARK(BM_generation_profile)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The phases of one generation on one thread, timed apart: breeding (selection and crossover),
 // scoring of the children, and rotation plus ranking. Their shares are of the whole generation.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -97,6 +98,29 @@ TEST(WorkerPool, KeepsItsThreadsOverManyPhases) {
   }
   EXPECT_EQ(sum.load(), 2000 * 21);
   EXPECT_LE(ids.size(), 4u) << "no thread is started after the first phase";
+}
+
+// Workers take a phase without the lock while they watch for it, and sleep when the gap is longer:
+// phases of both kinds back to back, after gaps shorter and longer than the watch, each with its
+// own body and counters that end with it, so that a task run twice, in the wrong phase or through
+// an ended phase's body shows.
+TEST(WorkerPool, RunsEveryTaskOfEveryPhaseOnceAfterShortAndLongGaps) {
+  worker_pool pool(5);
+  const std::chrono::microseconds gaps[] = {std::chrono::microseconds(0), std::chrono::microseconds(50),
+                                            std::chrono::microseconds(1500)};
+  for (int phase = 0; phase < 300; ++phase) {
+    if (phase % 7 == 3) std::this_thread::sleep_for(gaps[(phase / 7) % 3]);
+    if (phase % 5 == 4) {
+      std::vector<std::atomic<int>> ran(5);
+      pool.run_each([&ran](int32_t worker) { ran[static_cast<std::size_t>(worker)].fetch_add(1); });
+      for (int32_t k = 0; k < 5; ++k) ASSERT_EQ(ran[static_cast<std::size_t>(k)].load(), 1) << phase;
+      continue;
+    }
+    const int32_t tasks = 1 + (phase * 13) % 40;
+    std::vector<std::atomic<int>> ran(static_cast<std::size_t>(tasks));
+    pool.run(tasks, [&ran](int32_t task, int32_t) { ran[static_cast<std::size_t>(task)].fetch_add(1); });
+    for (int32_t t = 0; t < tasks; ++t) ASSERT_EQ(ran[static_cast<std::size_t>(t)].load(), 1) << phase << " " << t;
+  }
 }
 
 TEST(WorkerPoolDeathTest, ReportsAWorkerThatCannotStartAfterJoiningTheStartedOnes) {
