@@ -121,7 +121,15 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.stop = &stop->flag();
   }
   settings.seed = seed;
-  if (search.quality_polish) settings.group_size = quality_group_size;
+  if (search.quality_polish) {
+    settings.group_size = quality_group_size;
+    // Two groups or more settle apart: from quality_consensus_at of the budget on, only the
+    // proteins their bests disagree on move, held in place by those they agree on.
+    if (pool.size() >= 2 * quality_group_size) {
+      settings.consensus_at = quality_consensus_at;
+      settings.consensus_anneals_again = false;
+    }
+  }
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
   } else {

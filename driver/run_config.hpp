@@ -74,7 +74,8 @@ struct search_config {
   std::optional<int64_t> polish_moves;
   // Set by --quality: the polish's annealers form restart groups of quality_group_size, each
   // group restarting from its own best, so that more threads keep more basins alive (otherwise
-  // every worse annealer restarts from the one best alignment).
+  // every worse annealer restarts from the one best alignment). With two groups or more, the
+  // polish also takes their consensus at quality_consensus_at of its budget (search_settings).
   bool quality_polish = false;
 };
 
@@ -163,5 +164,6 @@ inline constexpr int32_t memetic_population = 50;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
 inline constexpr int32_t quality_group_size = 5;
+inline constexpr double quality_consensus_at = 0.6;
 
 }  // namespace zelka

@@ -94,6 +94,10 @@ meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& pe
 // empty vector on the other ranks. Collective.
 std::vector<double> island_gather(const std::vector<double>& values);
 
+// Flags (one per entry of images, the same length on every rank): 1 where the ranks' values
+// differ, 0 where every rank holds the same value. Collective (two reductions of the values).
+std::vector<uint8_t> island_disagreement(const std::vector<int32_t>& images);
+
 // The largest of every rank's value, on every rank. Collective.
 double island_max(double value);
 

@@ -133,6 +133,37 @@ move_picker move_picker_make(const search_context& context, const move_mix& mix)
   return picker;
 }
 
+bool pick_restricted_move(const delta_state& s, const move_picker& picker, search_random& rng, int32_t* i,
+                          int32_t* j) {
+  const search_context& cx = *s.context;
+  const int32_t n = cx.source_vertices;
+  const int32_t m = cx.target_vertices;
+  const int32_t count = picker.movable_count;
+  const auto kind = static_cast<uint32_t>(rng.next() >> 32);
+  if (kind >= picker.unused_below && picker.guided) {
+    const pair_index& index = *cx.index;
+    const int32_t u = picker.movable[rng.below(count)];
+    int32_t p = 0;
+    if (index.source_offsets[u + 1] > index.source_offsets[u] && guided_partner(s, u, rng, &p) && p != u &&
+        (p >= n || picker.movable_flag[p] != 0)) {
+      *i = u;
+      *j = p;
+      return true;
+    }
+  } else if ((kind >= picker.swap_below && picker.unused) || (count < 2 && m > n)) {
+    *i = picker.movable[rng.below(count)];
+    *j = n + rng.below(m - n);
+    return true;
+  }
+  if (count < 2) return false;
+  const int32_t a = rng.below(count);
+  int32_t b = rng.below(count - 1);
+  if (b >= a) ++b;
+  *i = picker.movable[a];
+  *j = picker.movable[b];
+  return true;
+}
+
 double temperature_for_acceptance(const std::vector<double>& losses, double acceptance) {
   if (losses.empty() || !(acceptance > 0.0 && acceptance < 1.0)) return 0.0;
   // At most this many losses, evenly strided, decide: the answer is a mean over them.

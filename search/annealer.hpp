@@ -74,8 +74,37 @@ struct move_picker {
   bool unused = false;        // moves onto unused vertices exist and have weight
   bool guided = false;        // guided moves exist and have weight
   bool any = false;           // false: no move exists (|V(G)| = 0, or nothing to exchange)
+  // When set, only these G vertices move (the others keep their images): movable lists them,
+  // movable_flag[i] is 1 for each of them (|V(G)| entries). Not owned; at least two of them, or one
+  // with an H vertex outside the image to move onto.
+  const int32_t* movable = nullptr;
+  const uint8_t* movable_flag = nullptr;
+  int32_t movable_count = 0;
 };
 move_picker move_picker_make(const search_context& context, const move_mix& mix);
+
+// The guided move's partner of G vertex u (which has a G neighbour): a G neighbour z of u at
+// random, then an H neighbour h of z's image at random; false when that image has no H neighbour,
+// else the position of h in *p (u's partner when p != u).
+[[gnu::always_inline]] inline bool guided_partner(const delta_state& s, int32_t u, search_random& rng,
+                                                  int32_t* p) {
+  const pair_index& index = *s.context->index;
+  const int32_t g_first = index.source_offsets[u];
+  const int32_t z = index.source_neighbours[static_cast<std::size_t>(
+      g_first + rng.below(index.source_offsets[u + 1] - g_first))];
+  const int32_t y = s.image[static_cast<std::size_t>(z)];
+  const int32_t h_first = index.offsets[y];
+  const int32_t h_degree = index.offsets[y + 1] - h_first;
+  if (h_degree <= 0) return false;
+  const int32_t h = index.neighbours[static_cast<std::size_t>(h_first + rng.below(h_degree))];
+  *p = s.position[static_cast<std::size_t>(h)];
+  return true;
+}
+
+// pick_move when only picker.movable move: the same kinds and shares, each drawn among them (a
+// guided move whose target is held falls back to a uniform one).
+bool pick_restricted_move(const delta_state& s, const move_picker& picker, search_random& rng, int32_t* i,
+                          int32_t* j);
 
 // Picks one move (i < |V(G)|, j != i) for the state; false when none exists.
 [[gnu::always_inline]] inline bool pick_move(const delta_state& s, const move_picker& picker,
@@ -84,26 +113,17 @@ move_picker move_picker_make(const search_context& context, const move_mix& mix)
   const int32_t n = cx.source_vertices;
   const int32_t m = cx.target_vertices;
   if (!picker.any) return false;
+  if (picker.movable != nullptr) return pick_restricted_move(s, picker, rng, i, j);
   const auto kind = static_cast<uint32_t>(rng.next() >> 32);
   if (kind >= picker.unused_below && picker.guided) {
     // Guided: a linked G vertex u and one of its G neighbours z; u goes next to z's image.
-    const pair_index& index = *cx.index;
     const int32_t u = cx.linked_sources[static_cast<std::size_t>(
         rng.below(static_cast<int32_t>(cx.linked_sources.size())))];
-    const int32_t g_first = index.source_offsets[u];
-    const int32_t z = index.source_neighbours[static_cast<std::size_t>(
-        g_first + rng.below(index.source_offsets[u + 1] - g_first))];
-    const int32_t y = s.image[static_cast<std::size_t>(z)];
-    const int32_t h_first = index.offsets[y];
-    const int32_t h_degree = index.offsets[y + 1] - h_first;
-    if (h_degree > 0) {
-      const int32_t h = index.neighbours[static_cast<std::size_t>(h_first + rng.below(h_degree))];
-      const int32_t p = s.position[static_cast<std::size_t>(h)];
-      if (p != u) {
-        *i = u;
-        *j = p;
-        return true;
-      }
+    int32_t p = 0;
+    if (guided_partner(s, u, rng, &p) && p != u) {
+      *i = u;
+      *j = p;
+      return true;
     }
     // Nothing to guide by: fall back to a uniform move below.
   } else if (kind >= picker.swap_below && picker.unused) {

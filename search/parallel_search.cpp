@@ -49,6 +49,12 @@ class search_run final : public search_exchange {
     }
   }
 
+  int32_t hold(const std::vector<uint8_t>& disputed) override {
+    gather_best();
+    return hold_agreed(0, &disputed);
+  }
+  void release() override { release_all(); }
+
   // Takes the chains' bests into the run's best.
   void gather_best() {
     for (auto& chain : chains) {
@@ -146,6 +152,80 @@ class search_run final : public search_exchange {
 
   void seed_coordinator(uint64_t seed) { coordinator_ = search_random(seed); }
 
+  // The consensus: compares the best alignments of the groups (of the chains with one group, or
+  // with a scheme without groups), marks the G vertices they disagree on (and their G neighbours up
+  // to radius steps away) as the only ones to move, and sets every chain on the best alignment
+  // found so far. Nothing is held when fewer than two vertices would move (a single one may move
+  // when H has vertices outside the image). Returns the number of vertices that move. The chains'
+  // bests must be flushed (gather_best).
+  int32_t hold_agreed(int32_t radius, const std::vector<uint8_t>* given = nullptr) {
+    const auto count = static_cast<int32_t>(chains.size());
+    const int32_t n = context_.source_vertices;
+    int32_t groups = count;
+    if (settings_.scheme == search_scheme::restart) {
+      groups = settings_.group_size > 0 ? count / settings_.group_size : settings_.restart_groups;
+      groups = std::clamp(groups, 1, count);
+      if (groups == 1) groups = count;
+    }
+    std::vector<const annealer*> sources;
+    for (int32_t g = 0; g < groups; ++g) {
+      const annealer* finder = chains[static_cast<std::size_t>(g)].get();
+      for (int32_t k = g + groups; k < count; k += groups)
+        if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
+          finder = chains[static_cast<std::size_t>(k)].get();
+      sources.push_back(finder);
+    }
+    movable_flag_.assign(static_cast<std::size_t>(n), 0);
+    if (given == nullptr) given = settings_.consensus_given;
+    if (given != nullptr) {
+      movable_flag_ = *given;
+      movable_flag_.resize(static_cast<std::size_t>(n), 0);
+      sources.clear();
+    }
+    for (int32_t i = 0; i < n && !sources.empty(); ++i) {
+      const int32_t h = sources[0]->best[static_cast<std::size_t>(i)];
+      for (const annealer* other : sources)
+        if (other->best[static_cast<std::size_t>(i)] != h) movable_flag_[static_cast<std::size_t>(i)] = 1;
+    }
+    const pair_index& index = *context_.index;
+    for (int32_t step = 0; step < radius; ++step) {
+      std::vector<uint8_t> grown = movable_flag_;
+      for (int32_t i = 0; i < n; ++i) {
+        if (movable_flag_[static_cast<std::size_t>(i)] == 0) continue;
+        for (int32_t e = index.source_offsets[i]; e < index.source_offsets[i + 1]; ++e)
+          grown[static_cast<std::size_t>(index.source_neighbours[static_cast<std::size_t>(e)])] = 1;
+      }
+      movable_flag_.swap(grown);
+    }
+    movable_.clear();
+    for (int32_t i = 0; i < n; ++i)
+      if (movable_flag_[static_cast<std::size_t>(i)] != 0) movable_.push_back(i);
+    const auto moving = static_cast<int32_t>(movable_.size());
+    const bool held = moving >= 2 || (moving == 1 && context_.target_vertices > n);
+    for (int32_t k = 0; k < count; ++k) {
+      annealer* chain = chains[static_cast<std::size_t>(k)].get();
+      if (settings_.consensus_anneals_again || sources.empty()) {
+        annealer_reset(*chain, best_);
+      } else {
+        // Each chain from its own group's best, so that the groups stay apart.
+        annealer_reset(*chain, annealer_best_permutation(*sources[static_cast<std::size_t>(k % groups)]));
+      }
+      chain->picker.movable = held ? movable_.data() : nullptr;
+      chain->picker.movable_flag = held ? movable_flag_.data() : nullptr;
+      chain->picker.movable_count = held ? moving : 0;
+    }
+    return held ? moving : n;
+  }
+
+  // Every vertex moves again.
+  void release_all() {
+    for (auto& chain : chains) {
+      chain->picker.movable = nullptr;
+      chain->picker.movable_flag = nullptr;
+      chain->picker.movable_count = 0;
+    }
+  }
+
   std::vector<std::unique_ptr<annealer>> chains;
 
  private:
@@ -178,6 +258,8 @@ class search_run final : public search_exchange {
   search_random coordinator_;
   std::unique_ptr<tensor_aux_space> space_;
   std::unique_ptr<permutation> first_, second_, child_;
+  std::vector<int32_t> movable_;       // the consensus: the G vertices that move
+  std::vector<uint8_t> movable_flag_;  // and a flag per G vertex
 };
 
 uint64_t chain_seed(uint64_t seed, int32_t k) {
@@ -243,6 +325,19 @@ search_result parallel_search(const search_context& context, const std::vector<i
     return t > 0.0 && std::isfinite(t) ? t : fixed_temperature(progress);
   };
   const double ladder = settings.scheme == search_scheme::tempering ? std::max(1.0, settings.ladder) : 1.0;
+  // The consensus's phases: the schedule's share at a share of the budget.
+  const bool consensus = settings.consensus_at > 0.0 && settings.consensus_at < 1.0;
+  const double consensus_at = settings.consensus_at;
+  const double release_at = std::clamp(settings.release_at, consensus_at, 1.0);
+  const double reheat_to = std::clamp(settings.reheat_to, 0.0, 1.0);
+  bool consensus_taken = false;
+  bool released = false;
+  const auto schedule_share = [&](double progress) {
+    if (!consensus || !settings.consensus_anneals_again) return progress;
+    if (!consensus_taken) return std::min(1.0, progress / consensus_at);
+    if (progress >= release_at) return 1.0;
+    return reheat_to + (1.0 - reheat_to) * (progress - consensus_at) / (release_at - consensus_at);
+  };
 
   const bool by_moves = settings.moves > 0;
   const int64_t epoch_moves = std::max<int64_t>(1, settings.epoch_moves);
@@ -320,8 +415,8 @@ search_result parallel_search(const search_context& context, const std::vector<i
         }
         edge_unit = delta_state_edge_unit(run.chains[lead]->state);
       }
-      const double base_begin = temperature_at(p_begin);
-      const double base_end = temperature_at(p_end);
+      const double base_begin = temperature_at(schedule_share(p_begin));
+      const double base_end = temperature_at(schedule_share(p_end));
       double factor = 1.0;
       for (int32_t k = 0; k < count; ++k) {
         plans[static_cast<std::size_t>(k)] = {base_begin * factor, base_end * factor};
@@ -337,6 +432,14 @@ search_result parallel_search(const search_context& context, const std::vector<i
       // The boundary: every chain waits.
       run.gather_best();
       run.steer(epoch, p_end, plans);
+      if (consensus && !consensus_taken && p_end >= consensus_at) {
+        result.disputed = run.hold_agreed(std::max(0, settings.consensus_radius));
+        consensus_taken = true;
+      }
+      if (consensus_taken && !released && p_end >= release_at) {
+        run.release_all();
+        released = true;
+      }
       const search_clock::time_point boundary = search_clock::now();
       search_progress& progress = run.report();
       progress = search_progress{};

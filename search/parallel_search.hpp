@@ -80,6 +80,25 @@ struct search_settings {
   // more basins searched at once.
   int32_t chains_per_worker = 1;
   double ladder = 1.3;
+  // Consensus (with consensus_at in (0, 1)): the schedule runs whole over the first consensus_at of
+  // the budget; at the first boundary past it the best alignments of the groups (of the chains when
+  // there is one group or the scheme has none) are compared, every chain continues from the best
+  // alignment found so far, and only the G vertices on which those alignments disagree (with their
+  // G neighbours up to consensus_radius steps away) move: the vertices they agree on hold the
+  // disagreeing ones in place while the schedule runs again from its share reheat_to to its end,
+  // until release_at of the budget, after which every vertex moves again at the end temperature.
+  // Several chains that settled apart agree mostly where they are right, so the second anneal
+  // searches only where they went astray, anchored by the rest.
+  double consensus_at = 0.0;
+  // False: the schedule runs once over the whole budget, and from consensus_at on only the disputed
+  // vertices move, each chain from its own group's best (reheat_to is not read).
+  bool consensus_anneals_again = true;
+  double reheat_to = 0.3;
+  double release_at = 0.95;
+  int32_t consensus_radius = 0;
+  // When given (|V(G)| flags): the consensus moves these G vertices instead of those the chains
+  // disagree on (alignments found elsewhere, such as by other ranks, decided). Not owned.
+  const std::vector<uint8_t>* consensus_given = nullptr;
   // When given: a request to stop, set from another thread. Every chain ends its epoch at its next
   // block of 1024 moves once it reads true, and the search ends at that boundary (after its hooks)
   // with the best found so far. Not owned; it must outlive the search.
@@ -116,6 +135,12 @@ class search_exchange {
   // The chain with the lowest current fitness continues from perm (a permutation of degree
   // |V(H)|), which also becomes the best when it is better.
   virtual void inject(const std::vector<int32_t>& perm) = 0;
+  // From now on only the G vertices flagged in disputed (|V(G)| flags) move, every chain from the
+  // best alignment so far (as the consensus does, with the flags given); nothing is held when fewer
+  // than two are flagged (one, when H has vertices outside the image). Returns the number that move.
+  virtual int32_t hold(const std::vector<uint8_t>& disputed) = 0;
+  // Every vertex moves again.
+  virtual void release() = 0;
 };
 
 // Called on the thread that called parallel_search, between epochs, while no chain runs.
@@ -132,6 +157,7 @@ struct search_result {
   double start_temperature = 0.0;  // the coldest chain's at the start of the first epoch
   double end_temperature = 0.0;    // and at the end of the last
   double seconds = 0.0;
+  int32_t disputed = -1;  // the G vertices the consensus let move (-1: no consensus was taken)
 };
 
 // Anneals from start (a permutation of degree |V(H)|) with one chain per worker of pool, each epoch

@@ -4,6 +4,7 @@
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
 //   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--restart-groups G] [--group-size N]
 //   [--restarts K] [--chains-per-worker C] [--ladder R]
+//   [--consensus F] [--reheat F] [--release F] [--radius N]
 //   [--samples N]
 //   [--schedule sampled|tracking|edge]
 //   [--measure EC|ICS|S3]
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     bool progress = false;
     const char* out = nullptr;
     const char* from = nullptr;
+    std::vector<const char*> agree;  // --agree ALIGNMENT: the consensus moves where these differ from --from
     const char* scheme_name = "restart";
     for (int k = 3; k < argc; ++k) {
       const std::string_view a = argv[k];
@@ -95,6 +97,18 @@ int main(int argc, char** argv) {
         s.chains_per_worker = std::atoi(v);
       else if (a == "--restart-from")
         s.restart_from_best = std::string_view(v) != "current";
+      else if (a == "--consensus")
+        s.consensus_at = std::atof(v);
+      else if (a == "--hold-only")
+        s.consensus_anneals_again = std::atoi(v) == 0;
+      else if (a == "--reheat")
+        s.reheat_to = std::atof(v);
+      else if (a == "--release")
+        s.release_at = std::atof(v);
+      else if (a == "--agree")
+        agree.push_back(v);
+      else if (a == "--radius")
+        s.consensus_radius = std::atoi(v);
       else if (a == "--ladder")
         s.ladder = std::atof(v);
       else if (a == "--samples")
@@ -136,6 +150,18 @@ int main(int argc, char** argv) {
       alignment_read(*given, from);
       start = given->perm->values;
     }
+    std::vector<uint8_t> disagree;
+    if (!agree.empty()) {
+      disagree.assign(static_cast<std::size_t>(G->vertex_count), 0);
+      for (const char* other : agree) {
+        auto given = alignment_calloc(*G, *H);
+        alignment_read(*given, other);
+        for (int32_t i = 0; i < G->vertex_count; ++i)
+          if (given->perm->values[static_cast<std::size_t>(i)] != start[static_cast<std::size_t>(i)])
+            disagree[static_cast<std::size_t>(i)] = 1;
+      }
+      s.consensus_given = &disagree;
+    }
     zelka::search_hooks hooks;
     double last = -1.0;
     if (progress) {
@@ -160,14 +186,14 @@ int main(int argc, char** argv) {
     const float conserved = static_cast<float>(a.conserved_edges);
     std::fprintf(stderr,
                  "scheme=%s threads=%d seconds=%.1f S3=%.6f EC=%.6f ICS=%.6f NC=%.6f fitness=%.6f moves=%lld "
-                 "moves_per_second=%.4gM epochs=%d t0=%.3g t1=%.3g\n",
+                 "moves_per_second=%.4gM epochs=%d t0=%.3g t1=%.3g disputed=%d\n",
                  scheme_name, s.threads, r.seconds,
                  static_cast<double>(conserved / static_cast<float>(a.union_edges)),
                  static_cast<double>(conserved / static_cast<float>(G->edge_count)),
                  static_cast<double>(conserved / static_cast<float>(a.induced_edges)),
                  static_cast<double>(alignment_node_correctness(a)), static_cast<double>(r.fitness),
                  static_cast<long long>(r.moves), static_cast<double>(r.moves) / r.seconds / 1e6, r.epochs,
-                 r.start_temperature, r.end_temperature);
+                 r.start_temperature, r.end_temperature, r.disputed);
     if (out != nullptr) alignment_write(a, out);
   } catch (const zk_exit& e) {
     return e.status;

@@ -83,6 +83,16 @@ class IslandJob : public testing::Test {
     zt::write_random_pair(dir.path());
     zt::write_file(dir / "small.txt", "g0 g1\n");
   }
+  // The same job of 3 ranks run twice, in folders a and b that each hold a copy of the pair.
+  std::pair<job_result, job_result> run_twice(const std::vector<std::string>& args) {
+    for (const char* folder : {"a", "b"}) {
+      fs::create_directory(dir / folder);
+      for (const char* name : {"g.txt", "h.sif"}) fs::copy_file(dir / name, dir / folder / name);
+    }
+    job_result a = run_islands(3, args, dir / "a");
+    job_result b = run_islands(3, args, dir / "b");
+    return {std::move(a), std::move(b)};
+  }
   zt::temp_dir dir;
 };
 
@@ -224,14 +234,7 @@ TEST_F(IslandJob, WithoutASeedRankZeroNamesTheClockSeedOnce) {
 TEST_F(IslandJob, SeededJobWithMeetingsOnFixedGenerationsRepeatsByteForByte) {
   const std::vector<std::string> args = pair_job({"-n", "30", "-f", "3", "-t", "2", "--seed", "11",
                                                   "--migrate-generations", "4", "--local-search", "3"});
-  fs::create_directory(dir / "a");
-  fs::create_directory(dir / "b");
-  for (const char* name : {"g.txt", "h.sif"}) {
-    fs::copy_file(dir / name, dir / "a" / name);
-    fs::copy_file(dir / name, dir / "b" / name);
-  }
-  const job_result a = run_islands(3, args, dir / "a");
-  const job_result b = run_islands(3, args, dir / "b");
+  const auto [a, b] = run_twice(args);
   ASSERT_EQ(a.process.status, 0) << a.process.err;
   ASSERT_EQ(b.process.status, 0) << b.process.err;
   const auto files_a = files_of(dir / "a");
@@ -250,14 +253,7 @@ TEST_F(IslandJob, SeededJobMeetsDuringAPolishWithAMoveBudgetAndRepeatsByteForByt
   const std::vector<std::string> args =
       pair_job({"-n", "4", "-t", "2", "--seed", "5", "--polish-moves", "6000000", "--migrate-generations",
                 "1", "--history", "h.tsv"});
-  fs::create_directory(dir / "a");
-  fs::create_directory(dir / "b");
-  for (const char* name : {"g.txt", "h.sif"}) {
-    fs::copy_file(dir / name, dir / "a" / name);
-    fs::copy_file(dir / name, dir / "b" / name);
-  }
-  const job_result a = run_islands(3, args, dir / "a");
-  const job_result b = run_islands(3, args, dir / "b");
+  const auto [a, b] = run_twice(args);
   ASSERT_EQ(a.process.status, 0) << a.process.err;
   ASSERT_EQ(b.process.status, 0) << b.process.err;
   auto files_a = files_of(dir / "a");
@@ -314,6 +310,31 @@ TEST_F(IslandJob, SeededJobMeetsDuringAPolishWithAMoveBudgetAndRepeatsByteForByt
     last = best;
   }
   EXPECT_LE(last, final_score);
+}
+
+// A --quality polish under a move budget: from 60% of it the islands move only the proteins their
+// best alignments disagree on. The job still repeats byte for byte for a seed, and its final files
+// describe the best alignment of all islands, scored afresh.
+TEST_F(IslandJob, SeededQualityJobHoldsWhatTheIslandsAgreeOnAndRepeatsByteForByte) {
+  // Ten epochs of 1.5 M moves, a meeting after every second one.
+  const std::vector<std::string> args = pair_job({"-n", "1", "-t", "1", "--seed", "7", "--quality",
+                                                  "--polish-moves", "15000000", "--migrate-generations", "2"});
+  const auto [a, b] = run_twice(args);
+  ASSERT_EQ(a.process.status, 0) << a.process.err;
+  ASSERT_EQ(b.process.status, 0) << b.process.err;
+  const auto files_a = files_of(dir / "a");
+  EXPECT_EQ(files_a, files_of(dir / "b"));
+  EXPECT_EQ(without_island_lines(a.process.out), without_island_lines(b.process.out));
+  const zt::process_result eval = zt::run_program(
+      ZELKA_EVAL_BINARY, {"-G", "g.txt", "-H", "h.sif", "-A", "out_final_alignment.txt"}, dir / "a");
+  ASSERT_EQ(eval.status, 0) << eval.err;
+  const auto measured = values_of(eval.out);
+  const auto stats = values_of(files_a.at("out_final_stats.txt"));
+  EXPECT_EQ(measured.at("S3"), stats.at("S3_score"));
+  EXPECT_EQ(measured.at("EC"), stats.at("EC_score"));
+  const std::vector<double> bests = island_bests(a.process.out);
+  ASSERT_EQ(bests.size(), 3u) << a.process.out;
+  EXPECT_GE(std::stod(stats.at("score")), *std::max_element(bests.begin(), bests.end()));
 }
 
 // With a wall-time polish the ranks end it together at a meeting (no rank waits for another that

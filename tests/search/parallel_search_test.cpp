@@ -139,20 +139,34 @@ struct picker_case {
   bool any;
 };
 
+// Random networks of a case's shape and the delta state of the identity permutation.
+struct picker_pair {
+  std::unique_ptr<graph> G;
+  std::unique_ptr<graph> H;
+  std::shared_ptr<const pair_index> index;
+  carrier settings;
+  std::unique_ptr<search_context> context;
+  delta_state state;
+
+  picker_pair(const picker_case& c, uint32_t seed) {
+    std::mt19937 rng(seed);
+    G = zt::make_graph(c.g_vertices, zt::simple_edges(rng, c.g_vertices, c.g_edges));
+    H = zt::make_graph(c.h_vertices, zt::simple_edges(rng, c.h_vertices, c.h_edges));
+    index = pair_index_build(*G, *H);
+    context = search_context_build(*index, settings);
+    std::vector<int32_t> perm(static_cast<std::size_t>(c.h_vertices));
+    std::iota(perm.begin(), perm.end(), 0);
+    delta_state_init(state, *context, perm);
+  }
+};
+
 class MovePicker : public testing::TestWithParam<picker_case> {};
 
 TEST_P(MovePicker, PicksOnlyValidMovesAndNoneWhereNoneExists) {
   const picker_case c = GetParam();
-  std::mt19937 rng(3);
-  auto G = zt::make_graph(c.g_vertices, zt::simple_edges(rng, c.g_vertices, c.g_edges));
-  auto H = zt::make_graph(c.h_vertices, zt::simple_edges(rng, c.h_vertices, c.h_edges));
-  auto index = pair_index_build(*G, *H);
-  carrier settings;
-  auto context = search_context_build(*index, settings);
-  std::vector<int32_t> perm(static_cast<std::size_t>(c.h_vertices));
-  std::iota(perm.begin(), perm.end(), 0);
-  delta_state state;
-  delta_state_init(state, *context, perm);
+  picker_pair pair(c, 3);
+  const search_context* context = pair.context.get();
+  delta_state& state = pair.state;
   for (const move_mix mix :
        {move_mix{}, move_mix{1, 0, 0}, move_mix{0, 1, 0}, move_mix{0, 0, 1}, move_mix{0, 0, 0}}) {
     const move_picker picker = move_picker_make(*context, mix);
@@ -170,6 +184,48 @@ TEST_P(MovePicker, PicksOnlyValidMovesAndNoneWhereNoneExists) {
       ASSERT_LT(j, c.h_vertices);
       ASSERT_NE(i, j);
       delta_apply(state, i, j, delta_of(state, i, j));
+    }
+  }
+}
+
+TEST_P(MovePicker, MovesOnlyTheVerticesItHoldsMovable) {
+  const picker_case c = GetParam();
+  if (!c.any || c.g_vertices < 2) GTEST_SKIP() << "fewer than two G vertices to choose from";
+  picker_pair pair(c, 4);
+  const search_context* context = pair.context.get();
+  delta_state& state = pair.state;
+  // Every third G vertex moves (vertices 0 and 1 when there are only two).
+  std::vector<int32_t> movable;
+  std::vector<uint8_t> flag(static_cast<std::size_t>(c.g_vertices), 0);
+  for (int32_t i = 0; i < c.g_vertices; i += c.g_vertices > 2 ? 3 : 1) {
+    movable.push_back(i);
+    flag[static_cast<std::size_t>(i)] = 1;
+  }
+  for (const move_mix mix : {move_mix{}, move_mix{1, 0, 0}, move_mix{0, 1, 0}, move_mix{0, 0, 1}}) {
+    move_picker picker = move_picker_make(*context, mix);
+    picker.movable = movable.data();
+    picker.movable_flag = flag.data();
+    picker.movable_count = static_cast<int32_t>(movable.size());
+    search_random draws(10);
+    const std::vector<int32_t> before = state.image;
+    for (int k = 0; k < 2000; ++k) {
+      int32_t i = -1;
+      int32_t j = -1;
+      ASSERT_TRUE(pick_move(state, picker, draws, &i, &j)) << c.name;
+      ASSERT_GE(i, 0);
+      ASSERT_LT(i, c.g_vertices);
+      ASSERT_EQ(flag[static_cast<std::size_t>(i)], 1) << c.name;
+      ASSERT_NE(i, j);
+      ASSERT_LT(j, c.h_vertices);
+      if (j < c.g_vertices) {
+        ASSERT_EQ(flag[static_cast<std::size_t>(j)], 1) << c.name;
+      }
+      delta_apply(state, i, j, delta_of(state, i, j));
+    }
+    for (int32_t i = 0; i < c.g_vertices; ++i) {
+      if (flag[static_cast<std::size_t>(i)] == 0) {
+        ASSERT_EQ(state.image[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]);
+      }
     }
   }
 }
@@ -219,6 +275,8 @@ struct scheme_case {
   int32_t group_size = 0;         // restart: chains per group (0: one group)
   int32_t restarts = 0;           // restarts spread over the budget (0: every 2 epochs)
   int32_t chains_per_worker = 1;  // chains each worker runs in turn
+  double consensus_at = 0.0;      // the consensus's share of the budget (0: none)
+  int32_t consensus_radius = 0;
 };
 
 class Search : public testing::TestWithParam<scheme_case> {};
@@ -237,6 +295,8 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
   s.group_size = c.group_size;
   s.restarts = c.restarts;
   s.chains_per_worker = c.chains_per_worker;
+  s.consensus_at = c.consensus_at;
+  s.consensus_radius = c.consensus_radius;
   const search_result first = parallel_search(*p.context, p.start, s);
   ASSERT_TRUE(is_permutation_of_range(first.perm));
   const float fresh = p.score(first.perm);
@@ -270,6 +330,11 @@ constexpr scheme_case scheme_cases[] = {
     {"groups_of_2_of_5", search_scheme::restart, search_schedule::tracking, 5, 2, false, 2, 3},
     {"groups_of_3_of_2_by_3", search_scheme::restart, search_schedule::tracking, 2, 2, false, 3, 0, 3},
     {"one_worker_4_chains", search_scheme::restart, search_schedule::tracking, 1, 2, false, 2, 0, 4},
+    {"consensus_of_3_groups", search_scheme::restart, search_schedule::tracking, 6, 2, false, 2, 0, 1, 0.5},
+    {"consensus_of_chains_radius_1", search_scheme::independent, search_schedule::tracking, 3, 2, false, 0, 0, 1,
+     0.4, 1},
+    {"consensus_blended", search_scheme::restart, search_schedule::tracking, 4, 2, true, 2, 0, 1, 0.5},
+    {"consensus_of_one_chain", search_scheme::restart, search_schedule::tracking, 1, 2, false, 0, 0, 1, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Search, testing::ValuesIn(scheme_cases),
@@ -314,6 +379,37 @@ TEST(SearchHooks, ReportEveryEpochAndTakeAnInjectedAlignment) {
   }
   EXPECT_GE(r.fitness, injected);
   EXPECT_EQ(p.score(r.perm), r.fitness);
+}
+
+TEST(SearchConsensus, MovesOnlyTheVerticesInDisputeUntilTheRelease) {
+  const search_pair p(80, 200, 30, 60, 2, false, 14);
+  search_settings s;
+  s.threads = 3;
+  s.moves = 40000;
+  s.epoch_moves = 5000;
+  s.seed = 8;
+  s.consensus_at = 0.25;  // after the second epoch
+  s.release_at = 0.75;    // after the sixth
+  s.reheat_to = 0.2;
+  std::vector<uint8_t> disputed(80, 0);
+  for (int32_t i = 0; i < 80; i += 4) disputed[static_cast<std::size_t>(i)] = 1;
+  s.consensus_given = &disputed;
+  std::vector<std::vector<int32_t>> bests;
+  search_hooks hooks;
+  hooks.epoch = [&bests](search_exchange& x) { bests.push_back(x.best()); };
+  const search_result r = parallel_search(*p.context, p.start, s, hooks);
+  ASSERT_EQ(bests.size(), 8u);
+  // From the consensus (boundary 2) to the release (boundary 6) only the disputed vertices move.
+  for (std::size_t k = 2; k < 6; ++k) {
+    for (std::size_t i = 0; i < 80; ++i) {
+      if (disputed[i] == 0) {
+        ASSERT_EQ(bests[k][i], bests[1][i]) << k << " " << i;
+      }
+    }
+  }
+  EXPECT_NE(bests[5], bests[1]);  // the disputed ones did move
+  EXPECT_EQ(p.score(r.perm), r.fitness);
+  EXPECT_GE(r.fitness, p.score(bests[5]));
 }
 
 TEST(SearchHooks, AHookThatThrowsStopsEveryChainAndPassesTheExceptionOn) {
