@@ -8,6 +8,10 @@
 #include <new>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/error.hpp"
 
 namespace zelka {
@@ -185,7 +189,7 @@ namespace {
 // the (start in order, length) of every cycle longer than 1.
 template <typename V>
 void cross_in_place(int32_t* out, const int32_t* fv, const int32_t* sv, int32_t n, V* q, V* order,
-                    int32_t* records, int32_t seed) {
+                    int32_t* records, int32_t seed, int32_t cached) {
   constexpr V visited = static_cast<V>(V{1} << (sizeof(V) * 8 - 1));
   for (int32_t i = 0; i < n; ++i) q[fv[i]] = static_cast<V>(sv[i]);
 
@@ -245,13 +249,32 @@ void cross_in_place(int32_t* out, const int32_t* fv, const int32_t* sv, int32_t 
     }
   }
 
-  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<int32_t>(q[fv[i]]);
+  // The child: its first `cached` entries through the caches, the rest past them where the
+  // processor has stores that do so.
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const int32_t head = std::clamp(cached, 0, n);
+  for (; i < head; ++i) out[i] = static_cast<int32_t>(q[fv[i]]);
+  if (i < n) {
+    for (; i < n && reinterpret_cast<uintptr_t>(out + i) % 16 != 0; ++i) out[i] = static_cast<int32_t>(q[fv[i]]);
+    for (; i + 4 <= n; i += 4) {
+      const __m128i four = _mm_set_epi32(static_cast<int32_t>(q[fv[i + 3]]), static_cast<int32_t>(q[fv[i + 2]]),
+                                         static_cast<int32_t>(q[fv[i + 1]]), static_cast<int32_t>(q[fv[i]]));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), four);
+    }
+    // Ordered before any later store, so that whoever is told the child is bred sees all of it.
+    _mm_sfence();
+  }
+#else
+  (void)cached;
+#endif
+  for (; i < n; ++i) out[i] = static_cast<int32_t>(q[fv[i]]);
 }
 
 }  // namespace
 
 void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
-                     random_source& rng) {
+                     random_source& rng, int32_t cached) {
   const int32_t n = f.degree;
   if (s.degree != n || child.degree != n || space.quotient->degree != n || space.cycles->degree != n ||
       space.half->degree != n) {
@@ -265,16 +288,21 @@ void tensor_in_place(permutation& child, const permutation& f, const permutation
   if (n <= narrow_crossover_limit && space.narrow.size() == entries) {
     uint16_t* narrow = space.narrow.data();
     cross_in_place<uint16_t>(child.values.data(), f.values.data(), s.values.data(), n, narrow, narrow + n,
-                             records, seed);
+                             records, seed, cached);
   } else if (space.wide.size() == entries) {
     uint32_t* wide = space.wide.data();
     cross_in_place<uint32_t>(child.values.data(), f.values.data(), s.values.data(), n, wide, wide + n,
-                             records, seed);
+                             records, seed, cached);
   } else {
     // A scratch record without the arrays of the walk (not made by tensor_aux_space_malloc).
     given_draw again(seed);
     tensor(child, f, s, space, again);
   }
+}
+
+void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+                     random_source& rng) {
+  tensor_in_place(child, f, s, space, rng, f.degree);
 }
 
 }  // namespace zelka

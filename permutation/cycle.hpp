@@ -71,6 +71,14 @@ void tensor(permutation& child, const permutation& f, const permutation& s, tens
 // their order of discovery, and halved in place into h, with no layout, no moves and no flags.
 // The plain tensor is its reference. Leaves the scratch's quotient, cycles and half with no meaning.
 // On any degree mismatch it is tensor itself (same lines, same draw, child kept). Allocates nothing.
+// Only the child's first `cached` entries are written through the caches; the rest go straight to
+// memory where the processor can (non-temporal stores on x86-64). For a caller that reads the
+// first entries soon and the rest only much later (a generation's scoring reads the images of G's
+// vertices; the whole child is read again when it is a parent): the child then neither fetches
+// the lines it overwrites nor pushes the parents' lines out of the core's caches.
+void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
+                     random_source& rng, int32_t cached);
+// The same with every entry written through the caches.
 void tensor_in_place(permutation& child, const permutation& f, const permutation& s, tensor_aux_space& space,
                      random_source& rng);
 

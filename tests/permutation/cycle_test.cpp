@@ -691,7 +691,10 @@ TEST(TensorInPlace, BreedsTheChildOfThePlainCrossoverFromTheSameDrawWithOneDraw)
       scripted_random plain_rng({seed});
       scripted_random fast_rng({seed});
       tensor(plain, f, s, *plain_space, plain_rng);
-      tensor_in_place(fast, f, s, *fast_space, fast_rng);
+      // The child's entries from `cached` on are stored past the caches: all, none, the first third
+      // or one short of all of them.
+      const int32_t cached[] = {INT32_MAX, 0, c.degree / 3, c.degree - 1};
+      tensor_in_place(fast, f, s, *fast_space, fast_rng, cached[trial % 4]);
       ASSERT_EQ(fast.values, plain.values) << "degree " << c.degree << " trial " << trial;
       ASSERT_EQ(fast_rng.draws, 1u);
     }
