@@ -39,8 +39,12 @@ void alignment_randomize(alignment& a) { permutation_randomize(*a.perm); }
 
 void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
                       tensor_aux_space& space, random_source& rng) {
-  // The scoring that follows reads the images of G's vertices only.
-  tensor_in_place(*child.perm, *first.perm, *second.perm, space, rng, child.domain->vertex_count);
+  tensor_in_place(*child.perm, *first.perm, *second.perm, space, rng);
+}
+
+void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
+                      tensor_aux_space& space, random_source& rng, int32_t cached) {
+  tensor_in_place(*child.perm, *first.perm, *second.perm, space, rng, cached);
 }
 
 }  // namespace zelka

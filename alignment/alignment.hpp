@@ -42,8 +42,10 @@ void alignment_randomize(alignment& a);
 
 // Breeds child's perm from the parents' perms by the cycle crossover (tensor_in_place, first parent first),
 // with one draw from rng. Only child's perm changes; the caller clears child's computed flag.
-// The images of G's vertices are written through the caches, the rest of the child past them.
 void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
                       tensor_aux_space& space, random_source& rng);
+// The same child with only its first `cached` entries written through the caches (tensor_in_place).
+void alignment_tensor(alignment& child, const alignment& first, const alignment& second,
+                      tensor_aux_space& space, random_source& rng, int32_t cached);
 
 }  // namespace zelka

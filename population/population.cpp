@@ -64,6 +64,8 @@ std::unique_ptr<population> population_malloc(int32_t size, int32_t elite, const
     pop->tensor_spaces[k] = tensor_aux_space_malloc(H.vertex_count);
     pop->compute_spaces[k] = compute_aux_space_malloc(G, H, pop->pairs);
   }
+  const int64_t permutation_bytes = slots * static_cast<int64_t>(H.vertex_count) * int64_t{sizeof(int32_t)};
+  if (permutation_bytes > population_streamed_bytes) pop->cached_entries = G.vertex_count;
   pop->size = size;
   pop->elite = elite;
   pop->children = size - elite;

@@ -39,6 +39,12 @@ struct population {
   int32_t elite = 0;     // E
   int32_t children = 0;  // P - E
   int32_t threads = 0;   // T
+  // Entries of a child that its crossover writes through the caches: all of them while the
+  // members' permutations fit a node's last-level cache (population_streamed_bytes), else only
+  // the images of G's vertices, which its scoring reads at once; the rest of a child is read only
+  // when it is a parent, and writing it past the caches saves fetching the lines it overwrites
+  // and keeps the parents' lines in the core's caches.
+  int32_t cached_entries = INT32_MAX;
   std::vector<std::unique_ptr<tensor_aux_space>> tensor_spaces;
   std::vector<std::unique_ptr<compute_aux_space>> compute_spaces;
   // Optional hill climbing of every child after its crossover (population_local_search_enable):
@@ -82,6 +88,10 @@ struct population {
   std::vector<alignment_slot> rank_slots;
   std::vector<int32_t> unscored;
 };
+
+// Beyond this many bytes of permutations (2P - E members of |V(H)| entries) the population does
+// not fit a node's last-level cache, and the crossover writes children mostly past the caches.
+inline constexpr int64_t population_streamed_bytes = int64_t{16} << 20;
 
 // 2P - E fresh alignments of G into H (1 <= P, 0 <= E <= P, G no larger than H) and T >= 1
 // scratch pairs. The phases run on pool, which must have T workers and outlive the population;

@@ -47,7 +47,8 @@ void breed(population& pop, const carrier& c, int32_t q, const roulette_table& t
   const alignment_slot* ranked = pop.alignments.data();
   const parent_pair parents = select_parents(table, rng);
   alignment& child = *pop.alignments[q];
-  alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng);
+  alignment_tensor(child, *ranked[parents.first], *ranked[parents.second], *pop.tensor_spaces[k], rng,
+                   pop.cached_entries);
   child.computed = 0;
   if (pop.local_search > 0 && pop.climb_context != nullptr) {
     // The climb ends with the exact counts of the child: scored from them without a recount.
@@ -223,7 +224,8 @@ void population_step_roulette(population& pop, const carrier& c, int32_t generat
         const alignment_slot* ranked = p.alignments.data();
         alignment& slot = *p.alignments[static_cast<std::size_t>(p.size + child)];
         given_draw draw(plan.draw);
-        alignment_tensor(slot, *ranked[plan.first], *ranked[plan.second], *p.tensor_spaces[worker], draw);
+        alignment_tensor(slot, *ranked[plan.first], *ranked[plan.second], *p.tensor_spaces[worker], draw,
+                         p.cached_entries);
         slot.computed = 0;
         alignment_compute(slot, *shared->c, *p.compute_spaces[worker]);
       });

@@ -146,7 +146,7 @@ void BM_generation_profile(benchmark::State& state) {
       alignment& slot = *p.alignments[static_cast<std::size_t>(P + task)];
       given_draw draw(plan.draw);
       alignment_tensor(slot, *p.alignments[plan.first], *p.alignments[plan.second], *p.tensor_spaces[worker],
-                       draw);
+                       draw, p.cached_entries);
       slot.computed = 0;
       t.crossed = clock::now();
       alignment_compute(slot, s3(), *p.compute_spaces[worker]);
@@ -219,7 +219,7 @@ void BM_generation_phases(benchmark::State& state) {
       const parent_pair parents = select_parents(table, rng);
       alignment& slot = *pop->alignments[P + child];
       alignment_tensor(slot, *pop->alignments[parents.first], *pop->alignments[parents.second],
-                       *pop->tensor_spaces[0], rng);
+                       *pop->tensor_spaces[0], rng, pop->cached_entries);
       slot.computed = 0;
     }
     const auto t1 = clock::now();

@@ -92,6 +92,24 @@ TEST(PopulationMalloc, MakesTwoPMinusEFreshSlotsAndOneScratchPairPerWorker) {
   }
 }
 
+// A child's crossover writes all of it through the caches while the members' permutations fit a
+// node's last-level cache, else only the images of G's vertices (the scoring reads them at once).
+TEST(PopulationMalloc, WritesChildrenMostlyPastTheCachesOnlyWhenThePopulationOutgrowsThem) {
+  auto G = zt::path_graph(3);
+  auto H = zt::cycle_graph(1000);  // 4,000 bytes per member
+  const int64_t fitting = population_streamed_bytes / 4000;  // members that still fit
+  struct shape {
+    int64_t slots;
+    int32_t cached;
+  };
+  for (const shape s : {shape{10, INT32_MAX}, shape{fitting, INT32_MAX}, shape{fitting + 1, 3}}) {
+    const auto P = static_cast<int32_t>(s.slots);  // E = P: 2P - E = P members
+    auto pop = population_malloc(P, P, *G, *H, 1);
+    EXPECT_EQ(pop->cached_entries, s.cached) << s.slots << " members";
+    population_delete(std::move(pop));
+  }
+}
+
 TEST(PopulationMalloc, EndsTheProcessWhenTheSourceIsLargerThanTheTarget) {
   auto G = zt::path_graph(4);
   auto H = zt::path_graph(3);
