@@ -155,9 +155,11 @@ class search_run final : public search_exchange {
   // The consensus: compares the best alignments of the groups (of the chains with one group, or
   // with a scheme without groups), marks the G vertices they disagree on (and their G neighbours up
   // to radius steps away) as the only ones to move, and sets every chain on the best alignment
-  // found so far. Nothing is held when fewer than two vertices would move (a single one may move
-  // when H has vertices outside the image). Returns the number of vertices that move. The chains'
-  // bests must be flushed (gather_best).
+  // found so far (with consensus_anneals_again false: on its own group's best). With given flags
+  // (|V(G)| of them) those vertices move instead, every chain from the best so far. Nothing is held
+  // when every vertex is disputed or fewer than two are (a single one may move when H has vertices
+  // outside the image). Returns the number of vertices that move. The chains' bests must be
+  // flushed (gather_best).
   int32_t hold_agreed(int32_t radius, const std::vector<uint8_t>* given = nullptr) {
     const auto count = static_cast<int32_t>(chains.size());
     const int32_t n = context_.source_vertices;
@@ -201,7 +203,7 @@ class search_run final : public search_exchange {
     for (int32_t i = 0; i < n; ++i)
       if (movable_flag_[static_cast<std::size_t>(i)] != 0) movable_.push_back(i);
     const auto moving = static_cast<int32_t>(movable_.size());
-    const bool held = moving >= 2 || (moving == 1 && context_.target_vertices > n);
+    const bool held = moving < n && (moving >= 2 || (moving == 1 && context_.target_vertices > n));
     for (int32_t k = 0; k < count; ++k) {
       annealer* chain = chains[static_cast<std::size_t>(k)].get();
       if (settings_.consensus_anneals_again || sources.empty()) {
@@ -225,6 +227,9 @@ class search_run final : public search_exchange {
       chain->picker.movable_count = 0;
     }
   }
+
+  // Whether only the disputed vertices move.
+  bool holding() const { return !chains.empty() && chains[0]->picker.movable != nullptr; }
 
   std::vector<std::unique_ptr<annealer>> chains;
 
@@ -396,8 +401,11 @@ search_result parallel_search(const search_context& context, const std::vector<i
         p_begin = budget > 0.0 ? std::min(1.0, seconds_between(started, now) / budget) : 1.0;
         p_end = budget > 0.0 ? std::min(1.0, seconds_between(started, epoch_deadline) / budget) : 1.0;
       }
-      if (tracking && epoch > 0) {
-        // The losses the chains met last; with tempering those of the coldest chain only.
+      if (tracking && epoch > 0 && !run.holding()) {
+        // The losses the chains met last; with tempering those of the coldest chain only. While
+        // only the disputed vertices move, the losses of the last epoch before the hold stay: the
+        // moves of a few vertices lose other amounts than those of all, and the temperature is
+        // the whole alignment's.
         tracked_losses.clear();
         const int32_t sources = settings.scheme == search_scheme::tempering ? 1 : count;
         for (int32_t k = 0; k < sources; ++k) {

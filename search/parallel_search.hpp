@@ -136,8 +136,9 @@ class search_exchange {
   // |V(H)|), which also becomes the best when it is better.
   virtual void inject(const std::vector<int32_t>& perm) = 0;
   // From now on only the G vertices flagged in disputed (|V(G)| flags) move, every chain from the
-  // best alignment so far (as the consensus does, with the flags given); nothing is held when fewer
-  // than two are flagged (one, when H has vertices outside the image). Returns the number that move.
+  // best alignment so far (as the consensus does, with the flags given); nothing is held when all
+  // or fewer than two are flagged (one, when H has vertices outside the image). Returns the number
+  // that move.
   virtual int32_t hold(const std::vector<uint8_t>& disputed) = 0;
   // Every vertex moves again.
   virtual void release() = 0;
