@@ -102,11 +102,7 @@ class search_run final : public search_exchange {
         } else if (settings_.restart_epochs <= 0 || epoch % settings_.restart_epochs != 0) {
           return;
         }
-        int32_t groups = 1;
-        if (settings_.scheme == search_scheme::restart) {
-          groups = settings_.group_size > 0 ? count / settings_.group_size : settings_.restart_groups;
-          groups = std::clamp(groups, 1, count);
-        }
+        const int32_t groups = settings_.scheme == search_scheme::restart ? restart_groups() : 1;
         for (int32_t g = 0; g < groups; ++g) {
           // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order
           // is the same on every run.
@@ -163,12 +159,8 @@ class search_run final : public search_exchange {
   int32_t hold_agreed(int32_t radius, const std::vector<uint8_t>* given = nullptr) {
     const auto count = static_cast<int32_t>(chains.size());
     const int32_t n = context_.source_vertices;
-    int32_t groups = count;
-    if (settings_.scheme == search_scheme::restart) {
-      groups = settings_.group_size > 0 ? count / settings_.group_size : settings_.restart_groups;
-      groups = std::clamp(groups, 1, count);
-      if (groups == 1) groups = count;
-    }
+    int32_t groups = settings_.scheme == search_scheme::restart ? restart_groups() : count;
+    if (groups == 1) groups = count;
     std::vector<const annealer*> sources;
     for (int32_t g = 0; g < groups; ++g) {
       const annealer* finder = chains[static_cast<std::size_t>(g)].get();
@@ -177,13 +169,10 @@ class search_run final : public search_exchange {
           finder = chains[static_cast<std::size_t>(k)].get();
       sources.push_back(finder);
     }
-    movable_flag_.assign(static_cast<std::size_t>(n), 0);
     if (given == nullptr) given = settings_.consensus_given;
-    if (given != nullptr) {
-      movable_flag_ = *given;
-      movable_flag_.resize(static_cast<std::size_t>(n), 0);
-      sources.clear();
-    }
+    if (given != nullptr) sources.clear();  // the given flags decide
+    movable_flag_ = given != nullptr ? *given : std::vector<uint8_t>();
+    movable_flag_.resize(static_cast<std::size_t>(n), 0);
     for (int32_t i = 0; i < n && !sources.empty(); ++i) {
       const int32_t h = sources[0]->best[static_cast<std::size_t>(i)];
       for (const annealer* other : sources)
@@ -212,21 +201,13 @@ class search_run final : public search_exchange {
         // Each chain from its own group's best, so that the groups stay apart.
         annealer_reset(*chain, annealer_best_permutation(*sources[static_cast<std::size_t>(k % groups)]));
       }
-      chain->picker.movable = held ? movable_.data() : nullptr;
-      chain->picker.movable_flag = held ? movable_flag_.data() : nullptr;
-      chain->picker.movable_count = held ? moving : 0;
     }
+    point_pickers(held);
     return held ? moving : n;
   }
 
   // Every vertex moves again.
-  void release_all() {
-    for (auto& chain : chains) {
-      chain->picker.movable = nullptr;
-      chain->picker.movable_flag = nullptr;
-      chain->picker.movable_count = 0;
-    }
-  }
+  void release_all() { point_pickers(false); }
 
   // Whether only the disputed vertices move.
   bool holding() const { return !chains.empty() && chains[0]->picker.movable != nullptr; }
@@ -263,6 +244,22 @@ class search_run final : public search_exchange {
   search_random coordinator_;
   std::unique_ptr<tensor_aux_space> space_;
   std::unique_ptr<permutation> first_, second_, child_;
+  // The restart scheme's groups of the chains: one per group_size chains, or restart_groups.
+  int32_t restart_groups() const {
+    const auto count = static_cast<int32_t>(chains.size());
+    const int32_t groups = settings_.group_size > 0 ? count / settings_.group_size : settings_.restart_groups;
+    return std::clamp(groups, 1, count);
+  }
+
+  // Every chain's picker moves only the consensus's movable vertices (held) or every vertex.
+  void point_pickers(bool held) {
+    for (auto& chain : chains) {
+      chain->picker.movable = held ? movable_.data() : nullptr;
+      chain->picker.movable_flag = held ? movable_flag_.data() : nullptr;
+      chain->picker.movable_count = held ? static_cast<int32_t>(movable_.size()) : 0;
+    }
+  }
+
   std::vector<int32_t> movable_;       // the consensus: the G vertices that move
   std::vector<uint8_t> movable_flag_;  // and a flag per G vertex
 };
