@@ -134,6 +134,11 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.moves = *search.polish_moves;
   } else {
     settings.seconds = search.polish.value_or(0.0);
+    // A long polish is cut into rounds of at least quality_round_seconds, separate tries from the
+    // same start: one schedule stretched over the whole budget settles no better than one round.
+    // Islands keep one round, as their meetings steer the polish over its whole budget.
+    if (search.quality_polish && !run_hooks_given.polish_epoch)
+      settings.rounds = quality_rounds(settings.seconds);
   }
   if (progress) {
     if (search.polish_moves) {

@@ -1,6 +1,7 @@
 // The run configuration's helpers: the elite count and the presets.
 #include "driver/run_config.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelka {
@@ -25,6 +26,11 @@ run_config memetic_preset(run_config config) {
     }
   }
   return config;
+}
+
+int32_t quality_rounds(double seconds) {
+  if (!(seconds >= 2.0 * quality_round_seconds)) return 1;
+  return static_cast<int32_t>(std::min(1e6, std::floor(seconds / quality_round_seconds)));
 }
 
 }  // namespace zelka

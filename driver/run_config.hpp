@@ -165,5 +165,9 @@ inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
 inline constexpr int32_t quality_group_size = 5;
 inline constexpr double quality_consensus_at = 0.6;
+// The shortest round of a --quality polish: a polish of `seconds` runs in quality_rounds(seconds)
+// rounds (search_settings::rounds), one below twice this.
+inline constexpr double quality_round_seconds = 300.0;
+int32_t quality_rounds(double seconds);
 
 }  // namespace zelka

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -34,10 +35,13 @@ class search_run final : public search_exchange {
              const search_settings& settings)
       : context_(context), settings_(settings), best_(start) {}
 
-  const std::vector<int32_t>& best() const override { return best_; }
+  // The best of every round so far.
+  const std::vector<int32_t>& best() const override {
+    return best_fitness_ > kept_fitness_ ? best_ : kept_;
+  }
   const search_progress& progress() const override { return progress_; }
   search_progress& report() { return progress_; }
-  float best_fitness() const override { return best_fitness_; }
+  float best_fitness() const override { return std::max(best_fitness_, kept_fitness_); }
   void inject(const std::vector<int32_t>& perm) override {
     std::size_t worst = 0;
     for (std::size_t k = 1; k < chains.size(); ++k)
@@ -67,6 +71,25 @@ class search_run final : public search_exchange {
   }
 
   void set_best(float fitness) { best_fitness_ = fitness; }
+
+  // A new round: the best of the rounds so far is kept aside, and every chain starts afresh from
+  // start (fitness start_fitness), with no best of its own, so that the round's restarts and
+  // consensus know only what this round found.
+  void new_round(const std::vector<int32_t>& start, float start_fitness) {
+    if (best_fitness_ > kept_fitness_) {
+      kept_ = best_;
+      kept_fitness_ = best_fitness_;
+    }
+    best_ = start;
+    best_fitness_ = start_fitness;
+    restarts_done_ = 0;
+    release_all();
+    for (auto& chain : chains) {
+      chain->best_fitness = -std::numeric_limits<float>::infinity();
+      chain->at_best = false;
+      annealer_reset(*chain, start);
+    }
+  }
 
   // The scheme's work at the boundary after epoch number `epoch` (1-based), which ends the share
   // `progress` of the budget.
@@ -238,8 +261,10 @@ class search_run final : public search_exchange {
   const search_context& context_;
   const search_settings& settings_;
   int32_t restarts_done_ = 0;  // restarts > 0: the restarts made so far
-  std::vector<int32_t> best_;
+  std::vector<int32_t> best_;  // of this round
   float best_fitness_ = 0.0f;
+  std::vector<int32_t> kept_;  // the best of the earlier rounds
+  float kept_fitness_ = -std::numeric_limits<float>::infinity();
   search_progress progress_;
   search_random coordinator_;
   std::unique_ptr<tensor_aux_space> space_;
@@ -347,6 +372,36 @@ search_result parallel_search(const search_context& context, const std::vector<i
   const search_clock::time_point deadline =
       started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(budget));
 
+  // The rounds: round r ends at the share (r + 1) / rounds of the budget; the schedule, the scheme
+  // and the consensus see the share of the round used.
+  const int32_t rounds = std::max(1, settings.rounds);
+  int32_t round = 0;
+  const auto round_end_moves = [&](int32_t r) {
+    return settings.moves / rounds * (r + 1) + std::min<int64_t>(settings.moves % rounds, r + 1);
+  };
+  const auto round_end_time = [&](int32_t r) {
+    if (r + 1 >= rounds) return deadline;
+    return started + std::chrono::duration_cast<search_clock::duration>(
+                         std::chrono::duration<double>(budget * (r + 1) / rounds));
+  };
+  // The share of the round used at `moves` of each chain, or at time point `at`; with one round the
+  // share of the budget, computed as it always was.
+  const auto round_share_of_moves = [&](int64_t moves) {
+    if (rounds == 1) return static_cast<double>(moves) / static_cast<double>(settings.moves);
+    const int64_t begin = round == 0 ? 0 : round_end_moves(round - 1);
+    const int64_t length = round_end_moves(round) - begin;
+    return length > 0 ? std::clamp(static_cast<double>(moves - begin) / static_cast<double>(length), 0.0, 1.0)
+                      : 1.0;
+  };
+  const auto round_share_of_time = [&](search_clock::time_point at) {
+    if (budget <= 0.0) return 1.0;
+    if (rounds == 1) return std::min(1.0, seconds_between(started, at) / budget);
+    const search_clock::time_point begin = round == 0 ? started : round_end_time(round - 1);
+    const double length = seconds_between(begin, round_end_time(round));
+    return length > 0.0 ? std::clamp(seconds_between(begin, at) / length, 0.0, 1.0) : 1.0;
+  };
+  const float start_fitness = first.current;
+
   std::vector<chain_plan> plans(static_cast<std::size_t>(chain_count));
   int64_t epoch_length = 0;                 // moves of each chain in this epoch (by_moves)
   search_clock::time_point epoch_begin;     // start of this epoch (by time)
@@ -380,13 +435,27 @@ search_result parallel_search(const search_context& context, const std::vector<i
       // Plan the epoch.
       if (stopped()) break;
       const search_clock::time_point now = search_clock::now();
+      bool fresh = false;  // the first epoch of a round after the first
+      // The next round, when this one is over and the budget is not.
+      while (round + 1 < rounds &&
+             (by_moves ? moves_done >= round_end_moves(round) && moves_done < settings.moves
+                       : now >= round_end_time(round) && now < deadline)) {
+        ++round;
+        fresh = true;
+      }
+      if (fresh) {
+        run.new_round(start, start_fitness);
+        consensus_taken = false;
+        released = false;
+        tracked_losses = losses;
+      }
       double p_begin = 0.0;
       double p_end = 1.0;
       if (by_moves) {
         if (moves_done >= settings.moves) break;
-        epoch_length = std::min(epoch_moves, settings.moves - moves_done);
-        p_begin = static_cast<double>(moves_done) / static_cast<double>(settings.moves);
-        p_end = static_cast<double>(moves_done + epoch_length) / static_cast<double>(settings.moves);
+        epoch_length = std::min(epoch_moves, round_end_moves(round) - moves_done);
+        p_begin = round_share_of_moves(moves_done);
+        p_end = round_share_of_moves(moves_done + epoch_length);
       } else {
         const bool past = now >= deadline;
         if (past && !(settings.past_deadline && settings.stop != nullptr)) break;
@@ -394,11 +463,11 @@ search_result parallel_search(const search_context& context, const std::vector<i
             now + std::chrono::duration_cast<search_clock::duration>(
                       std::chrono::duration<double>(settings.epoch_seconds));
         epoch_begin = now;
-        epoch_deadline = past ? next : std::min(deadline, next);
-        p_begin = budget > 0.0 ? std::min(1.0, seconds_between(started, now) / budget) : 1.0;
-        p_end = budget > 0.0 ? std::min(1.0, seconds_between(started, epoch_deadline) / budget) : 1.0;
+        epoch_deadline = past ? next : std::min(round_end_time(round), next);
+        p_begin = round_share_of_time(now);
+        p_end = round_share_of_time(epoch_deadline);
       }
-      if (tracking && epoch > 0 && !run.holding()) {
+      if (tracking && epoch > 0 && !fresh && !run.holding()) {
         // The losses the chains met last; with tempering those of the coldest chain only. While
         // only the disputed vertices move, the losses of the last epoch before the hold stay: the
         // moves of a few vertices lose other amounts than those of all, and the temperature is

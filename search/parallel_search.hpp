@@ -99,6 +99,11 @@ struct search_settings {
   // When given (|V(G)| flags): the consensus moves these G vertices instead of those the chains
   // disagree on (alignments found elsewhere, such as by other ranks, decided). Not owned.
   const std::vector<uint8_t>* consensus_given = nullptr;
+  // Rounds: the budget is cut into this many equal rounds (of moves, or of wall time). Each round
+  // runs the schedule, the scheme and the consensus whole, every chain starting afresh from the
+  // start alignment, and the search keeps the best alignment of all rounds. One schedule stretched
+  // over a long budget settles where a shorter one does; separate rounds are separate tries.
+  int32_t rounds = 1;
   // When given: a request to stop, set from another thread. Every chain ends its epoch at its next
   // block of 1024 moves once it reads true, and the search ends at that boundary (after its hooks)
   // with the best found so far. Not owned; it must outlive the search.

@@ -4,7 +4,7 @@
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
 //   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--restart-groups G] [--group-size N]
 //   [--restarts K] [--chains-per-worker C] [--ladder R]
-//   [--consensus F] [--reheat F] [--release F] [--radius N]
+//   [--consensus F] [--reheat F] [--release F] [--radius N] [--rounds N]
 //   [--samples N]
 //   [--schedule sampled|tracking|edge]
 //   [--measure EC|ICS|S3]
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
         s.restart_from_best = std::string_view(v) != "current";
       else if (a == "--consensus")
         s.consensus_at = std::atof(v);
+      else if (a == "--rounds")
+        s.rounds = std::atoi(v);
       else if (a == "--hold-only")
         s.consensus_anneals_again = std::atoi(v) == 0;
       else if (a == "--reheat")

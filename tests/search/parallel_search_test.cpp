@@ -277,6 +277,7 @@ struct scheme_case {
   int32_t chains_per_worker = 1;  // chains each worker runs in turn
   double consensus_at = 0.0;      // the consensus's share of the budget (0: none)
   int32_t consensus_radius = 0;
+  int32_t rounds = 1;
 };
 
 class Search : public testing::TestWithParam<scheme_case> {};
@@ -297,6 +298,7 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
   s.chains_per_worker = c.chains_per_worker;
   s.consensus_at = c.consensus_at;
   s.consensus_radius = c.consensus_radius;
+  s.rounds = c.rounds;
   const search_result first = parallel_search(*p.context, p.start, s);
   ASSERT_TRUE(is_permutation_of_range(first.perm));
   const float fresh = p.score(first.perm);
@@ -335,6 +337,9 @@ constexpr scheme_case scheme_cases[] = {
      0.4, 1},
     {"consensus_blended", search_scheme::restart, search_schedule::tracking, 4, 2, true, 2, 0, 1, 0.5},
     {"consensus_of_one_chain", search_scheme::restart, search_schedule::tracking, 1, 2, false, 0, 0, 1, 0.5},
+    {"two_rounds_of_groups_with_consensus", search_scheme::restart, search_schedule::tracking, 4, 2, false, 2, 0, 1,
+     0.5, 0, 2},
+    {"two_rounds_of_one_chain", search_scheme::independent, search_schedule::edge, 1, 2, false, 0, 0, 1, 0.0, 0, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Search, testing::ValuesIn(scheme_cases),
@@ -410,6 +415,74 @@ TEST(SearchConsensus, MovesOnlyTheVerticesInDisputeUntilTheRelease) {
   EXPECT_NE(bests[5], bests[1]);  // the disputed ones did move
   EXPECT_EQ(p.score(r.perm), r.fitness);
   EXPECT_GE(r.fitness, p.score(bests[5]));
+}
+
+// Every round runs the schedule again from the start alignment, while the best of all rounds stays
+// the best: what the hooks see and what the search returns never falls back to the round's.
+TEST(SearchRounds, EachRoundStartsAfreshAndTheBestOfAllRoundsIsKept) {
+  const search_pair p(80, 200, 30, 60, 2, false, 16);
+  search_settings s;
+  s.threads = 3;
+  s.moves = 60000;
+  s.epoch_moves = 5000;
+  s.seed = 3;
+  s.rounds = 3;  // 20000 moves each: epochs 1-4, 5-8, 9-12
+  s.group_size = 1;
+  std::vector<search_progress> reports;
+  std::vector<float> hook_bests;
+  std::vector<std::vector<int32_t>> hook_perms;
+  search_hooks hooks;
+  hooks.progress = [&reports](const search_progress& r) { reports.push_back(r); };
+  hooks.epoch = [&](search_exchange& x) {
+    ASSERT_EQ(p.score(x.best()), x.best_fitness());
+    hook_bests.push_back(x.best_fitness());
+    hook_perms.push_back(x.best());
+  };
+  const search_result r = parallel_search(*p.context, p.start, s, hooks);
+  ASSERT_EQ(reports.size(), 12u);
+  ASSERT_EQ(hook_bests.size(), 12u);
+  for (std::size_t k = 1; k < 12; ++k) {
+    EXPECT_GE(hook_bests[k], hook_bests[k - 1]) << k;
+    EXPECT_EQ(reports[k].best_fitness, hook_bests[k]) << k;
+  }
+  for (const std::size_t first : {4u, 8u}) {
+    // The round's first epoch runs at the schedule's first temperature again, and its chains,
+    // started afresh from the start alignment, end it below where they ended the last round.
+    EXPECT_NEAR(reports[first].temperature, reports[0].temperature, 1e-9 * reports[0].temperature) << first;
+    EXPECT_LT(reports[first].mean_fitness, reports[first - 1].mean_fitness) << first;
+  }
+  EXPECT_EQ(r.fitness, hook_bests.back());
+  EXPECT_EQ(p.score(r.perm), r.fitness);
+  EXPECT_EQ(r.moves, int64_t{60000} * 3);
+
+  // The first round is the whole search of its budget, move for move.
+  s.rounds = 1;
+  s.moves = 20000;
+  const search_result alone = parallel_search(*p.context, p.start, s);
+  EXPECT_EQ(alone.perm, hook_perms[3]);
+  EXPECT_EQ(alone.fitness, hook_bests[3]);
+}
+
+TEST(SearchRounds, ShareTheWallTimeBudget) {
+  const search_pair p(40, 100, 10, 20, 2, false, 14);
+  search_settings s;
+  s.threads = 2;
+  s.seconds = 0.3;
+  s.epoch_seconds = 0.04;
+  s.rounds = 3;
+  s.schedule = search_schedule::sampled;  // the temperature falls with the round's share alone
+  std::vector<search_progress> reports;
+  search_hooks hooks;
+  hooks.progress = [&reports](const search_progress& r) { reports.push_back(r); };
+  const search_result r = parallel_search(*p.context, p.start, s, hooks);
+  EXPECT_GE(r.seconds, 0.3);
+  // The temperature falls through each round and rises only where the next round starts.
+  int32_t rises = 0;
+  for (std::size_t k = 1; k < reports.size(); ++k)
+    if (reports[k].temperature > reports[k - 1].temperature) ++rises;
+  EXPECT_EQ(rises, 2);
+  EXPECT_EQ(p.score(r.perm), r.fitness);
+  EXPECT_GE(r.fitness, p.score(p.start));
 }
 
 TEST(SearchHooks, AHookThatThrowsStopsEveryChainAndPassesTheExceptionOn) {
