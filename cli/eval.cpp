@@ -4,13 +4,17 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "alignment/evaluate.hpp"
 #include "common/error.hpp"
+#include "multi/multi_evaluate.hpp"
+#include "multi/multi_files.hpp"
 
 namespace zelka {
 
@@ -20,6 +24,8 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
+    "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -47,6 +53,15 @@ constexpr const char* usage_text =
     "  --json         print the results as one JSON object (null for nan and inf)\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
+    "\n"
+    "  --multi FILE   score the multiple alignment FILE of the networks N1 ... Nk (a header line\n"
+    "                 naming the networks, then one slot per line, one tab-separated column per\n"
+    "                 network, - for an empty place, as zelka-multi writes it) with the measures\n"
+    "                 of zelka-multi: the mean pairwise EC, ICS and S3, coverage, the interactions\n"
+    "                 conserved across 2 .. k networks, the conserved share, and every pair's\n"
+    "                 counts and measures; --similarity I J TABLE then gives networks I and J\n"
+    "                 (numbered from 1) a table for their node score, and --truth FILE is a\n"
+    "                 reference multiple alignment in the same format\n"
     "\n"
     "Every file whose name ends in .gz is read gunzipped.\n";
 
@@ -79,6 +94,35 @@ struct eval_options {
   bool json = false;
 };
 
+// Results that did not reach standard output (a full disk, a closed pipe) are a failure.
+int results_written() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+int evaluate_multi(const multi_evaluate_inputs& inputs, bool json) {
+  multi_measures m;
+  {
+    announcements_to_stderr quiet;
+    m = multi_file_evaluate(inputs);
+  }
+  const std::string text = json ? multi_measures_json(m) : multi_measures_text(m);
+  std::fputs(text.c_str(), stdout);
+  return results_written();
+}
+
+// A table's network number from 1 as the command line gives it: plain decimal digits.
+std::optional<int32_t> network_number(const char* text) {
+  int32_t value = 0;
+  const std::string_view view(text);
+  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+  if (view.empty() || error != std::errc{} || end != view.data() + view.size()) return std::nullopt;
+  return value;
+}
+
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
              const eval_options& options) {
   alignment_report report;
@@ -89,12 +133,7 @@ int evaluate(const std::string& source, const std::string& target, const std::st
   const std::string text = options.json ? alignment_measures_json(report.measures, report.extras)
                                         : alignment_measures_text(report.measures, report.extras);
   std::fputs(text.c_str(), stdout);
-  // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
-    return 1;
-  }
-  return 0;
+  return results_written();
 }
 
 }  // namespace
@@ -107,7 +146,8 @@ int zelka_eval_main(int argc, char** argv) {
     code_json,
     code_truth,
     code_go,
-    code_no_iea
+    code_no_iea,
+    code_multi
   };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -119,6 +159,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"multi", required_argument, nullptr, code_multi},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -126,9 +167,32 @@ int zelka_eval_main(int argc, char** argv) {
   std::optional<std::string> source, target, alignment_file;
   eval_options options;
   bool scale_given = false;
+  // --multi: the file, the networks (the operands, wherever they stand) and the tables.
+  std::optional<std::string> multi_file;
+  std::vector<std::string> operands;
+  std::vector<const char*> similarity_words;  // every --similarity's words, read once --multi is known
+  // With --multi (or an abbreviation of it) the networks are operands and the options around them
+  // are all read; without it, parsing stops at the first operand, as it always has.
+  bool multi_mode = false;
+  for (int w = 1; w < argc && std::string_view(argv[w]) != "--"; ++w) {
+    const std::string_view word(argv[w]);
+    const std::string_view name = word.substr(0, word.find('='));
+    multi_mode = multi_mode || (name.size() >= 3 && std::string_view("--multi").starts_with(name));
+  }
   optind = 0;
   int c;
-  while ((c = getopt_long(argc, argv, "+G:H:A:d:h", long_options, nullptr)) != -1) {
+  for (;;) {
+    c = getopt_long(argc, argv, "+G:H:A:d:h", long_options, nullptr);
+    if (c == -1) {
+      // An operand: kept, and the options after it are read on.
+      if (!multi_mode || optind >= argc) break;
+      if (std::string_view(argv[optind - 1]) == "--") {
+        while (optind < argc) operands.push_back(argv[optind++]);
+        break;
+      }
+      operands.push_back(argv[optind++]);
+      continue;
+    }
     switch (c) {
       case 'G':
         source = optarg;
@@ -144,6 +208,13 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_similarity:
         options.inputs.node_data.similarity_file = optarg;
+        similarity_words.push_back(optarg);
+        // With --multi, two more words follow: I J TABLE. They are taken when they are not options.
+        for (int more = 0; multi_mode && more < 2 && optind < argc && argv[optind][0] != '-'; ++more)
+          similarity_words.push_back(argv[optind++]);
+        break;
+      case code_multi:
+        multi_file = optarg;
         break;
       case code_similarity_scale:
         if (std::string_view(optarg) == "max") {
@@ -187,6 +258,42 @@ int zelka_eval_main(int argc, char** argv) {
       default:
         std::fputs(usage_text, stderr);
         return 1;
+    }
+  }
+  if (multi_file) {
+    if (source || target || alignment_file || options.inputs.node_data.matrix_file || options.inputs.g_annotations) {
+      std::fputs("zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d or --go\n",
+                 stderr);
+      return 1;
+    }
+    if (operands.size() < 2) {
+      std::fprintf(stderr, "zelka-eval: --multi needs at least two networks (N1 N2 ...); %zu given\n", operands.size());
+      return 1;
+    }
+    multi_evaluate_inputs inputs;
+    inputs.file = *multi_file;
+    inputs.networks = operands;
+    inputs.scale = options.inputs.node_data.similarity.scale;
+    inputs.skip_header = options.inputs.skip_header;
+    inputs.truth = options.inputs.truth_file;
+    if (similarity_words.size() % 3 != 0) {
+      std::fputs("zelka-eval: --similarity with --multi takes three values: --similarity I J TABLE\n", stderr);
+      return 1;
+    }
+    for (std::size_t w = 0; w < similarity_words.size(); w += 3) {
+      const std::optional<int32_t> first = network_number(similarity_words[w]);
+      const std::optional<int32_t> second = network_number(similarity_words[w + 1]);
+      if (!first || !second) {
+        std::fprintf(stderr, "zelka-eval: --similarity %s %s %s: I and J are the networks' numbers, from 1\n",
+                     similarity_words[w], similarity_words[w + 1], similarity_words[w + 2]);
+        return 1;
+      }
+      inputs.tables.push_back({*first - 1, *second - 1, similarity_words[w + 2]});
+    }
+    try {
+      return evaluate_multi(inputs, options.json);
+    } catch (const zk_exit& e) {
+      return e.status;
     }
   }
   if (!source || !target || !alignment_file) {
