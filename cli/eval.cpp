@@ -170,7 +170,7 @@ int zelka_eval_main(int argc, char** argv) {
   // --multi: the file, the networks (the operands, wherever they stand) and the tables.
   std::optional<std::string> multi_file;
   std::vector<std::string> operands;
-  std::vector<const char*> similarity_words;  // every --similarity's words, read once --multi is known
+  std::vector<std::vector<const char*>> similarity_words;  // the words of every --similarity
   // With --multi (or an abbreviation of it) the networks are operands and the options around them
   // are all read; without it, parsing stops at the first operand, as it always has.
   bool multi_mode = false;
@@ -208,10 +208,10 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_similarity:
         options.inputs.node_data.similarity_file = optarg;
-        similarity_words.push_back(optarg);
+        similarity_words.push_back({optarg});
         // With --multi, two more words follow: I J TABLE. They are taken when they are not options.
         for (int more = 0; multi_mode && more < 2 && optind < argc && argv[optind][0] != '-'; ++more)
-          similarity_words.push_back(argv[optind++]);
+          similarity_words.back().push_back(argv[optind++]);
         break;
       case code_multi:
         multi_file = optarg;
@@ -266,29 +266,29 @@ int zelka_eval_main(int argc, char** argv) {
                  stderr);
       return 1;
     }
-    if (operands.size() < 2) {
-      std::fprintf(stderr, "zelka-eval: --multi needs at least two networks (N1 N2 ...); %zu given\n", operands.size());
-      return 1;
-    }
     multi_evaluate_inputs inputs;
     inputs.file = *multi_file;
-    inputs.networks = operands;
     inputs.scale = options.inputs.node_data.similarity.scale;
     inputs.skip_header = options.inputs.skip_header;
     inputs.truth = options.inputs.truth_file;
-    if (similarity_words.size() % 3 != 0) {
-      std::fputs("zelka-eval: --similarity with --multi takes three values: --similarity I J TABLE\n", stderr);
-      return 1;
-    }
-    for (std::size_t w = 0; w < similarity_words.size(); w += 3) {
-      const std::optional<int32_t> first = network_number(similarity_words[w]);
-      const std::optional<int32_t> second = network_number(similarity_words[w + 1]);
-      if (!first || !second) {
-        std::fprintf(stderr, "zelka-eval: --similarity %s %s %s: I and J are the networks' numbers, from 1\n",
-                     similarity_words[w], similarity_words[w + 1], similarity_words[w + 2]);
+    for (const std::vector<const char*>& words : similarity_words) {
+      if (words.size() != 3) {
+        std::fputs("zelka-eval: --similarity with --multi takes three values: --similarity I J TABLE\n", stderr);
         return 1;
       }
-      inputs.tables.push_back({*first - 1, *second - 1, similarity_words[w + 2]});
+      const std::optional<int32_t> first = network_number(words[0]);
+      const std::optional<int32_t> second = network_number(words[1]);
+      if (!first || !second) {
+        std::fprintf(stderr, "zelka-eval: --similarity %s %s %s: I and J are the networks' numbers, from 1\n",
+                     words[0], words[1], words[2]);
+        return 1;
+      }
+      inputs.tables.push_back({*first - 1, *second - 1, words[2]});
+    }
+    inputs.networks = operands;
+    if (operands.size() < 2) {
+      std::fprintf(stderr, "zelka-eval: --multi needs at least two networks (N1 N2 ...); %zu given\n", operands.size());
+      return 1;
     }
     try {
       return evaluate_multi(inputs, options.json);

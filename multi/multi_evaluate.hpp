@@ -17,7 +17,7 @@ struct multi_evaluate_inputs {
   std::vector<std::string> networks;
   std::vector<multi_table_file> tables;  // with alpha 1 they feed the node scores only
   similarity_scale scale = similarity_scale::max;
-  bool skip_header = false;  // of the networks, the tables and both alignment files
+  bool skip_header = false;  // of the networks and the tables (the alignment files have a header of their own)
   std::optional<std::string> truth;  // a reference multiple alignment in the same format
 };
 

@@ -35,7 +35,7 @@ class multi_file_reader {
     }
   }
 
-  multi_file_rows read(bool skip_header) {
+  multi_file_rows read() {
     const std::size_t k = networks_.size();
     multi_file_rows rows;
     rows.place.resize(k);
@@ -47,7 +47,6 @@ class multi_file_reader {
     bool header = false;
     while (lines_.next()) {
       ++line_number_;
-      if (line_number_ == 1 && skip_header) continue;
       const std::string_view text = trim_space(lines_.line());
       if (text.empty() || text.starts_with('#')) continue;
       if (!fields_.split(lines_.line())) refuse("a field's quote is not closed");
@@ -182,9 +181,9 @@ std::string multi_alignment_text(const multi_model& model, const std::vector<std
 }
 
 multi_file_rows multi_file_read(const std::string& path, const std::vector<const graph*>& networks,
-                                const std::vector<std::string>& names, bool skip_header) {
+                                const std::vector<std::string>& names) {
   try {
-    return multi_file_reader(path, networks, names).read(skip_header);
+    return multi_file_reader(path, networks, names).read();
   } catch (const std::bad_alloc&) {
     zk_error("%s", allocation_message);
     zk_quit(1);

@@ -30,7 +30,7 @@ struct multi_file_rows {
 // messages): the header line (its number of fields must be k; the names themselves are not
 // compared), then the slot lines. Fields are split as table_fields splits a table (on tabs when a
 // line has one, else on blanks); blank lines and lines starting with '#' are skipped; ".gz" is read
-// gunzipped. With skip_header the first line is skipped unread before the header. Every failure
+// gunzipped. Every failure
 // ends the process (zk_error, zk_quit(1)); lines count from 1, every line included:
 //   "Couldn't open multiple alignment file: %s" (also for a folder)
 //   "Error in multiple alignment file (line = %lld): %s" and a second line saying why: no header,
@@ -40,7 +40,7 @@ struct multi_file_rows {
 //   "Protein %s of %s placed twice in multiple alignment file (lines %lld and %lld): %s"
 //   "Error reading multiple alignment file: %s" (a read error, damaged gzip data)
 multi_file_rows multi_file_read(const std::string& path, const std::vector<const graph*>& networks,
-                                const std::vector<std::string>& names, bool skip_header);
+                                const std::vector<std::string>& names);
 
 // The slots the rows need: the rows, and one more for every protein the file leaves out.
 int32_t multi_file_slots(const multi_file_rows& rows);
