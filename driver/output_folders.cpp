@@ -49,18 +49,20 @@ fs::path nearest_existing(const fs::path& folder) {
 
 }  // namespace
 
-void output_folders_check(const run_config& config) {
+void output_folders_check(const run_config& config) { output_folders_check(config, "_final_stats.txt"); }
+
+void output_folders_check(const run_config& config, const std::string& first_result) {
   const output_config& output = config.output;
   if (output.results) {
     const std::string& prefix = output.prefix;
-    require_folder(folder_of(prefix + "_final_stats.txt"), "-o", prefix);
+    require_folder(folder_of(prefix + first_result), "-o", prefix);
     std::error_code error;
     if (!prefix.empty() && fs::is_directory(prefix, error)) {
       const bool inside = prefix.back() == '/';
       std::fprintf(stderr,
-                   "Warning: the prefix %s is a folder: the result files are named %s_final_stats.txt "
+                   "Warning: the prefix %s is a folder: the result files are named %s%s "
                    "and so on, %s it.\n",
-                   prefix.c_str(), prefix.c_str(), inside ? "inside" : "beside");
+                   prefix.c_str(), prefix.c_str(), first_result.c_str(), inside ? "inside" : "beside");
     }
   }
   if (output.history) require_folder(folder_of(*output.history), "--history", *output.history);

@@ -1,6 +1,8 @@
 // The check, before a run reads anything, that every file it is to write can be created.
 #pragma once
 
+#include <string>
+
 #include "driver/run_config.hpp"
 
 namespace zelka {
@@ -13,5 +15,8 @@ namespace zelka {
 // exist". A prefix that is itself a folder (-o m/dir, -o m/) is allowed with a one-line warning
 // on standard error saying where the result files go.
 void output_folders_check(const run_config& config);
+// The same for a program whose first result file is named <prefix><first_result> (zelka's is
+// "_final_stats.txt"), as the warning names it.
+void output_folders_check(const run_config& config, const std::string& first_result);
 
 }  // namespace zelka

@@ -5,7 +5,7 @@ programs under SEE ALSO; every relative link of README.md and doc/*.md leads to 
 heading that exist.
 
     docs_check.py SOURCE_DIR NAME=PROGRAM...
-with NAME zelka (required), zelka-eval, zelka-mpi or zelka-go-table. Prints each fault and ends
+with NAME zelka (required), zelka-eval, zelka-mpi, zelka-go-table or zelka-multi. Prints each fault and ends
 with status 1 when there is one."""
 
 import pathlib
@@ -85,7 +85,7 @@ def link_faults(source):
 
 # The page under doc/ whose option tables list each program's options.
 PAGES = {"zelka": "options.md", "zelka-eval": "evaluation.md", "zelka-mpi": "cluster.md",
-         "zelka-go-table": "evaluation.md"}
+         "zelka-go-table": "evaluation.md", "zelka-multi": "multiple.md"}
 
 
 def main(source, *named):

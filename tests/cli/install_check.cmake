@@ -7,14 +7,14 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${errors}")
 endif()
 
-foreach(program zelka zelka-eval zelka-go-table)
+foreach(program zelka zelka-eval zelka-go-table zelka-multi)
   if(NOT EXISTS "${PREFIX}/bin/${program}")
     message(FATAL_ERROR "${program} was not installed into ${PREFIX}/bin")
   endif()
 endforeach()
 
 # zelka-mpi and its page come with a build that found MPI.
-set(pages zelka.1 zelka-eval.1 zelka-go-table.1)
+set(pages zelka.1 zelka-eval.1 zelka-go-table.1 zelka-multi.1)
 if(EXISTS "${PREFIX}/bin/zelka-mpi")
   list(APPEND pages zelka-mpi.1)
 endif()
