@@ -32,6 +32,10 @@ int checked_output(int status) {
 }  // namespace
 
 int zelka_main(int argc, char** argv) {
+  // Line by line also into a file or a pipe, so that a log of both streams (> log 2>&1) holds the
+  // statistics and result lines in their place among the progress lines and notes, which go to
+  // standard error unbuffered.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     option_outcome outcome = parse_options(argc, argv);
     if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;

@@ -429,6 +429,9 @@ int stop_before_vote(const island_world& w, std::optional<output_hold>& hold, in
 }  // namespace
 
 int island_main(int argc, char** argv) {
+  // Line by line also into a file or a pipe, as zelka writes it: a log of both streams keeps the
+  // order of events.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   island_mpi mpi(&argc, &argv);
   const island_world w = island_world_get();
   std::optional<output_hold> hold;
