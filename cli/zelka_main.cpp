@@ -20,10 +20,14 @@ namespace {
 // A completed run whose statistics and result lines could not all be written to standard output
 // (a full disk, a closed pipe) has not done what it reports: it ends with status 1.
 int checked_output(int status) {
+  // Standard output is written line by line, so a write that failed did so before this flush,
+  // which then has nothing left to write: the reason is the errno that failure left.
+  const int earlier = errno;
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int reason = errno != 0 ? errno : earlier;
     std::fprintf(stderr, "Error writing standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write failed");
+                 reason != 0 ? std::strerror(reason) : "write failed");
     return 1;
   }
   return status;

@@ -91,11 +91,12 @@ TEST(MemeticRun, ThePresetGivesTheWholeTimeLimitToThePolishAfterTheFirstGenerati
 TEST(MemeticRun, ALogOfBothStreamsKeepsTheOrderOfEvents) {
   zt::temp_dir dir;
   zt::write_random_pair(dir.path());
-  const zt::process_result r = zt::run_program(
-      "/bin/sh",
-      {"-c", "\"$0\" \"$@\" > log 2>&1", ZELKA_BINARY, "-G", "g.txt", "-H", "h.sif", "-o", "logged", "-m",
-       "S3", "-p", "8", "-n", "2", "-f", "0", "--seed", "11", "--progress", "--memetic", "--polish-moves", "2000"},
-      dir.path());
+  // sh -c 'SCRIPT' zelka ARGS...: the script runs "$0" with "$@".
+  std::vector<std::string> args = {"-c", "\"$0\" \"$@\" > log 2>&1", ZELKA_BINARY};
+  for (const char* arg : {"-G", "g.txt", "-H", "h.sif", "-o", "logged", "-m", "S3", "-p", "8", "-n", "2", "-f", "0",
+                          "--seed", "11", "--progress", "--memetic", "--polish-moves", "2000"})
+    args.emplace_back(arg);
+  const zt::process_result r = zt::run_program("/bin/sh", args, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string log = zt::read_file(dir / "log");
   const std::vector<std::string> events = {"Graph g.txt read.", "Graph h.sif read.", "generation 1/2",
