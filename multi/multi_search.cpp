@@ -7,6 +7,10 @@
 #include <limits>
 #include <memory>
 
+#include "search/epoch_loop.hpp"
+#include "search/restart_scheme.hpp"
+#include "search/schedule.hpp"
+
 namespace zelka {
 
 namespace {
@@ -15,10 +19,6 @@ using search_clock = std::chrono::steady_clock;
 
 double seconds_between(search_clock::time_point a, search_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
-}
-
-uint64_t chain_seed(uint64_t seed, int32_t k) {
-  return seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull * static_cast<uint64_t>(k + 1);
 }
 
 }  // namespace
@@ -41,83 +41,63 @@ multi_search_result multi_search(const multi_model& model, const multi_alignment
 
   // The schedule, from the losses of moves sampled at the start.
   search_random schedule_rng(chain_seed(settings.seed, -2));
-  const std::vector<double> losses =
-      multi_sample_losses(first.state, first.picker, schedule_rng, settings.schedule_samples, first.change);
-  double t0 = temperature_for_acceptance(losses, settings.start_acceptance);
-  double t1 = temperature_for_acceptance(losses, settings.end_acceptance);
-  if (!(t0 > 0.0)) t0 = 1e-6;  // no worsening move was met: any small temperature will do
-  if (!(t1 > 0.0) || t1 > t0) t1 = t0 * 1e-3;
-  const double a0 = settings.start_acceptance;
-  const double a1 = settings.end_acceptance;
-  const bool tracking = settings.schedule == search_schedule::tracking;
-  std::vector<double> tracked = losses;
-  const auto temperature_at = [&](double progress) {
-    progress = std::clamp(progress, 0.0, 1.0);
-    double t = 0.0;
-    if (tracking) t = temperature_for_acceptance(tracked, a0 * std::pow(a1 / a0, progress));
-    return t > 0.0 && std::isfinite(t) ? t : t0 * std::pow(t1 / t0, progress);
-  };
+  temperature_schedule schedule(
+      multi_sample_losses(first.state, first.picker, schedule_rng, settings.schedule_samples, first.change),
+      settings.start_acceptance, settings.end_acceptance, settings.schedule);
+  const int32_t groups = restart_group_count(count, settings.group_size);
+  const double start_fitness = first.current;
 
-  const bool by_moves = settings.moves > 0;
-  const int64_t epoch_moves = std::max<int64_t>(1, settings.epoch_moves);
-  const double budget = std::max(0.0, settings.seconds);
-  const search_clock::time_point deadline =
-      started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(budget));
-  const bool restarting = settings.scheme != search_scheme::independent && count >= 2;
-  const int32_t groups = std::clamp(settings.group_size > 0 ? count / settings.group_size : settings.restart_groups, 1,
-                                    count);
-
-  // The best so far and the chains' counters of the last epoch.
+  // The best of this round and of the rounds before it, and the chains' counters of the last epoch.
   multi_alignment best = start;
-  double best_fitness = first.current;
+  double best_fitness = start_fitness;
+  multi_alignment kept;
+  double kept_fitness = -std::numeric_limits<double>::infinity();
   std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(count));
-  int64_t moves_done = 0;
-  int64_t epoch_length = 0;
+  epoch_budget budget(settings, started);
+  epoch_budget::epoch span;
   double t_begin = 0.0;
   double t_end = 0.0;
-  search_clock::time_point epoch_deadline;
   const auto stopped = [&settings] {
     return settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed);
   };
   const auto run_chain = [&](int32_t w) {
     epoch_counts[static_cast<std::size_t>(w)] =
-        multi_chain_run(*chains[static_cast<std::size_t>(w)], t_begin, t_end, by_moves ? epoch_length : 0,
-                        epoch_deadline, settings.stop);
+        multi_chain_run(*chains[static_cast<std::size_t>(w)], t_begin, t_end, budget.by_moves() ? span.moves : 0,
+                        span.deadline, settings.stop);
   };
   int32_t epoch = 0;
   search_clock::time_point last_boundary = search_clock::now();
   for (;;) {
-    if (stopped()) break;
-    const search_clock::time_point now = search_clock::now();
-    double p_begin = 0.0;
-    double p_end = 1.0;
-    if (by_moves) {
-      if (moves_done >= settings.moves) break;
-      epoch_length = std::min(epoch_moves, settings.moves - moves_done);
-      p_begin = static_cast<double>(moves_done) / static_cast<double>(settings.moves);
-      p_end = static_cast<double>(moves_done + epoch_length) / static_cast<double>(settings.moves);
-    } else {
-      if (now >= deadline) break;
-      epoch_deadline = std::min(deadline, now + std::chrono::duration_cast<search_clock::duration>(
-                                                    std::chrono::duration<double>(settings.epoch_seconds)));
-      p_begin = budget > 0.0 ? seconds_between(started, now) / budget : 1.0;
-      p_end = budget > 0.0 ? seconds_between(started, epoch_deadline) / budget : 1.0;
-    }
-    if (tracking && epoch > 0) {
-      tracked.clear();
-      for (const auto& chain : chains) {
-        const std::vector<double> recent = multi_chain_recent_losses(*chain);
-        tracked.insert(tracked.end(), recent.begin(), recent.end());
+    if (stopped() || !budget.next(span)) break;
+    if (span.fresh) {
+      // A new round: every chain afresh from the start, with no best of its own.
+      if (best_fitness > kept_fitness) {
+        kept = best;
+        kept_fitness = best_fitness;
       }
-      if (tracked.empty()) tracked = losses;
+      best = start;
+      best_fitness = start_fitness;
+      for (auto& chain : chains) {
+        chain->best_fitness = -std::numeric_limits<double>::infinity();
+        chain->at_best = false;
+        multi_chain_reset(*chain, start);
+      }
+      schedule.restart();
+    } else if (schedule.tracking() && epoch > 0) {
+      std::vector<double> recent;
+      for (const auto& chain : chains) {
+        const std::vector<double> losses = multi_chain_recent_losses(*chain);
+        recent.insert(recent.end(), losses.begin(), losses.end());
+      }
+      schedule.track(std::move(recent));
     }
-    t_begin = temperature_at(p_begin);
-    t_end = temperature_at(p_end);
+    t_begin = schedule.at(span.p_begin);
+    t_end = schedule.at(span.p_end);
     if (epoch == 0) result.start_temperature = t_begin;
     result.end_temperature = t_end;
     pool.run_each(run_chain);
     ++epoch;
-    if (by_moves) moves_done += epoch_length;
+    budget.ran(span);
 
     // The boundary: every chain waits.
     for (auto& chain : chains) {
@@ -127,33 +107,25 @@ multi_search_result multi_search(const multi_model& model, const multi_alignment
         best = chain->best;
       }
     }
-    if (restarting && settings.restart_epochs > 0 && epoch % settings.restart_epochs == 0) {
-      for (int32_t g = 0; g < groups; ++g) {
-        // The group's chains, worst first (ties by number); the worse share continues from the
-        // group's best.
-        std::vector<int32_t> order;
-        for (int32_t k = g; k < count; k += groups) order.push_back(k);
-        std::stable_sort(order.begin(), order.end(), [&chains](int32_t a, int32_t b) {
-          return chains[static_cast<std::size_t>(a)]->current < chains[static_cast<std::size_t>(b)]->current;
-        });
-        const auto size = static_cast<int32_t>(order.size());
-        const auto replaced = std::min<int32_t>(
-            size - 1, static_cast<int32_t>(std::floor(settings.restart_share * static_cast<double>(size))));
-        if (replaced <= 0) continue;
-        const multi_chain* finder = chains[static_cast<std::size_t>(order.back())].get();
-        for (int32_t k : order)
+    if (count >= 2 && settings.restart_epochs > 0 && epoch % settings.restart_epochs == 0) {
+      std::vector<double> current;
+      for (const auto& chain : chains) current.push_back(chain->current);
+      for (const restart_group& group : restart_groups_of(current, groups, settings.restart_share)) {
+        if (group.replaced <= 0) continue;
+        const multi_chain* finder = chains[static_cast<std::size_t>(group.order.back())].get();
+        for (int32_t k : group.order)
           if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
             finder = chains[static_cast<std::size_t>(k)].get();
         const multi_alignment source = groups == 1 ? best : finder->best;
-        for (int32_t r = 0; r < replaced; ++r)
-          multi_chain_reset(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], source);
+        for (int32_t r = 0; r < group.replaced; ++r)
+          multi_chain_reset(*chains[static_cast<std::size_t>(group.order[static_cast<std::size_t>(r)])], source);
       }
     }
     const search_clock::time_point boundary = search_clock::now();
     search_progress progress;
     progress.epoch = epoch;
     progress.elapsed = seconds_between(started, boundary);
-    progress.best_fitness = static_cast<float>(best_fitness);
+    progress.best_fitness = static_cast<float>(std::max(best_fitness, kept_fitness));
     progress.current_fitness = -std::numeric_limits<float>::infinity();
     int64_t epoch_total = 0;
     int64_t epoch_accepted = 0;
@@ -168,13 +140,13 @@ multi_search_result multi_search(const multi_model& model, const multi_alignment
     progress.temperature = t_end;
     progress.acceptance =
         epoch_total > 0 ? static_cast<double>(epoch_accepted) / static_cast<double>(epoch_total) : 0.0;
-    const double span = seconds_between(last_boundary, boundary);
-    progress.moves_per_second = span > 0.0 ? static_cast<double>(epoch_total) / span : 0.0;
+    const double span_seconds = seconds_between(last_boundary, boundary);
+    progress.moves_per_second = span_seconds > 0.0 ? static_cast<double>(epoch_total) / span_seconds : 0.0;
     last_boundary = boundary;
-    if (hooks.epoch) hooks.epoch(progress, best, best_fitness);
+    if (hooks.epoch) hooks.epoch(progress, best_fitness >= kept_fitness ? best : kept, std::max(best_fitness, kept_fitness));
   }
-  result.best = best;
-  result.fitness = best_fitness;
+  result.best = best_fitness >= kept_fitness ? best : kept;
+  result.fitness = std::max(best_fitness, kept_fitness);
   result.epochs = epoch;
   for (const auto& chain : chains) result.moves += chain->counts.moves;
   result.seconds = seconds_between(started, search_clock::now());

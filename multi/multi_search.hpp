@@ -29,15 +29,14 @@ struct multi_search_result {
   double seconds = 0.0;
 };
 
-// Anneals from start with one chain per worker of pool (chain k on worker k, seeded from
-// settings.seed and k), each epoch one phase of the pool, by the settings' budget (moves per chain,
-// reproducible for a seed and thread count; or seconds of wall time), schedule (tracking: the share
-// of worsening moves accepted falls geometrically from start_acceptance to end_acceptance, the
-// temperature set at every boundary from the losses the chains met last; otherwise fixed by the
-// losses sampled at the start) and scheme (restart, with restart groups of group_size chains, or
-// restart_groups; independent; other schemes are taken as restart). settings.stop ends the search
-// at its next block of 1024 moves, with the best so far. The hook runs on the calling thread
-// between epochs.
+// Anneals from start with one chain per worker of pool (chain k on worker k, seeded with
+// chain_seed(settings.seed, k)), each epoch one phase of the pool, by the settings' budget
+// (epoch_budget: moves per chain, reproducible for a seed and thread count, or seconds of wall
+// time; in rounds, each from the start, the best of all kept), schedule (temperature_schedule) and
+// restarts (every restart_epochs epochs the worse chains of each group of group_size continue from
+// their group's best). The consensus is the pairwise search's alone (consensus_at is not read).
+// settings.stop ends the search at its next block of 1024 moves, with the best so far. The hook
+// runs on the calling thread between epochs.
 multi_search_result multi_search(const multi_model& model, const multi_alignment& start,
                                  const search_settings& settings, worker_pool& pool,
                                  const multi_search_hooks& hooks = {});

@@ -70,6 +70,72 @@ void chain_scheme::new_round(const std::vector<int32_t>& start, float start_fitn
   best_fitness_ = start_fitness;
 }
 
+epoch_budget::epoch_budget(const search_settings& settings, clock::time_point started)
+    : settings_(settings),
+      started_(started),
+      by_moves_(settings.moves > 0),
+      epoch_moves_(std::max<int64_t>(1, settings.epoch_moves)),
+      budget_(std::max(0.0, settings.seconds)),
+      deadline_(started + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(budget_))),
+      rounds_(std::max(1, settings.rounds)) {}
+
+// Round r ends at the share (r + 1) / rounds of the budget.
+int64_t epoch_budget::round_end_moves(int32_t r) const {
+  return settings_.moves / rounds_ * (r + 1) + std::min<int64_t>(settings_.moves % rounds_, r + 1);
+}
+
+epoch_budget::clock::time_point epoch_budget::round_end_time(int32_t r) const {
+  if (r + 1 >= rounds_) return deadline_;
+  return started_ + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(budget_ * (r + 1) / rounds_));
+}
+
+// The share of the round used at `moves` of each chain, or at time point `at`; with one round the
+// share of the budget.
+double epoch_budget::share_of_moves(int64_t moves) const {
+  if (rounds_ == 1) return static_cast<double>(moves) / static_cast<double>(settings_.moves);
+  const int64_t begin = round_ == 0 ? 0 : round_end_moves(round_ - 1);
+  const int64_t length = round_end_moves(round_) - begin;
+  return length > 0 ? std::clamp(static_cast<double>(moves - begin) / static_cast<double>(length), 0.0, 1.0) : 1.0;
+}
+
+double epoch_budget::share_of_time(clock::time_point at) const {
+  if (budget_ <= 0.0) return 1.0;
+  if (rounds_ == 1) return std::min(1.0, seconds_between(started_, at) / budget_);
+  const clock::time_point begin = round_ == 0 ? started_ : round_end_time(round_ - 1);
+  const double length = seconds_between(begin, round_end_time(round_));
+  return length > 0.0 ? std::clamp(seconds_between(begin, at) / length, 0.0, 1.0) : 1.0;
+}
+
+bool epoch_budget::next(epoch& e) {
+  const clock::time_point now = clock::now();
+  e.fresh = false;
+  // The next round, when this one is over and the budget is not.
+  while (round_ + 1 < rounds_ && (by_moves_ ? moves_done_ >= round_end_moves(round_) && moves_done_ < settings_.moves
+                                            : now >= round_end_time(round_) && now < deadline_)) {
+    ++round_;
+    e.fresh = true;
+  }
+  if (by_moves_) {
+    if (moves_done_ >= settings_.moves) return false;
+    e.moves = std::min(epoch_moves_, round_end_moves(round_) - moves_done_);
+    e.p_begin = share_of_moves(moves_done_);
+    e.p_end = share_of_moves(moves_done_ + e.moves);
+    return true;
+  }
+  const bool past = now >= deadline_;
+  if (past && !(settings_.past_deadline && settings_.stop != nullptr)) return false;
+  const clock::time_point next =
+      now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(settings_.epoch_seconds));
+  e.deadline = past ? next : std::min(round_end_time(round_), next);
+  e.p_begin = share_of_time(now);
+  e.p_end = share_of_time(e.deadline);
+  return true;
+}
+
+void epoch_budget::ran(const epoch& e) {
+  if (by_moves_) moves_done_ += e.moves;
+}
+
 search_result run_epochs(const search_context& context, const std::vector<int32_t>& start,
                          const search_settings& settings, worker_pool& pool, const search_hooks& hooks,
                          chain_scheme& scheme) {
@@ -89,47 +155,13 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
   if (!std::isfinite(first.current) || !first.picker.any) return result;
   scheme.start();
 
-  const bool by_moves = settings.moves > 0;
-  const int64_t epoch_moves = std::max<int64_t>(1, settings.epoch_moves);
-  const double budget = std::max(0.0, settings.seconds);
-  const search_clock::time_point deadline =
-      started + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(budget));
-
-  // The rounds: round r ends at the share (r + 1) / rounds of the budget; the scheme sees the share
-  // of the round used.
-  const int32_t rounds = std::max(1, settings.rounds);
-  int32_t round = 0;
-  const auto round_end_moves = [&](int32_t r) {
-    return settings.moves / rounds * (r + 1) + std::min<int64_t>(settings.moves % rounds, r + 1);
-  };
-  const auto round_end_time = [&](int32_t r) {
-    if (r + 1 >= rounds) return deadline;
-    return started + std::chrono::duration_cast<search_clock::duration>(
-                         std::chrono::duration<double>(budget * (r + 1) / rounds));
-  };
-  // The share of the round used at `moves` of each chain, or at time point `at`; with one round the
-  // share of the budget.
-  const auto round_share_of_moves = [&](int64_t moves) {
-    if (rounds == 1) return static_cast<double>(moves) / static_cast<double>(settings.moves);
-    const int64_t begin = round == 0 ? 0 : round_end_moves(round - 1);
-    const int64_t length = round_end_moves(round) - begin;
-    return length > 0 ? std::clamp(static_cast<double>(moves - begin) / static_cast<double>(length), 0.0, 1.0)
-                      : 1.0;
-  };
-  const auto round_share_of_time = [&](search_clock::time_point at) {
-    if (budget <= 0.0) return 1.0;
-    if (rounds == 1) return std::min(1.0, seconds_between(started, at) / budget);
-    const search_clock::time_point begin = round == 0 ? started : round_end_time(round - 1);
-    const double length = seconds_between(begin, round_end_time(round));
-    return length > 0.0 ? std::clamp(seconds_between(begin, at) / length, 0.0, 1.0) : 1.0;
-  };
   const float start_fitness = first.current;
   const auto count = static_cast<int32_t>(scheme.chains.size());
 
   std::vector<chain_plan> plans(static_cast<std::size_t>(count));
-  int64_t epoch_length = 0;                 // moves of each chain in this epoch (by_moves)
-  search_clock::time_point epoch_deadline;  // end of this epoch (by time)
-  int64_t moves_done = 0;                   // per chain, by_moves
+  epoch_budget budget(settings, started);
+  const bool by_moves = budget.by_moves();
+  epoch_budget::epoch span;  // this epoch
   std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(count));
 
   const auto run_chain = [&](int32_t k) {
@@ -137,12 +169,12 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
     const chain_plan& plan = plans[static_cast<std::size_t>(k)];
     if (plan.repair) {
       const repair_counts done =
-          repair_run(chain, plan.repairs, by_moves ? epoch_length : 0, epoch_deadline, settings.stop);
+          repair_run(chain, plan.repairs, by_moves ? span.moves : 0, span.deadline, settings.stop);
       epoch_counts[static_cast<std::size_t>(k)] = anneal_counts{done.moves, done.kept, 0, 0};
       return;
     }
-    epoch_counts[static_cast<std::size_t>(k)] = annealer_run(chain, plan.t_begin, plan.t_end,
-                                                             by_moves ? epoch_length : 0, epoch_deadline, settings.stop);
+    epoch_counts[static_cast<std::size_t>(k)] =
+        annealer_run(chain, plan.t_begin, plan.t_end, by_moves ? span.moves : 0, span.deadline, settings.stop);
   };
   const auto stopped = [&settings] {
     return settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed);
@@ -152,43 +184,19 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
   search_clock::time_point last_boundary = search_clock::now();
   for (;;) {
     // Plan the epoch.
-    if (stopped()) break;
-    const search_clock::time_point now = search_clock::now();
-    bool fresh = false;  // the first epoch of a round after the first
-    // The next round, when this one is over and the budget is not.
-    while (round + 1 < rounds && (by_moves ? moves_done >= round_end_moves(round) && moves_done < settings.moves
-                                           : now >= round_end_time(round) && now < deadline)) {
-      ++round;
-      fresh = true;
-    }
-    if (fresh) scheme.new_round(start, start_fitness);
-    double p_begin = 0.0;
-    double p_end = 1.0;
-    if (by_moves) {
-      if (moves_done >= settings.moves) break;
-      epoch_length = std::min(epoch_moves, round_end_moves(round) - moves_done);
-      p_begin = round_share_of_moves(moves_done);
-      p_end = round_share_of_moves(moves_done + epoch_length);
-    } else {
-      const bool past = now >= deadline;
-      if (past && !(settings.past_deadline && settings.stop != nullptr)) break;
-      const search_clock::time_point next =
-          now + std::chrono::duration_cast<search_clock::duration>(std::chrono::duration<double>(settings.epoch_seconds));
-      epoch_deadline = past ? next : std::min(round_end_time(round), next);
-      p_begin = round_share_of_time(now);
-      p_end = round_share_of_time(epoch_deadline);
-    }
-    scheme.plan(epoch, fresh, p_begin, p_end, plans);
+    if (stopped() || !budget.next(span)) break;
+    if (span.fresh) scheme.new_round(start, start_fitness);
+    scheme.plan(epoch, span.fresh, span.p_begin, span.p_end, plans);
 
     if (epoch == 0) result.start_temperature = plans[0].t_begin;
     result.end_temperature = plans[0].t_end;
     pool.run_each(run_chain);
     ++epoch;
-    if (by_moves) moves_done += epoch_length;
+    budget.ran(span);
 
     // The boundary: every chain waits.
     scheme.gather_best();
-    scheme.boundary(epoch, p_end, plans);
+    scheme.boundary(epoch, span.p_end, plans);
     const search_clock::time_point boundary = search_clock::now();
     search_progress& progress = scheme.report();
     progress = search_progress{};

@@ -3,6 +3,7 @@
 // alignment is gathered and the hooks run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -78,6 +79,49 @@ class chain_scheme : public search_exchange {
 
 // The seed of chain k's generator (k = -1, -2: the scheme's own and the schedule's).
 uint64_t chain_seed(uint64_t seed, int32_t k);
+
+// The budget of a search as the epoch loop cuts it (search_settings): moves per chain or wall time
+// from `started`, cut into rounds and each round into epochs. Every search over chains, of two
+// networks or of many, takes its epochs from here.
+class epoch_budget {
+ public:
+  using clock = std::chrono::steady_clock;
+  epoch_budget(const search_settings& settings, clock::time_point started);
+
+  // One epoch: the share of its round at its start and end (p_begin, p_end), the moves each chain
+  // makes in it (by moves) or its deadline (by time), and whether it is the first epoch of a round
+  // after the first (fresh).
+  struct epoch {
+    double p_begin = 0.0;
+    double p_end = 1.0;
+    int64_t moves = 0;
+    clock::time_point deadline;
+    bool fresh = false;
+  };
+  // The next epoch from now; false when the budget is spent (by time: the deadline has passed,
+  // unless settings.past_deadline holds with a stop request, when the epochs go on past it at
+  // the end of the schedule).
+  bool next(epoch& e);
+  // Counts the moves of an epoch run.
+  void ran(const epoch& e);
+  bool by_moves() const { return by_moves_; }
+
+ private:
+  int64_t round_end_moves(int32_t r) const;
+  clock::time_point round_end_time(int32_t r) const;
+  double share_of_moves(int64_t moves) const;
+  double share_of_time(clock::time_point at) const;
+
+  const search_settings& settings_;
+  clock::time_point started_;
+  bool by_moves_;
+  int64_t epoch_moves_;
+  double budget_;
+  clock::time_point deadline_;
+  int32_t rounds_;
+  int32_t round_ = 0;
+  int64_t moves_done_ = 0;  // per chain, by moves
+};
 
 // Runs the epochs of one search from start on pool, steered by scheme: starts one chain per worker
 // (chain k seeded with chain_seed(settings.seed, k)), then scheme.start(), then the epochs. The budget, the rounds, the stop request and the hooks are

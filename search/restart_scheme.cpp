@@ -72,42 +72,54 @@ int32_t restart_scheme::hold(const std::vector<uint8_t>& disputed) {
   return hold_agreed(&disputed);
 }
 
+int32_t restart_group_count(int32_t chains, int32_t group_size) {
+  const int32_t groups = group_size > 0 ? chains / group_size : 1;
+  return std::clamp(groups, 1, std::max(1, chains));
+}
+
+std::vector<restart_group> restart_groups_of(const std::vector<double>& current, int32_t groups,
+                                             double restart_share) {
+  const auto count = static_cast<int32_t>(current.size());
+  std::vector<restart_group> out(static_cast<std::size_t>(groups));
+  for (int32_t g = 0; g < groups; ++g) {
+    std::vector<int32_t>& order = out[static_cast<std::size_t>(g)].order;
+    for (int32_t k = g; k < count; k += groups) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&current](int32_t a, int32_t b) {
+      return current[static_cast<std::size_t>(a)] < current[static_cast<std::size_t>(b)];
+    });
+    const auto size = static_cast<int32_t>(order.size());
+    out[static_cast<std::size_t>(g)].replaced =
+        std::max(0, std::min<int32_t>(size - 1, static_cast<int32_t>(std::floor(restart_share * static_cast<double>(size)))));
+  }
+  return out;
+}
+
 int32_t restart_scheme::restart_groups() const {
-  const auto count = static_cast<int32_t>(chains.size());
-  const int32_t groups = settings_.group_size > 0 ? count / settings_.group_size : 1;
-  return std::clamp(groups, 1, count);
+  return restart_group_count(static_cast<int32_t>(chains.size()), settings_.group_size);
 }
 
 void restart_scheme::restart_worse() {
   const auto count = static_cast<int32_t>(chains.size());
   if (count < 2) return;
   const int32_t groups = restart_groups();
-  for (int32_t g = 0; g < groups; ++g) {
-    // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order is the
-    // same on every run.
-    std::vector<int32_t> order;
-    for (int32_t k = g; k < count; k += groups) order.push_back(k);
-    std::stable_sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-      return chains[static_cast<std::size_t>(a)]->current < chains[static_cast<std::size_t>(b)]->current;
-    });
-    const auto size = static_cast<int32_t>(order.size());
-    const auto replaced = std::min<int32_t>(
-        size - 1, static_cast<int32_t>(std::floor(settings_.restart_share * static_cast<double>(size))));
-    if (replaced <= 0) continue;
+  std::vector<double> current;
+  for (const auto& chain : chains) current.push_back(static_cast<double>(chain->current));
+  for (const restart_group& group : restart_groups_of(current, groups, settings_.restart_share)) {
+    if (group.replaced <= 0) continue;
     // The alignment the replaced chains continue from: the best found so far (by the run, or with
     // several groups by the group).
     std::vector<int32_t> source;
     if (groups == 1) {
       source = best_;
     } else {
-      const annealer* finder = chains[static_cast<std::size_t>(order.back())].get();
-      for (int32_t k : order)
+      const annealer* finder = chains[static_cast<std::size_t>(group.order.back())].get();
+      for (int32_t k : group.order)
         if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
           finder = chains[static_cast<std::size_t>(k)].get();
       source = annealer_best_permutation(*finder);
     }
-    for (int32_t r = 0; r < replaced; ++r)
-      annealer_reset(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], source);
+    for (int32_t r = 0; r < group.replaced; ++r)
+      annealer_reset(*chains[static_cast<std::size_t>(group.order[static_cast<std::size_t>(r)])], source);
   }
 }
 

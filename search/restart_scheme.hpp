@@ -11,6 +11,20 @@
 
 namespace zelka {
 
+// The restart groups of `chains` chains: one per group_size chains (0: one of all), at least one
+// and at most one per chain.
+int32_t restart_group_count(int32_t chains, int32_t group_size);
+
+// One restart group by the chains' current fitness (chain k in group k mod groups): its chains
+// worst first (ties by number, so that the order is the same on every run), of which the first
+// `replaced` (restart_share of them, all but the best at most) continue from the group's best.
+struct restart_group {
+  std::vector<int32_t> order;
+  int32_t replaced = 0;
+};
+std::vector<restart_group> restart_groups_of(const std::vector<double>& current, int32_t groups,
+                                             double restart_share);
+
 // Steers the chains as search_settings describes for the restart scheme (groups, restarts, the
 // consensus and its release, holds asked through the exchange).
 class restart_scheme final : public chain_scheme {
