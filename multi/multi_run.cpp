@@ -301,7 +301,8 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
                     run_clock::time_point start) {
   multi_result result;
   result.seed = seed;
-  const std::vector<multi_similarity> tables = multi_tables_read(config.tables, networks, config.scale, config.skip_header);
+  std::vector<multi_similarity> tables = multi_tables_read(config.tables, networks, config.scale, config.skip_header);
+  tables.insert(tables.end(), config.node_tables.begin(), config.node_tables.end());
   const int32_t slots = config.slots > 0 ? config.slots : multi_default_slots(networks);
   const std::unique_ptr<multi_model> model = multi_model_build(networks, slots, config.measure, config.alpha, tables);
   std::optional<multi_file_rows> truth;
@@ -334,8 +335,15 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
     last_checkpoint = elapsed;
     writer.write(checkpoint_alignment, checkpoint_stats, a, writer.measures(a), "checkpoint file");
   };
+  // A poll that asks to stop sets the run's own request, which the polish reads as well.
+  stop_request polled;
+  if (config.poll && stop == nullptr) stop = &polled;
+  const auto asked = [&] {
+    if (config.poll && !polled.requested() && config.poll()) polled.set();
+    return stop != nullptr && stop->requested();
+  };
   const auto stop_now = [&](int32_t done) {
-    if (stop == nullptr || !stop->requested()) return false;
+    if (!asked()) return false;
     result.stopped = true;
     result.stop_signal = stop->signal();
     if (config.results)
@@ -389,6 +397,7 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
     std::optional<search_progress> last;
     multi_search_hooks hooks;
     hooks.epoch = [&](const search_progress& progress, const multi_alignment& best, double) {
+      asked();
       const double elapsed = seconds_since(start);
       last = progress;
       if (checkpoint_due(elapsed)) write_checkpoint(best, elapsed);

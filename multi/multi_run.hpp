@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct multi_config {
   // The inputs.
   std::vector<std::string> networks;          // N1 ... Nk (k >= 2, each once)
   std::vector<multi_table_file> tables;       // --similarity I J TABLE
+  std::vector<multi_similarity> node_tables;  // a library caller's tables, already made (scores in 0..1)
   similarity_scale scale = similarity_scale::max;  // --similarity-scale
   bool skip_header = false;                   // --skip-header: of the networks and the tables
   int32_t slots = 0;                          // --slots (0: the largest network's size)
@@ -55,6 +57,10 @@ struct multi_config {
   const stop_request* stop = nullptr;
   // False for a library caller: no files and nothing printed besides the networks' notes.
   bool results = true;
+  // A library caller's watch, asked on the run's thread after the first generation, after every
+  // generation and at every epoch boundary of the polish: true stops the run as a stop request
+  // does (multi_result::stopped), with the best so far.
+  std::function<bool()> poll;
 };
 
 struct multi_result {

@@ -25,6 +25,8 @@
 #include "driver/results.hpp"
 #include "driver/run.hpp"
 #include "driver/run_config.hpp"
+#include "multi/multi_files.hpp"
+#include "multi/multi_run.hpp"
 #include "network/graph.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
@@ -764,6 +766,204 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   return result;
 }
 
+
+// --- Multiple alignment --------------------------------------------------------------------------
+
+// zelka.MultiResult: the best multiple alignment align_many found, with its networks and settings
+// (for its files).
+struct multi_align_result {
+  std::vector<network> networks;
+  std::vector<std::string> names;
+  std::unique_ptr<multi_model> model;
+  multi_alignment best;
+  multi_measures measures;
+  uint32_t seed = 0;
+  int32_t generations = 0;
+
+  // The slots that hold a protein, each a tuple of one name (or None) per network.
+  py::list slots() const {
+    py::list out;
+    const auto k = static_cast<int32_t>(networks.size());
+    std::vector<std::vector<int32_t>> occupant;
+    for (int32_t i = 0; i < k; ++i) occupant.push_back(multi_occupants(*model, best, i));
+    for (int32_t s = 0; s < model->slots; ++s) {
+      py::tuple slot(static_cast<std::size_t>(k));
+      bool held = false;
+      for (int32_t i = 0; i < k; ++i) {
+        const int32_t v = occupant[static_cast<std::size_t>(i)][static_cast<std::size_t>(s)];
+        held = held || v >= 0;
+        slot[static_cast<std::size_t>(i)] =
+            v >= 0 ? py::object(name_to_python(graph_find_vertex_name(*networks[static_cast<std::size_t>(i)].g, v)))
+                   : py::object(py::none());
+      }
+      if (held) out.append(slot);
+    }
+    return out;
+  }
+
+  // The measures of the whole alignment: the keys of zelka-multi's statistics before the pairs'.
+  py::dict whole() const {
+    py::dict out;
+    out["networks"] = measures.networks;
+    out["slots"] = measures.slots;
+    out["used_slots"] = measures.used_slots;
+    out["coverage"] = measures.coverage;
+    out["score"] = measures.score;
+    out["mean_EC"] = measures.ec;
+    out["mean_ICS"] = measures.ics;
+    out["mean_S3"] = measures.s3;
+    out["mean_node_score"] = measures.node_score;
+    for (int32_t w = 2; w <= measures.networks; ++w)
+      out[py::str("conserved_" + std::to_string(w))] = measures.conserved_at_least[static_cast<std::size_t>(w)];
+    out["conserved_share"] = measures.conserved_share;
+    return out;
+  }
+
+  // Every induced pair: {(source, target): dict of its counts and measures and its mapping}, the
+  // networks by their index in the list given.
+  py::dict pairs() const {
+    py::dict out;
+    for (std::size_t p = 0; p < measures.pairs.size(); ++p) {
+      const multi_pair_measures& m = measures.pairs[p];
+      py::dict d;
+      d["source_edges"] = m.source_edges;
+      d["conserved_edges"] = m.conserved_edges;
+      d["induced_edges"] = m.induced_edges;
+      d["union_edges"] = m.union_edges;
+      d["aligned"] = m.aligned;
+      d["EC"] = m.ec;
+      d["ICS"] = m.ics;
+      d["S3"] = m.s3;
+      d["node_score"] = m.node_score;
+      d["node_correctness"] = m.node_correctness;
+      d["score"] = m.score;
+      const graph& src = *networks[static_cast<std::size_t>(m.source)].g;
+      const graph& tgt = *networks[static_cast<std::size_t>(m.target)].g;
+      const std::vector<int32_t> target_in = multi_occupants(*model, best, m.target);
+      py::dict mapping;
+      for (int32_t u = 0; u < src.vertex_count; ++u) {
+        const int32_t partner =
+            target_in[static_cast<std::size_t>(best.slots[static_cast<std::size_t>(m.source)][static_cast<std::size_t>(u)])];
+        if (partner >= 0) mapping[name_to_python(graph_find_vertex_name(src, u))] = name_to_python(graph_find_vertex_name(tgt, partner));
+      }
+      d["mapping"] = mapping;
+      out[py::make_tuple(m.source, m.target)] = d;
+    }
+    return out;
+  }
+};
+
+// result.write(prefix): <prefix>_multi_alignment.tsv and <prefix>_multi_stats.txt as zelka-multi
+// writes them. Returns their names.
+py::tuple write_multi_result(const multi_align_result& r, py::handle prefix_object) {
+  const std::string prefix = path_from_python(prefix_object);
+  const std::string names[] = {prefix + "_multi_alignment.tsv", prefix + "_multi_stats.txt"};
+  write_result_file(names[0], multi_alignment_text(*r.model, r.names, r.best));
+  write_result_file(names[1], multi_measures_text(r.measures));
+  return py::make_tuple(name_to_python(names[0]), name_to_python(names[1]));
+}
+
+multi_align_result align_many(py::handle networks_object, const std::string& measure, double seconds,
+                              py::object threads, py::object seed, py::object names_object, py::object slots,
+                              py::object similarities, double alpha, const std::string& similarity_scale_name,
+                              py::object population_size, py::object generations) {
+  multi_align_result result;
+  for (py::handle item : py::iter(networks_object)) {
+    if (!py::isinstance<network>(item)) throw py::type_error("align_many takes a list of zelka.Network");
+    result.networks.push_back(item.cast<network>());
+  }
+  const auto k = static_cast<int32_t>(result.networks.size());
+  if (k < 2) refuse("align_many needs at least two networks (" + std::to_string(k) + " given)");
+  for (int32_t i = 0; i < k; ++i)
+    for (int32_t j = i + 1; j < k; ++j)
+      if (result.networks[static_cast<std::size_t>(i)].g == result.networks[static_cast<std::size_t>(j)].g)
+        refuse("The same network is given twice (networks " + std::to_string(i) + " and " + std::to_string(j) +
+               "): give each network once");
+  if (names_object.is_none()) {
+    for (int32_t i = 0; i < k; ++i) result.names.push_back("N" + std::to_string(i + 1));
+  } else {
+    for (py::handle name : py::iter(names_object)) result.names.push_back(name_from_python(name, "a network name"));
+    if (static_cast<int32_t>(result.names.size()) != k) refuse("names must name every network once");
+  }
+  multi_config config;
+  config.networks = result.names;
+  config.measure = measure_from_python(measure);
+  if (!std::isfinite(seconds) || !(seconds > 0.0)) refuse("seconds must be a finite number above 0");
+  const int64_t thread_count = integer_argument(threads, "threads", 0, 4096, "0 (all cores) or a count up to 4096");
+  config.threads = thread_count == 0 ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))
+                                     : static_cast<int32_t>(thread_count);
+  config.seed = seed.is_none()
+                    ? std::random_device{}()
+                    : static_cast<uint32_t>(integer_argument(seed, "seed", 0, UINT32_MAX, "0 to 4294967295"));
+  if (!slots.is_none())
+    config.slots = static_cast<int32_t>(integer_argument(slots, "slots", 1, std::numeric_limits<int32_t>::max(), "a count above 0"));
+  if (!(alpha >= 0.0 && alpha <= 1.0)) refuse("alpha must be between 0 and 1");
+  if (alpha != 1.0 && similarities.is_none()) refuse("alpha other than 1 needs similarities");
+  config.alpha = static_cast<float>(alpha);
+  std::vector<const graph*> views;
+  for (const network& n : result.networks) views.push_back(n.g.get());
+  if (!similarities.is_none()) {
+    // {(i, j): table file or {(i-name, j-name): score}}, the networks by their index in the list.
+    std::vector<multi_table_file> checked;
+    for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(similarities)) {
+      const auto [a, b] = pair_of(key, "similarities keys");
+      const auto i = static_cast<int32_t>(integer_argument(a, "a similarities index", 0, k - 1, "the index of a network in the list"));
+      const auto j = static_cast<int32_t>(integer_argument(b, "a similarities index", 0, k - 1, "the index of a network in the list"));
+      if (i == j) refuse("a similarity table pairs two different networks");
+      for (const multi_table_file& t : checked)
+        if (std::min(t.first, t.second) == std::min(i, j) && std::max(t.first, t.second) == std::max(i, j))
+          refuse("networks " + std::to_string(std::min(i, j)) + " and " + std::to_string(std::max(i, j)) +
+                 " are given two similarity tables");
+      checked.push_back({i, j, ""});
+      const auto table = similarity_from_python(value, similarity_scale_name, *views[static_cast<std::size_t>(i)],
+                                                *views[static_cast<std::size_t>(j)]);
+      config.node_tables.push_back({i, j, *table});
+    }
+  }
+  // The memetic preset of align: P, one generation, every second for the polish.
+  config.population = population_size.is_none()
+                          ? multi_quality_population
+                          : static_cast<int32_t>(integer_argument(population_size, "population", 1, 1000000, "1 to 1000000"));
+  config.generations = generations.is_none() ? 1
+                                             : static_cast<int32_t>(integer_argument(generations, "generations", 0,
+                                                                                     std::numeric_limits<int32_t>::max(),
+                                                                                     "0 or more"));
+  config.elite = elite_count(config.population, config.elite_fraction);
+  config.time_limit = seconds;
+  config.run_time_limit = seconds;
+  config.results = false;
+  config = multi_quality_preset(std::move(config));
+  // Ctrl-C: the run asks at every generation and every epoch of the polish (a few times a second).
+  py::object error_type, error_value, error_trace;
+  config.poll = [&]() {
+    const py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() == 0) return false;
+    PyObject *type, *value, *trace;
+    PyErr_Fetch(&type, &value, &trace);
+    error_type = py::reinterpret_steal<py::object>(type);
+    error_value = py::reinterpret_steal<py::object>(value);
+    error_trace = py::reinterpret_steal<py::object>(trace);
+    return true;
+  };
+  const multi_result run = guarded([&] {
+    const py::gil_scoped_release release;
+    return multi_run(config, views);
+  });
+  if (error_type) {
+    PyErr_Restore(error_type.release().ptr(), error_value.release().ptr(), error_trace.release().ptr());
+    throw py::error_already_set();
+  }
+  result.model = guarded([&] {
+    const int32_t n = config.slots > 0 ? config.slots : multi_default_slots(views);
+    return multi_model_build(views, n, config.measure, config.alpha, config.node_tables);
+  });
+  result.best = run.best;
+  result.measures = run.measures;
+  result.seed = run.seed;
+  result.generations = run.generations_run;
+  return result;
+}
+
 }  // namespace
 }  // namespace zelka
 
@@ -947,4 +1147,56 @@ With a seed, preset="ga", a population and a generations bound (and seconds larg
 search gives exactly what zelka gives for the same seed, -p, -n and -t. The GIL is released while
 the search runs; Ctrl-C stops it with KeyboardInterrupt, and an exception raised by on_progress
 stops it and is raised here.)doc");
+
+  py::class_<multi_align_result>(m, "MultiResult", R"doc(The best multiple alignment align_many found.
+
+slots: the slots that hold a protein, each a tuple of one name (or None) per network; measures:
+the measures of the whole alignment (zelka-multi's statistics before the pairs: score, mean_EC,
+mean_ICS, mean_S3, coverage, conserved_2 ... conserved_k, conserved_share, ...); pairs: every
+induced pair by (source, target) index, with its counts, measures and mapping; seed; generations.
+write(prefix) writes the files zelka-multi writes.)doc")
+      .def_property_readonly("slots", &multi_align_result::slots,
+                             "The slots that hold a protein: tuples of one name (or None) per network.")
+      .def_property_readonly("measures", &multi_align_result::whole,
+                             "The measures of the whole alignment, by zelka-multi's keys.")
+      .def_property_readonly("pairs", &multi_align_result::pairs,
+                             R"doc({(source, target): dict} for every pair of networks (by their index in
+the list; the source is the one with fewer proteins): source_edges, conserved_edges,
+induced_edges, union_edges, aligned (int), EC, ICS, S3, node_score, node_correctness, score
+(float) and mapping {source name: target name} of the source proteins whose slot holds a target
+protein.)doc")
+      .def_property_readonly(
+          "score", [](const multi_align_result& r) { return r.measures.score; },
+          "The fitness: the mean over the pairs of each pair's fitness.")
+      .def_readonly("seed", &multi_align_result::seed, "The seed of the search.")
+      .def_readonly("generations", &multi_align_result::generations, "Generations run.")
+      .def("write", &write_multi_result, py::arg("prefix"),
+           R"doc(Writes <prefix>_multi_alignment.tsv and <prefix>_multi_stats.txt as zelka-multi
+writes them (the header names the networks by align_many's names). Returns the two file names.)doc")
+      .def("__repr__", [](const multi_align_result& r) {
+        return "<zelka.MultiResult: " + std::to_string(r.measures.networks) + " networks, mean S3 " +
+               std::to_string(r.measures.s3) + ", coverage " + std::to_string(r.measures.coverage) + ">";
+      });
+
+  m.def("align_many", &align_many, py::arg("networks"), py::arg("measure") = "S3", py::arg("seconds") = 60.0,
+        py::arg("threads") = 0, py::arg("seed") = py::none(), py::arg("names") = py::none(),
+        py::arg("slots") = py::none(), py::arg("similarities") = py::none(), py::arg("alpha") = 1.0,
+        py::arg("similarity_scale") = "max", py::arg("population") = py::none(),
+        py::arg("generations") = py::none(),
+        R"doc(Aligns several networks at once with zelka-multi's search; returns a MultiResult.
+
+networks:         a list of at least two Network, each once.
+measure:          the edge measure of every pair: "EC", "ICS" or "S3".
+seconds:          time of the whole search (> 0), as zelka-multi --quality --time-limit.
+threads:          worker threads; 0 means one per core.
+seed:             0 to 2**32 - 1; None draws one (MultiResult.seed reports it).
+names:            the networks' names for the file header (default N1, N2, ...).
+slots:            the number of slots (default: the largest network's size).
+similarities:     {(i, j): table} for pairs of networks by index: a similarity table file or a dict
+                  {(i-name, j-name): score}, as align's similarity.
+alpha:            weight of the edge measure against the node score of the pairs with a table.
+similarity_scale: "max" or "none", as align's.
+population:       the first generation's size (default 50).
+generations:      generations before the polish (default 1).
+The GIL is released while the search runs; Ctrl-C stops it with KeyboardInterrupt.)doc");
 }
