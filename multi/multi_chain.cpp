@@ -25,8 +25,7 @@ inline void pick_protein(const multi_picker& picker, search_random& rng, int32_t
   *protein = static_cast<int32_t>(static_cast<int64_t>(draw) - picker.first[at(i)]);
 }
 
-template <class Rows>
-anneal_counts run_with(multi_chain& chain, const Rows* rows, double t_begin, double t_end, int64_t moves,
+anneal_counts run_marked(multi_chain& chain, double t_begin, double t_end, int64_t moves,
                        std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop) {
   using clock = std::chrono::steady_clock;
   multi_state& s = chain.state;
@@ -65,7 +64,7 @@ anneal_counts run_with(multi_chain& chain, const Rows* rows, double t_begin, dou
         stuck = true;
         break;
       }
-      multi_kernel::change_of(s, rows, move, change);
+      multi_kernel::change_of_marks(s, move, change);
       const double next = change.fitness_after;
       const double delta = next - current;
       bool accept = delta >= 0.0;  // NaN is never accepted
@@ -81,7 +80,7 @@ anneal_counts run_with(multi_chain& chain, const Rows* rows, double t_begin, dou
           chain.at_best = false;
         }
         multi_delta_apply(s, move, change);
-        current = next;
+        current = s.fitness;  // the mean afresh, so that the chain's fitness never drifts
         ++c.accepted;
         if (current > chain.best_fitness) {
           chain.best_fitness = current;
@@ -236,9 +235,7 @@ anneal_counts multi_chain_run(multi_chain& chain, double t_begin, double t_end, 
     multi_state_refresh_node_sum(chain.state);
     chain.current = chain.state.fitness;
   }
-  if (chain.state.dense)
-    return run_with(chain, chain.state.dense_rows.data(), t_begin, t_end, moves, deadline, stop);
-  return run_with(chain, chain.state.hashed_rows.data(), t_begin, t_end, moves, deadline, stop);
+  return run_marked(chain, t_begin, t_end, moves, deadline, stop);
 }
 
 }  // namespace zelka

@@ -24,6 +24,9 @@ void multi_change_reserve(multi_change& change, const multi_model& model) {
   change.dense_rows.second.assign(k, nullptr);
   change.hashed_rows.first.assign(k, {});
   change.hashed_rows.second.assign(k, {});
+  change.marks_u.assign(static_cast<std::size_t>(model.slots), 0u);
+  change.marks_v.assign(static_cast<std::size_t>(model.slots), 0u);
+  change.mark_epoch = 0;
 }
 
 void multi_state_init(multi_state& state, const multi_model& model, const multi_alignment& a) {
@@ -87,6 +90,17 @@ void multi_state_init(multi_state& state, const multi_model& model, const multi_
     state.conserved[p] = conserved;
     state.induced[p] = induced;
   }
+  state.others.assign(at(k), {});
+  state.touching.assign(at(k), {});
+  state.ghost.clear();
+  for (int32_t i = 0; i < k; ++i) {
+    state.ghost.push_back(model.networks[at(i)].vertices);
+    for (int32_t j = 0; j < k; ++j) {
+      if (j == i) continue;
+      state.others[at(i)].push_back(j);
+      state.touching[at(i)].push_back(model.pair_of[at(i) * at(k) + at(j)]);
+    }
+  }
   // Bit-matrix rows when every network has them, the general test otherwise.
   state.dense = multi_model_dense(model);
   state.dense_rows.clear();
@@ -124,8 +138,11 @@ multi_alignment multi_state_alignment(const multi_state& state) {
   return a;
 }
 
-void multi_delta_of(const multi_state& state, const multi_move& move, multi_change& change) {
-  if (state.dense) {
+void multi_delta_of(const multi_state& state, const multi_move& move, multi_change& change,
+                    multi_kernel_form form) {
+  if (form == multi_kernel_form::marks) {
+    multi_kernel::change_of_marks(state, move, change);
+  } else if (state.dense) {
     multi_kernel::change_of(state, state.dense_rows.data(), move, change);
   } else {
     multi_kernel::change_of(state, state.hashed_rows.data(), move, change);
@@ -191,7 +208,9 @@ void multi_delta_apply(multi_state& state, const multi_move& move, const multi_c
   position[at(s)] = move.q;
   occupant[at(t)] = u;
   occupant[at(s)] = v;
-  state.fitness = change.fitness_after;
+  double sum = 0.0;
+  for (float f : state.pair_fitness) sum += static_cast<double>(f);
+  state.fitness = sum / static_cast<double>(state.pair_fitness.size());
 }
 
 double multi_state_edge_unit(const multi_state& state) {

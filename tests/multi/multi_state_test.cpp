@@ -124,7 +124,13 @@ TEST_P(MultiMoves, PredictTheCountsOfAFullRescoreOnEveryMove) {
       move.p = static_cast<int32_t>(rng() % static_cast<uint32_t>(n_i));
       move.q = static_cast<int32_t>(rng() % static_cast<uint32_t>(model.slots - 1));
       if (move.q >= move.p) ++move.q;
-      multi_delta_of(state, move, change);
+      // Both kernels give the same change.
+      multi_delta_of(state, move, change, multi_kernel_form::rows);
+      const multi_change by_rows = change;
+      multi_delta_of(state, move, change, multi_kernel_form::marks);
+      ASSERT_EQ(by_rows.conserved, change.conserved);
+      ASSERT_EQ(by_rows.induced, change.induced);
+      ASSERT_EQ(by_rows.fitness, change.fitness);
       // The same move made on the alignment and scored afresh.
       multi_alignment moved = a;
       auto& perm = moved.slots[static_cast<std::size_t>(move.network)];
@@ -140,11 +146,8 @@ TEST_P(MultiMoves, PredictTheCountsOfAFullRescoreOnEveryMove) {
           ASSERT_TRUE(same_bits(change.fitness[j], after.pairs[p].score));
         }
       }
-      if (!c.tables) {
-        ASSERT_TRUE(same_bits(static_cast<float>(change.fitness_after), after.score)) << "step " << step;
-      } else {
-        ASSERT_NEAR(change.fitness_after, after.score, 1e-5);
-      }
+      // The mean after the move from the change of the pairs it touches, within rounding.
+      ASSERT_NEAR(change.fitness_after, after.score, c.tables ? 1e-5 : 1e-6) << "step " << step;
       if (rng() % 2 == 0) {
         multi_delta_apply(state, move, change);
         a = moved;
