@@ -20,6 +20,7 @@
 #include "driver/run_config.hpp"
 #include "multi/multi_files.hpp"
 #include "multi/multi_search.hpp"
+#include "multi/multi_star.hpp"
 #include "permutation/cycle.hpp"
 #include "permutation/random.hpp"
 
@@ -393,6 +394,32 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
       }
     }
     const double polish_start = seconds_since(start);
+    if (config.quality && model->count() >= 2) {
+      // The star start: the share multi_star_share of the budget aligns every network onto the
+      // hub with the pairwise search, each pair an equal part, as zelka's --quality polish.
+      search_settings star = settings;
+      const double part = multi_star_share / static_cast<double>(model->count() - 1);
+      if (config.polish_moves) {
+        star.moves = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(settings.moves) * part));
+        settings.moves = std::max<int64_t>(1, settings.moves - star.moves * (model->count() - 1));
+      } else {
+        star.seconds = settings.seconds * part;
+        settings.seconds -= star.seconds * (model->count() - 1);
+      }
+      if (pool.size() >= 2 * quality_group_size) star.consensus_at = quality_consensus_at;
+      const int32_t hub = multi_star_hub(*model);
+      const multi_alignment star_start = multi_star(
+          *model, pop.best().a, star, pool, [&](int32_t network, const search_result& found) {
+            if (config.progress)
+              std::fprintf(stderr, "star  elapsed %s  %s onto %s  fitness %f\n",
+                           progress_duration_text(seconds_since(start)).c_str(), config.networks[at(network)].c_str(),
+                           config.networks[at(hub)].c_str(), static_cast<double>(found.fitness));
+          },
+          [&] { asked(); });
+      multi_state scored;
+      multi_state_init(scored, *model, star_start);
+      if (scored.fitness > pop.best().fitness || std::isnan(pop.best().fitness)) pop.set_best(star_start, scored.fitness);
+    }
     double reported = -polish_report_interval;
     std::optional<search_progress> last;
     multi_search_hooks hooks;

@@ -74,9 +74,13 @@ struct multi_result {
 
 // The --quality preset: P = multi_quality_population when none is given, one generation, and with a
 // time limit the whole of it for the polish (without one, a polish of 30 s); a polish or move
-// budget given wins.
+// budget given wins. The polish starts with the star start (multi_star_share of its budget) and
+// keeps restart groups of quality_group_size chains.
 multi_config multi_quality_preset(multi_config config);
 inline constexpr int32_t multi_quality_population = 50;
+// The share of a --quality polish that goes to the star start (multi_star): every network aligned
+// onto the largest by zelka's pairwise search, an equal part each, before the multiple polish.
+inline constexpr double multi_star_share = 0.5;
 
 // Carries out one run with a checked configuration (as the command line makes it): checks the
 // output folders (output_folders_check) and the inputs (multi_inputs_check); without a seed reads

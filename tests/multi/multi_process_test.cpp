@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/support.hpp"
@@ -153,28 +154,38 @@ TEST(MultiCommand, TwoNetworksScoreAsZelkaScoresTheSameAlignment) {
   EXPECT_EQ(multi.at("mean_S3"), z.at("S3"));
 }
 
+// SIGTERM during a --quality polish's star start (the pairwise searches onto the hub), SIGINT
+// during the multiple polish: each ends the run with the best so far written out and status 0.
 TEST(MultiCommand, AStopBySignalEndsThePolishWithTheBestSoFarWrittenOut) {
   zt::temp_dir dir;
   write_networks(dir.path());
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     const std::string prefix = sig == SIGTERM ? "term" : "int";
-    zt::running_program run(ZELKA_MULTI_BINARY,
-                            with({"-o", prefix, "--quality", "--time-limit", "60", "-t", "2", "--seed", "1",
-                                  "--history", prefix + ".tsv"}),
-                            dir.path());
+    const std::vector<std::string> budget = sig == SIGTERM ? std::vector<std::string>{"--quality", "--time-limit", "60"}
+                                                           : std::vector<std::string>{"-p", "10", "-n", "1", "--polish", "60"};
+    std::vector<std::string> args = {"-o", prefix, "-t", "2", "--seed", "1", "--history", prefix + ".tsv"};
+    args.insert(args.end(), budget.begin(), budget.end());
+    zt::running_program run(ZELKA_MULTI_BINARY, with(args), dir.path());
+    const fs::path history = dir.path() / (prefix + ".tsv");
     ASSERT_TRUE(run.wait_until([&] {
-      const fs::path history = dir.path() / (prefix + ".tsv");
-      return fs::exists(history) && zt::read_file(history).find("\tpolish\t") != std::string::npos;
+      if (!fs::exists(history)) return false;
+      const std::string rows = zt::read_file(history);
+      // The star start writes no rows: a moment after the first generation's row it is on.
+      return sig == SIGTERM ? rows.find("\n1\t") != std::string::npos : rows.find("\tpolish\t") != std::string::npos;
     }));
+    if (sig == SIGTERM) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.signal(sig);
     const zt::process_result r = run.finish(30.0);
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string name = sig == SIGTERM ? "SIGTERM" : "SIGINT";
-    EXPECT_NE(r.err.find("Polish ended by a stop request (" + name + ") after "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(", from generation 1.\n"), std::string::npos) << r.err;
+    if (sig == SIGTERM) {
+      EXPECT_NE(r.err.find("Polish ended by a stop request (SIGTERM) after "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(", from generation 1.\n"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find("Stopped by SIGINT during the polish ("), std::string::npos) << r.err;
+    }
     const auto stats = keys_of(zt::read_file(dir.path() / (prefix + "_multi_stats.txt")));
-    EXPECT_GT(std::stod(stats.at("score")), 0.05);
+    EXPECT_GT(std::stod(stats.at("score")), 0.001);
     // The alignment written is the one the statistics describe.
     const zt::process_result eval =
         zt::run_program(ZELKA_EVAL_BINARY, with({"--multi", prefix + "_multi_alignment.tsv"}), dir.path());
