@@ -68,21 +68,26 @@ alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vecto
 }
 
 std::string alignment_measures_text(const alignment_measures& m, const evaluation_extras& extras) {
+  // A ratio as "%f" writes it, except that an undefined one (0 / 0) reads "nan" whatever the sign
+  // bit the division left ("%f" writes "-nan" for x86's 0 / 0).
+  const auto ratio = [](float value) {
+    return std::isnan(value) ? std::string("nan") : text_format("%f", static_cast<double>(value));
+  };
   std::string text = text_format(
-      "source_edges %d\nconserved_edges %d\ninduced_edges %d\nunion_edges %d\nEC %f\nICS %f\nS3 %f\n"
-      "node_score %f\nnode_correctness %f\nlccs_proteins %d\nlccs_interactions %d\n",
-      m.source_edges, m.conserved_edges, m.induced_edges, m.union_edges, static_cast<double>(m.ec),
-      static_cast<double>(m.ics), static_cast<double>(m.s3), static_cast<double>(m.node_score),
-      static_cast<double>(m.node_correctness), m.lccs_proteins, m.lccs_interactions);
+      "source_edges %d\nconserved_edges %d\ninduced_edges %d\nunion_edges %d\nEC %s\nICS %s\nS3 %s\n"
+      "node_score %s\nnode_correctness %s\nlccs_proteins %d\nlccs_interactions %d\n",
+      m.source_edges, m.conserved_edges, m.induced_edges, m.union_edges, ratio(m.ec).c_str(),
+      ratio(m.ics).c_str(), ratio(m.s3).c_str(), ratio(m.node_score).c_str(),
+      ratio(m.node_correctness).c_str(), m.lccs_proteins, m.lccs_interactions);
   if (extras.truth) {
     const truth_correctness& t = *extras.truth;
-    text += text_format("truth_pairs %d\ntruth_correct %d\ntruth_node_correctness %f\n", t.pairs, t.correct,
-                        static_cast<double>(t.node_correctness));
+    text += text_format("truth_pairs %d\ntruth_correct %d\ntruth_node_correctness %s\n", t.pairs, t.correct,
+                        ratio(t.node_correctness).c_str());
   }
   if (extras.go) {
     const go_consistency& g = *extras.go;
-    text += text_format("go_annotated_pairs %d\ngo_consistency %f\ngo_sharing %f\n", g.pairs,
-                        static_cast<double>(g.consistency), static_cast<double>(g.sharing));
+    text += text_format("go_annotated_pairs %d\ngo_consistency %s\ngo_sharing %s\n", g.pairs,
+                        ratio(g.consistency).c_str(), ratio(g.sharing).c_str());
   }
   return text;
 }

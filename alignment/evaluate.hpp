@@ -72,7 +72,7 @@ alignment_measures alignment_evaluate(const graph& G, const graph& H, std::vecto
 // union_edges ("%d"), EC, ICS, S3, node_score and node_correctness ("%f"), lccs_proteins and
 // lccs_interactions ("%d"); then with a truth result truth_pairs, truth_correct ("%d") and
 // truth_node_correctness ("%f"), and with a GO result go_annotated_pairs ("%d"), go_consistency
-// and go_sharing ("%f").
+// and go_sharing ("%f"). An undefined ratio (a zero denominator) reads "nan".
 std::string alignment_measures_text(const alignment_measures& m, const evaluation_extras& extras = {});
 
 // The same keys and values in the same order as one JSON object on one line, followed by a line

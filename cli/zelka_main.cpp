@@ -20,10 +20,14 @@ namespace {
 // A completed run whose statistics and result lines could not all be written to standard output
 // (a full disk, a closed pipe) has not done what it reports: it ends with status 1.
 int checked_output(int status) {
+  // Standard output is written line by line, so a write that failed did so before this flush,
+  // which then has nothing left to write: the reason is the errno that failure left.
+  const int earlier = errno;
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int reason = errno != 0 ? errno : earlier;
     std::fprintf(stderr, "Error writing standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write failed");
+                 reason != 0 ? std::strerror(reason) : "write failed");
     return 1;
   }
   return status;
@@ -32,6 +36,10 @@ int checked_output(int status) {
 }  // namespace
 
 int zelka_main(int argc, char** argv) {
+  // Line by line also into a file or a pipe, so that a log of both streams (> log 2>&1) holds the
+  // statistics and result lines in their place among the progress lines and notes, which go to
+  // standard error unbuffered.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     option_outcome outcome = parse_options(argc, argv);
     if (const int* status = std::get_if<int>(&outcome)) return *status == 0 ? checked_output(0) : *status;

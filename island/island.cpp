@@ -403,10 +403,14 @@ option_dialect island_dialect(island_options& options) {
 // A completed run whose statistics and result lines could not all be written to standard output
 // has not done what it reports: it ends with status 1.
 int checked_output(int status) {
+  // Standard output is written line by line, so a write that failed did so before this flush,
+  // which then has nothing left to write: the reason is the errno that failure left.
+  const int earlier = errno;
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int reason = errno != 0 ? errno : earlier;
     std::fprintf(stderr, "Error writing standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write failed");
+                 reason != 0 ? std::strerror(reason) : "write failed");
     return 1;
   }
   return status;
@@ -429,6 +433,9 @@ int stop_before_vote(const island_world& w, std::optional<output_hold>& hold, in
 }  // namespace
 
 int island_main(int argc, char** argv) {
+  // Line by line also into a file or a pipe, as zelka writes it: a log of both streams keeps the
+  // order of events.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   island_mpi mpi(&argc, &argv);
   const island_world w = island_world_get();
   std::optional<output_hold> hold;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds zelka and aligns the example network pair in results/demo.
+# Installs what is missing, builds every program (zelka, zelka-eval, zelka-go-table, zelka-mpi
+# when MPI is found, and the Python module) and aligns the example network pair in results/demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 zelka_install_deps
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$(nproc)" --target zelka
+cmake --build build/release -j "$(nproc)" --target zelka-programs
 
 results=results/demo
 mkdir -p "$results"

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """The quality of the --quality preset over threads, ranks, budget and seed, scored independently.
 
-usage: quality_grid.py --build BUILD_DIR --ppi PPI_DIR --out OUTDIR [--pairs P,...] [--layouts L,...]
-                       [--budgets S,...] [--seeds N,...] [--cores N] [--table]
+usage: quality_grid.py --build BUILD_DIR [--ppi PPI_DIR] [--scorer SCRIPT] --out OUTDIR [--pairs P,...]
+                       [--layouts L,...] [--budgets S,...] [--seeds N,...] [--cores N] [--table]
 
 Runs `zelka -m S3 -p 50 -n 100000000 -f 0 --quality --time-limit S -t T --seed N` (and, for a
 layout RxT with R > 1, the same through `mpirun -np R zelka-mpi`) for every pair, layout, budget
-and seed, then scores each final alignment with /work/shared/tools/score_alignment.py (or the
-scorer named by ZELKA_SCORER): S3, node correctness (NC) and, on known-answer pairs, node
-correctness up to topological twins. It prints one row per run, then the table: per pair, layout
+and seed, then scores each final alignment independently: S3, node correctness (NC) and, on
+known-answer pairs, node correctness up to topological twins.
+
+The networks (YeastNet.txt, HumanNet.txt) come from --ppi, else from the folder named by
+ZELKA_PPI_DIR, else from ../shared/data/ppi beside the checkout. The scorer is the script named by
+--scorer, else by ZELKA_SCORER, else ../shared/tools/score_alignment.py beside the checkout when
+present (`SCRIPT G H ALIGNMENT --json`, printing S3, NC and NC_twins); without one, or with
+`--scorer zelka-eval`, BUILD_DIR's zelka-eval scores S3 and NC (no NC up to twins). It prints one row per run, then the table: per pair, layout
 and budget the median over the seeds with the spread (lowest-highest).
 
 Pairs: `human` is YeastNet -> HumanNet; `knownP` is yeast onto yeast plus P% random interactions
@@ -28,7 +33,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SCORER = os.environ.get("ZELKA_SCORER", "/work/shared/tools/score_alignment.py")
+SHARED = os.path.join(os.path.dirname(ROOT), "shared")
 FIELDS = ["pair", "layout", "budget", "seed", "S3", "NC", "NC_twins", "load", "seconds"]
 
 
@@ -74,8 +79,21 @@ def command(build, g, h, name, layout, budget, seed):
             os.path.join(build, "zelka-mpi")] + options
 
 
-def score(g, h, alignment, known):
-    out = subprocess.run([sys.executable, SCORER, g, h, alignment, "--json"], check=True,
+def default_scorer():
+    """The scorer script from the environment or beside the checkout, else zelka-eval."""
+    if os.environ.get("ZELKA_SCORER"):
+        return os.environ["ZELKA_SCORER"]
+    script = os.path.join(SHARED, "tools", "score_alignment.py")
+    return script if os.path.exists(script) else "zelka-eval"
+
+
+def score(scorer, build, g, h, alignment, known):
+    if scorer == "zelka-eval":
+        out = subprocess.run([os.path.join(build, "zelka-eval"), "-G", g, "-H", h, "-A", alignment, "--json"],
+                             check=True, capture_output=True, text=True).stdout
+        d = json.loads(out)
+        return d["S3"], d["node_correctness"] if known else None, None
+    out = subprocess.run([sys.executable, scorer, g, h, alignment, "--json"], check=True,
                          capture_output=True, text=True).stdout
     d = json.loads(out)
     return d["S3"], d["NC"] if known else None, d.get("NC_twins") if known else None
@@ -120,7 +138,8 @@ def run_grid(args, pairs, results):
         if proc.returncode != 0:
             print(f"{pair} {layout} {budget}s seed {seed}: exit status {proc.returncode} (see {name}.log)")
             return
-        s3, nc, twins = score(g, h, name + "_final_alignment.txt", pair.startswith("known"))
+        s3, nc, twins = score(args.scorer, args.build, g, h, name + "_final_alignment.txt",
+                                 pair.startswith("known"))
         elapsed = time.time() - started
         row = [pair, layout, budget, seed, fmt(s3), fmt(nc), fmt(twins), load, f"{elapsed:.0f}"]
         with open(results, "a") as f:
@@ -185,7 +204,8 @@ def table(results, pairs_order):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True)
-    parser.add_argument("--ppi", required=True)
+    parser.add_argument("--ppi", default=os.environ.get("ZELKA_PPI_DIR") or os.path.join(SHARED, "data", "ppi"))
+    parser.add_argument("--scorer", default=default_scorer())
     parser.add_argument("--out", required=True)
     parser.add_argument("--pairs", default="known10,human")
     parser.add_argument("--layouts", default="1,15")
@@ -203,6 +223,9 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     results = os.path.join(args.out, "results.tsv")
     if not args.table:
+        if not os.path.isfile(os.path.join(args.ppi, "YeastNet.txt")):
+            sys.exit(f"quality_grid.py: no YeastNet.txt in {args.ppi}; name the folder of the networks with --ppi "
+                     "or ZELKA_PPI_DIR")
         pairs = make_pairs(args.pairs, os.path.abspath(args.ppi), args.out)
         run_grid(args, pairs, results)
     table(results, args.pairs)

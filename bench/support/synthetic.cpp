@@ -176,7 +176,6 @@ network_pair ppi_pair() {
   std::vector<std::filesystem::path> folders;
   if (const char* dir = std::getenv("ZELKA_PPI_DIR")) folders.emplace_back(dir);
   folders.emplace_back(std::filesystem::path(ZELKA_SOURCE_DIR) / ".." / "shared" / "data" / "ppi");
-  folders.emplace_back("/work/shared/data/ppi");
   network_pair pair;
   for (const auto& folder : folders) {
     std::error_code error;

@@ -43,8 +43,8 @@ network_pair synthetic_pair(double scale = 1.0, uint64_t seed = 1);
 network_pair known_answer_pair(const graph& source, double extra_share, uint64_t seed = 1);
 
 // The yeast and human networks (YeastNet.txt, HumanNet.txt) read from the folder named by the
-// environment variable ZELKA_PPI_DIR, else from ../shared/data/ppi beside the source tree, else
-// from /work/shared/data/ppi; an empty pair (null networks) when none holds both files. The
+// environment variable ZELKA_PPI_DIR, else from ../shared/data/ppi beside the source tree; an
+// empty pair (null networks) when neither holds both files. The
 // readers announce each network on standard output.
 network_pair ppi_pair();
 

@@ -54,9 +54,10 @@ TEST(AlignmentMeasures, JsonIsOneObjectOfTheSameKeysAndValues) {
             "1.000000, \"lccs_proteins\": 4, \"lccs_interactions\": 3}\n");
 }
 
-TEST(AlignmentMeasures, RatiosWithoutAFiniteValueAreNullInJsonAndPrintfTextInLines) {
+TEST(AlignmentMeasures, RatiosWithoutAFiniteValueAreNullInJsonAndPrintfTextOrNanInLines) {
   alignment_measures m;
-  m.ec = std::numeric_limits<float>::quiet_NaN();
+  // The sign bit of a NaN (x86's 0 / 0 sets it) does not show: it reads "nan".
+  m.ec = -std::numeric_limits<float>::quiet_NaN();
   m.ics = std::numeric_limits<float>::infinity();
   m.s3 = -std::numeric_limits<float>::infinity();
   m.node_score = -0.0f;

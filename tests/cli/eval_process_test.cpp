@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                net_onto_big + "Alignment swap.txt read.\n"},
         scored{"no induced edge",
                {"-G", "ab.txt", "-H", "apart.txt", "-A", "idab.txt"},
-               results(1, 0, 0, 1, "0.000000", zt::zero_over_zero_text(), "0.000000", "0.000000", "1.000000",
-                       0, 0),
+               results(1, 0, 0, 1, "0.000000", "nan", "0.000000", "0.000000", "1.000000", 0, 0),
                // Both first lines name proteins that no other line names.
                "ab.txt: the first line (a b) looks like a header; use --skip-header to skip it.\n"
                "Graph ab.txt read. 2 vertices, 1 edges.\n"

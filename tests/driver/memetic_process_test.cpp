@@ -86,6 +86,31 @@ TEST(MemeticRun, ThePresetGivesTheWholeTimeLimitToThePolishAfterTheFirstGenerati
   expect_final_stats_are_a_fresh_scoring(dir, "preset");
 }
 
+// Both streams into one file, as `zelka ... > log 2>&1` makes it: standard output is not a
+// terminal, and its lines still take their place among the notes and progress lines.
+TEST(MemeticRun, ALogOfBothStreamsKeepsTheOrderOfEvents) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  // sh -c 'SCRIPT' zelka ARGS...: the script runs "$0" with "$@".
+  std::vector<std::string> args = {"-c", "\"$0\" \"$@\" > log 2>&1", ZELKA_BINARY};
+  for (const char* arg : {"-G", "g.txt", "-H", "h.sif", "-o", "logged", "-m", "S3", "-p", "8", "-n", "2", "-f", "0",
+                          "--seed", "11", "--progress", "--memetic", "--polish-moves", "2000"})
+    args.emplace_back(arg);
+  const zt::process_result r = zt::run_program("/bin/sh", args, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = zt::read_file(dir / "log");
+  const std::vector<std::string> events = {"Graph g.txt read.", "Graph h.sif read.", "generation 1/2",
+                                           "polishing the best alignment for 2000 moves per annealer",
+                                           "Polish ended: move budget", "generation -1",
+                                           "Final alignment statistics saved to logged_final_stats.txt"};
+  std::size_t at = 0;
+  for (const std::string& event : events) {
+    const std::size_t found = log.find(event, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << event << "\" missing or out of order in:\n" << log;
+    at = found + event.size();
+  }
+}
+
 TEST(MemeticRun, APolishByMovesGivesTheSameFilesForTheSameSeedAndThreads) {
   zt::temp_dir dir;
   zt::write_random_pair(dir.path());
