@@ -395,7 +395,7 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
     }
     const double polish_start = seconds_since(start);
     if (config.quality && model->count() >= 2) {
-      // The star start: the share multi_star_share of the budget aligns every network onto the
+      // The star start: the share multi_star_share of the budget aligns every network with the
       // hub with the pairwise search, each pair an equal part, as zelka's --quality polish.
       search_settings star = settings;
       const double part = multi_star_share / static_cast<double>(model->count() - 1);
@@ -411,7 +411,7 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
       const multi_alignment star_start = multi_star(
           *model, pop.best().a, star, pool, [&](int32_t network, const search_result& found) {
             if (config.progress)
-              std::fprintf(stderr, "star  elapsed %s  %s onto %s  fitness %f\n",
+              std::fprintf(stderr, "star  elapsed %s  %s with %s  fitness %f\n",
                            progress_duration_text(seconds_since(start)).c_str(), config.networks[at(network)].c_str(),
                            config.networks[at(hub)].c_str(), static_cast<double>(found.fitness));
           },

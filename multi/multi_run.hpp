@@ -79,7 +79,7 @@ struct multi_result {
 multi_config multi_quality_preset(multi_config config);
 inline constexpr int32_t multi_quality_population = 50;
 // The share of a --quality polish that goes to the star start (multi_star): every network aligned
-// onto the largest by zelka's pairwise search, an equal part each, before the multiple polish.
+// with the hub by zelka's pairwise search, an equal part each, before the multiple polish.
 inline constexpr double multi_star_share = 0.5;
 
 // Carries out one run with a checked configuration (as the command line makes it): checks the
