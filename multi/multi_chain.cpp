@@ -2,6 +2,8 @@
 // loop over the exact deltas.
 #include "multi/multi_chain.hpp"
 
+#include "search/metropolis.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,10 +12,6 @@ namespace zelka {
 namespace {
 
 using multi_kernel::at;
-
-// Worsening moves this many temperatures deep are never accepted (probability below 1e-13), so no
-// draw is spent on them: the pairwise annealer's bound.
-constexpr double hopeless_depth = 30.0;
 
 // A protein of all networks at random: its network and number.
 inline void pick_protein(const multi_picker& picker, search_random& rng, int32_t* network, int32_t* protein) {
@@ -25,81 +23,21 @@ inline void pick_protein(const multi_picker& picker, search_random& rng, int32_t
   *protein = static_cast<int32_t>(static_cast<int64_t>(draw) - picker.first[at(i)]);
 }
 
-anneal_counts run_marked(multi_chain& chain, double t_begin, double t_end, int64_t moves,
-                       std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop) {
-  using clock = std::chrono::steady_clock;
-  multi_state& s = chain.state;
-  multi_change& change = chain.change;
-  const bool by_time = moves == 0;
-  const clock::time_point start = by_time ? clock::now() : clock::time_point{};
-  const double span =
-      by_time ? std::chrono::duration<double>(deadline - start).count() : static_cast<double>(moves);
-  const double log_ratio = std::log(t_end / t_begin);
-  search_random& rng = chain.rng;
-  const multi_picker& picker = chain.picker;
-  anneal_counts c;
-  double current = chain.current;
-  double* losses = chain.recent_losses.data();
-  int64_t loss_count = chain.recent_loss_count;
-  int64_t done = 0;
-  bool stuck = false;
-  while (!stuck) {
-    double progress;
-    int64_t block = 1024;
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-    if (by_time) {
-      const clock::time_point now = clock::now();
-      if (now >= deadline || span <= 0.0) break;
-      progress = std::chrono::duration<double>(now - start).count() / span;
-    } else {
-      if (done >= moves) break;
-      progress = static_cast<double>(done) / span;
-      block = std::min<int64_t>(block, moves - done);
-    }
-    const double temperature = t_begin * std::exp(log_ratio * progress);
-    const double hopeless = -hopeless_depth * temperature;
-    for (int64_t b = 0; b < block; ++b) {
-      multi_move move;
-      if (!multi_pick_move(s, picker, rng, &move)) {
-        stuck = true;
-        break;
-      }
-      multi_kernel::change_of_marks(s, move, change);
-      const double next = change.fitness_after;
-      const double delta = next - current;
-      bool accept = delta >= 0.0;  // NaN is never accepted
-      if (delta < 0.0) {
-        ++c.worsening;
-        losses[loss_count++ & (recent_loss_capacity - 1)] = -delta;
-        accept = delta > hopeless && delta > temperature * fast_log(rng.open_fraction());
-        c.worsening_accepted += accept;
-      }
-      if (accept) {
-        if (chain.at_best && next < current) {
-          chain.best.slots = s.slots;
-          chain.at_best = false;
-        }
-        multi_delta_apply(s, move, change);
-        current = s.fitness;  // the mean afresh, so that the chain's fitness never drifts
-        ++c.accepted;
-        if (current > chain.best_fitness) {
-          chain.best_fitness = current;
-          chain.at_best = true;
-        }
-      }
-    }
-    done += block;
-    c.moves += block;
+// The multiple chain's parts of a Metropolis stretch: its picker, the exact change of a move by
+// marks, and the move made (the chain's fitness then the state's mean afresh, which never drifts).
+struct multi_walker {
+  multi_chain& chain;
+  bool pick(multi_move& m) { return multi_pick_move(chain.state, chain.picker, chain.rng, &m); }
+  double after(const multi_move& m) {
+    multi_kernel::change_of_marks(chain.state, m, chain.change);
+    return chain.change.fitness_after;
   }
-  if (stuck) c.moves = done;
-  chain.current = current;
-  chain.recent_loss_count = loss_count;
-  chain.counts.moves += c.moves;
-  chain.counts.accepted += c.accepted;
-  chain.counts.worsening += c.worsening;
-  chain.counts.worsening_accepted += c.worsening_accepted;
-  return c;
-}
+  double make(const multi_move& m, double) {
+    multi_delta_apply(chain.state, m, chain.change);
+    return chain.state.fitness;
+  }
+  void leave_best() { chain.best.slots = chain.state.slots; }
+};
 
 }  // namespace
 
@@ -235,7 +173,12 @@ anneal_counts multi_chain_run(multi_chain& chain, double t_begin, double t_end, 
     multi_state_refresh_node_sum(chain.state);
     chain.current = chain.state.fitness;
   }
-  return run_marked(chain, t_begin, t_end, moves, deadline, stop);
+  multi_walker walker{chain};
+  const anneal_counts c = metropolis_stretch<multi_move>(walker, chain.rng, chain.current, chain.best_fitness,
+                                                         chain.at_best, chain.recent_losses.data(),
+                                                         chain.recent_loss_count, t_begin, t_end, moves, deadline, stop);
+  anneal_counts_add(chain.counts, c);
+  return c;
 }
 
 }  // namespace zelka

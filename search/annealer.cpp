@@ -2,6 +2,8 @@
 // Metropolis loop over the fast exact deltas.
 #include "search/annealer.hpp"
 
+#include "search/metropolis.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,86 +18,41 @@ uint64_t splitmix64(uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-// Worsening moves this many temperatures deep are never accepted (probability below 1e-13), so
-// no random draw is spent on them.
-constexpr double hopeless_depth = 30.0;
+// The pairwise chain's parts of a Metropolis stretch: its picker, the exact change of a move by
+// the adjacency form, and the move made.
+template <class Adjacency>
+struct pairwise_walker {
+  annealer& chain;
+  const Adjacency& adjacency;
+  move_change change;
+  struct move {
+    int32_t i = 0;
+    int32_t j = 0;
+  };
+  bool pick(move& m) { return pick_move(chain.state, chain.picker, chain.rng, &m.i, &m.j); }
+  float after(const move& m) {
+    change = delta_kernel::change_of(chain.state, adjacency, m.i, m.j);
+    return delta_fitness_after(chain.state, change);
+  }
+  float make(const move& m, float next) {
+    delta_apply(chain.state, m.i, m.j, change);
+    return next;
+  }
+  void leave_best() {
+    std::copy(chain.state.image.begin(), chain.state.image.begin() + chain.state.context->source_vertices,
+              chain.best.begin());
+  }
+};
 
 template <class Adjacency>
 anneal_counts run_with(annealer& chain, const Adjacency& adjacency, double t_begin, double t_end,
                        int64_t moves, std::chrono::steady_clock::time_point deadline,
                        const std::atomic<bool>* stop) {
-  using clock = std::chrono::steady_clock;
-  delta_state& s = chain.state;
-  const int32_t n = s.context->source_vertices;
-  const bool by_time = moves == 0;
-  const clock::time_point start = by_time ? clock::now() : clock::time_point{};
-  const double span =
-      by_time ? std::chrono::duration<double>(deadline - start).count() : static_cast<double>(moves);
-  const double log_ratio = std::log(t_end / t_begin);
-  search_random& rng = chain.rng;
-  const move_picker& picker = chain.picker;
-  anneal_counts c;
-  float current = chain.current;
-  double* losses = chain.recent_losses.data();
-  int64_t loss_count = chain.recent_loss_count;
-  int64_t done = 0;
-  bool stuck = false;
-  while (!stuck) {
-    double progress;
-    int64_t block = 1024;
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-    if (by_time) {
-      const clock::time_point now = clock::now();
-      if (now >= deadline || span <= 0.0) break;
-      progress = std::chrono::duration<double>(now - start).count() / span;
-    } else {
-      if (done >= moves) break;
-      progress = static_cast<double>(done) / span;
-      block = std::min<int64_t>(block, moves - done);
-    }
-    const double temperature = t_begin * std::exp(log_ratio * progress);
-    const double hopeless = -hopeless_depth * temperature;
-    for (int64_t k = 0; k < block; ++k) {
-      int32_t i = 0;
-      int32_t j = 0;
-      if (!pick_move(s, picker, rng, &i, &j)) {
-        stuck = true;
-        break;
-      }
-      const move_change change = delta_kernel::change_of(s, adjacency, i, j);
-      const float next = delta_fitness_after(s, change);
-      const double delta = static_cast<double>(next) - static_cast<double>(current);
-      bool accept = delta >= 0.0;  // NaN (no edges to measure by) is never accepted
-      if (delta < 0.0) {
-        ++c.worsening;
-        losses[loss_count++ & (recent_loss_capacity - 1)] = -delta;
-        accept = delta > hopeless && delta > temperature * fast_log(rng.open_fraction());
-        c.worsening_accepted += accept;
-      }
-      if (accept) {
-        if (chain.at_best && next < current) {
-          std::copy(s.image.begin(), s.image.begin() + n, chain.best.begin());
-          chain.at_best = false;
-        }
-        delta_apply(s, i, j, change);
-        current = next;
-        ++c.accepted;
-        if (current > chain.best_fitness) {
-          chain.best_fitness = current;
-          chain.at_best = true;
-        }
-      }
-    }
-    done += block;
-    c.moves += block;
-  }
-  if (stuck) c.moves = done;
-  chain.current = current;
-  chain.recent_loss_count = loss_count;
-  chain.counts.moves += c.moves;
-  chain.counts.accepted += c.accepted;
-  chain.counts.worsening += c.worsening;
-  chain.counts.worsening_accepted += c.worsening_accepted;
+  pairwise_walker<Adjacency> walker{chain, adjacency, {}};
+  const anneal_counts c = metropolis_stretch<typename pairwise_walker<Adjacency>::move>(
+      walker, chain.rng, chain.current, chain.best_fitness, chain.at_best, chain.recent_losses.data(),
+      chain.recent_loss_count, t_begin, t_end, moves, deadline, stop);
+  anneal_counts_add(chain.counts, c);
   return c;
 }
 
