@@ -20,6 +20,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "                  [--graphml FILE]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -45,6 +46,9 @@ constexpr const char* usage_text =
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
+    "  --graphml FILE write the aligned network as GraphML (for Cytoscape and Gephi): each G protein\n"
+    "                 with its image and each unmatched target protein a node, each interaction an\n"
+    "                 edge marked conserved, G only or H only\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
     "\n"
@@ -107,7 +111,8 @@ int zelka_eval_main(int argc, char** argv) {
     code_json,
     code_truth,
     code_go,
-    code_no_iea
+    code_no_iea,
+    code_graphml
   };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -119,6 +124,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"graphml", required_argument, nullptr, code_graphml},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -177,6 +183,9 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_no_iea:
         options.inputs.go_skip_iea = true;
+        break;
+      case code_graphml:
+        options.inputs.graphml_file = optarg;
         break;
       case 'h':
         std::fputs(usage_text, stdout);
