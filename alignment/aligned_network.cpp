@@ -234,7 +234,7 @@ std::string aligned_network_graphml(const graph& G, const graph& H, const aligne
   for (std::size_t k = 0; k < network.nodes.size(); ++k) {
     const aligned_node& node = network.nodes[k];
     text += "    <node id=\"" + xml_ids[k] + "\">";
-    text += "<data key=\"g_protein\">" + (node.g >= 0 ? xml_text(name_of(G, node.g)) : std::string()) + "</data>";
+    if (node.g >= 0) text += "<data key=\"g_protein\">" + xml_text(name_of(G, node.g)) + "</data>";
     text += "<data key=\"h_protein\">" + xml_text(name_of(H, node.h)) + "</data>";
     text += "<data key=\"g_degree\">" + std::to_string(node.g_degree) + "</data>";
     text += "<data key=\"h_degree\">" + std::to_string(node.h_degree) + "</data>";

@@ -57,7 +57,7 @@ std::string aligned_node_label(const graph& G, const graph& H, const aligned_nod
 
 // The aligned network as one undirected GraphML graph (UTF-8). Node ids are the labels of
 // aligned_node_label, made unique where names containing "=" would make two alike (a label met
-// again gains " #2", " #3", ...). Node attributes: g_protein (the G name, empty for an unmatched
+// again gains " #2", " #3", ...). Node attributes: g_protein (the G name; none for an unmatched
 // H protein), h_protein, g_degree, h_degree, conserved (int) and in_lccs (boolean); edge
 // attribute interaction ("conserved", "G only" or "H only"). Names are escaped for XML; bytes
 // that are not UTF-8 and control characters other than tab, which XML cannot hold, are written

@@ -228,6 +228,8 @@ go_consistency go_consistency_of(const go_annotations& g_terms, const go_annotat
   }
   c.consistency = static_cast<float>(jaccard_sum / c.pairs);
   c.sharing = static_cast<float>(static_cast<double>(sharing) / c.pairs);
+  c.jaccard_sum = jaccard_sum;
+  c.sharing_pairs = sharing;
   return c;
 }
 

@@ -59,10 +59,13 @@ go_annotations go_annotations_build(int32_t vertex_count, std::vector<std::pair<
 // GO consistency of the alignment that maps G vertex g onto H vertex image[g]: over the aligned
 // pairs annotated on both sides (pairs), the mean Jaccard index of their term sets (consistency,
 // nan when pairs is 0) and the share of them that share at least one term (sharing, nan then too).
+// jaccard_sum and sharing_pairs are the sum and the count behind the two ratios.
 struct go_consistency {
   int32_t pairs = 0;
   float consistency = 0.0f;
   float sharing = 0.0f;
+  double jaccard_sum = 0.0;
+  int32_t sharing_pairs = 0;
 };
 go_consistency go_consistency_of(const go_annotations& g_terms, const go_annotations& h_terms,
                                  const std::vector<int32_t>& image);

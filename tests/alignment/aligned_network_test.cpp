@@ -87,7 +87,7 @@ TEST(AlignedNetwork, GraphmlIsOneUndirectedGraphWithTheNodeAndEdgeAttributes) {
             "    <node id=\"u=d\"><data key=\"g_protein\">d</data><data key=\"h_protein\">u</data>"
             "<data key=\"g_degree\">1</data><data key=\"h_degree\">1</data><data key=\"conserved\">1</data>"
             "<data key=\"in_lccs\">false</data></node>\n"
-            "    <node id=\"z\"><data key=\"g_protein\"></data><data key=\"h_protein\">z</data>"
+            "    <node id=\"z\"><data key=\"h_protein\">z</data>"
             "<data key=\"g_degree\">0</data><data key=\"h_degree\">2</data><data key=\"conserved\">0</data>"
             "<data key=\"in_lccs\">false</data></node>\n"
             "    <edge source=\"x=a\" target=\"y=b\"><data key=\"interaction\">conserved</data></edge>\n"

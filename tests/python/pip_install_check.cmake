@@ -8,6 +8,7 @@ set(source "${SCRATCH}/source")
 set(target "${SCRATCH}/target")
 file(MAKE_DIRECTORY "${source}")
 file(COPY "${SOURCE_DIR}/pyproject.toml" "${SOURCE_DIR}/setup.py" "${SOURCE_DIR}/CMakeLists.txt" DESTINATION "${source}")
+file(COPY "${SOURCE_DIR}/python/zelka" DESTINATION "${source}/python")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "ZELKA_CMAKE_BUILD_DIR=${BUILD_DIR}" PIP_DISABLE_PIP_VERSION_CHECK=1
           PIP_NO_INPUT=1 "${PYTHON}" -m pip install --no-build-isolation --no-deps --no-index --no-cache-dir
@@ -16,9 +17,10 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "pip install failed (${status}): ${out} ${errors}")
 endif()
-file(GLOB installed "${target}/zelka.*.so")
+file(GLOB core "${target}/zelka/_zelka.*.so")
+set(installed "${target}/zelka/__init__.py")
 file(GLOB metadata "${target}/zelka-${VERSION}.dist-info/METADATA")
-if(NOT installed OR NOT metadata)
+if(NOT core OR NOT EXISTS "${installed}" OR NOT metadata)
   message(FATAL_ERROR "pip installed no zelka module or no zelka-${VERSION} metadata into ${target}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PYTHONPATH=${target}" "${PYTHON}" -c
