@@ -14,7 +14,8 @@ import importlib.util
 import pathlib
 import sys
 
-# The figures of the zelka package, from this checkout (built or not).
+# The figures of the zelka package, from this checkout (built or not), leaving no bytecode in it.
+sys.dont_write_bytecode = True
 PLOTS = pathlib.Path(__file__).resolve().parent.parent / "python" / "zelka" / "plots.py"
 spec = importlib.util.spec_from_file_location("zelka_plots", PLOTS)
 plots = importlib.util.module_from_spec(spec)

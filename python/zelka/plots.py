@@ -111,23 +111,26 @@ def _shade_phases(axes, history):
         axes.axvline(ga_end, color="#542788", lw=1, ls=":", label=f"polish from {ga_end:.3g} s")
 
 
-def history_figure(histories, by_time=None, curves=("best", "mean")):
+def history_figure(histories, by_time=None, curves=("best", "mean"), names=None):
     """The convergence of one or more runs: for each History the curves named in curves ("best":
     the best fitness, "mean": the mean fitness, "s3": the best alignment's S3) against the elapsed
-    time or the generation. by_time None takes the time whenever a history holds polish rows
-    (which all follow the last generation), else the generation. With one history drawn by time,
-    the spans of the genetic algorithm and of the polish are shaded. Returns a matplotlib Figure."""
+    time or the generation, labelled by names {curve: label} (default "best score", "mean score",
+    "S3"). by_time None takes the time whenever a history holds polish rows (which all follow the
+    last generation), else the generation. With one history drawn by time, the spans of the
+    genetic algorithm and of the polish are shaded. Returns a matplotlib Figure."""
     plt = _pyplot()
     if by_time is None:
         by_time = any(h.has_polish for h in histories)
     figure, axes = plt.subplots(figsize=(9, 5.2), dpi=100)
-    names = {"best": "best score", "mean": "mean score", "s3": "S3"}
+    names = {"best": "best score", "mean": "mean score", "s3": "S3", **(names or {})}
     for k, history in enumerate(histories):
         dark, light = CURVE_COLOURS[k % len(CURVE_COLOURS)]
         xs = history.elapsed if by_time else history.generation
         for curve in curves:
             ys = {"best": history.best, "mean": history.mean, "s3": history.s3}[curve]
-            colour, style = {"best": (dark, "-"), "mean": (light, "--"), "s3": (dark, ":")}[curve]
+            # S3 dotted beside the best score, which it often equals; solid alone.
+            colour, style = {"best": (dark, "-"), "mean": (light, "--"),
+                             "s3": (dark, ":" if "best" in curves else "-")}[curve]
             fx, fy = _finite(xs, ys)
             if not fx:
                 continue

@@ -187,6 +187,19 @@ def _ratio_text(value):
     return "nan" if value is None or (isinstance(value, float) and math.isnan(value)) else f"{value:.6f}"
 
 
+def _settings_html(run):
+    """The run record as a table of two settings a row (half the height), and its command line."""
+    if not run.params:
+        return f'<p class="note">No run record {html.escape(run.params_file)} (zelka --params FILE writes one).</p>'
+    settings = [(k, v) for k, v in run.params.items() if k != "command_line"]
+    half = (len(settings) + 1) // 2
+    rows = [(*settings[k], *(settings[k + half] if k + half < len(settings) else ("", ""))) for k in range(half)]
+    text = _table(("setting", "value", "setting", "value"), rows)
+    if "command_line" in run.params:
+        text += f"<p>Command line: <code>{html.escape(run.params['command_line'])}</code></p>"
+    return text
+
+
 STYLE = """
 body { font-family: system-ui, sans-serif; margin: 2em auto; max-width: 60em; color: #222; padding: 0 1em; }
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 2em; border-bottom: 1px solid #ddd; }
@@ -250,26 +263,14 @@ def build_report(run, G, H, truth=None, go=None, no_iea=False, top=TOP_ROWS, dra
         rows.append(("GO sharing", _ratio_text(m["go_sharing"]), "share of those pairs that share a term"))
     parts.append("<h2>Measures</h2>" + _table(("measure", "value", "what"), rows, numeric=(1,)))
 
-    # Settings and how the run ended.
-    parts.append("<h2>The run</h2>")
-    parts.append(f"<p>{html.escape(how_it_ended(run.params, run.history))}</p>")
-    if run.params:
-        settings = [(k, v) for k, v in run.params.items() if k != "command_line"]
-        # Two settings a row, so that the record takes half the height.
-        half = (len(settings) + 1) // 2
-        rows = [(*settings[k], *(settings[k + half] if k + half < len(settings) else ("", "")))
-                for k in range(half)]
-        parts.append(_table(("setting", "value", "setting", "value"), rows))
-        if "command_line" in run.params:
-            parts.append(f"<p>Command line: <code>{html.escape(run.params['command_line'])}</code></p>")
-    else:
-        parts.append(f'<p class="note">No run record {html.escape(run.params_file)} '
-                     "(zelka --params FILE writes one).</p>")
+    parts.append(f"<h2>How the run ended</h2><p>{html.escape(how_it_ended(run.params, run.history))}</p>")
 
     # Convergence.
     parts.append("<h2>Convergence</h2>")
     if run.history is not None:
-        figure = plots.history_figure([run.history], by_time=True, curves=("s3", "best"))
+        same = all(a == b or (math.isnan(a) and math.isnan(b)) for a, b in zip(run.history.best, run.history.s3))
+        curves, names = (("s3",), {"s3": "S3 (the fitness)"}) if same else (("s3", "best"), {"best": "fitness"})
+        figure = plots.history_figure([run.history], by_time=True, curves=curves, names=names)
         parts.append(f"<figure>{_image(figure, 'S3 and fitness against time')}<figcaption>S3 and the fitness of the "
                      f"best alignment so far against the elapsed time ({html.escape(run.history_file)}), the genetic "
                      "algorithm and the polish shaded.</figcaption></figure>")
@@ -322,6 +323,7 @@ def build_report(run, G, H, truth=None, go=None, no_iea=False, top=TOP_ROWS, dra
     parts.append(f"<p class=\"note\">The aligned network holds {len(nodes):,} nodes and {len(edges):,} interactions: "
                  f"{kinds['conserved']:,} conserved, {kinds['G only']:,} in G only, {kinds['H only']:,} in H only "
                  "(zelka-eval --graphml FILE writes it for Cytoscape).</p>")
+    parts.append("<h2>The run's settings</h2>" + _settings_html(run))
     parts.append(f"<p class=\"note\">Made by zelka-report {html.escape(_zelka.__version__)}.</p></body></html>\n")
     return "\n".join(parts)
 
