@@ -398,17 +398,6 @@ truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H
 }
 
 // The GO annotations of one network from a file, as zelka-eval --go reads them.
-// The number of a GO ID "GO:nnnnnnn" (exactly seven digits), or -1.
-int32_t go_term_number(std::string_view id) {
-  if (id.size() != 10 || id.substr(0, 3) != "GO:") return -1;
-  int32_t number = 0;
-  for (const char c : id.substr(3)) {
-    if (c < '0' || c > '9') return -1;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
 // The GO annotations of one network from a dict {protein: terms}, terms an iterable of GO IDs (or
 // one GO ID as a str). Proteins that are not vertices of g are left out, as a proteome-wide file's
 // lines are; a UserWarning says so when none is. A bad GO ID raises ValueError.
@@ -422,7 +411,7 @@ go_annotations annotations_from_dict(py::handle annotations, const graph& g, con
                                                            : py::reinterpret_borrow<py::iterable>(terms);
     for (py::handle term : each) {
       const std::string id = name_from_python(term, "a GO term");
-      const int32_t number = go_term_number(id);
+      const int32_t number = go_number(id);
       if (number < 0) refuse("Bad GO ID in the " + std::string(network_name) + " annotations of " + name + ": " + id);
       if (v >= 0) pairs.emplace_back(v, number);
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "network/graph.hpp"
@@ -20,6 +21,9 @@ struct go_annotations {
   std::vector<int32_t> term;
   int32_t annotated = 0;  // vertices with at least one term
 };
+
+// The number of a GO ID "GO:nnnnnnn" (exactly seven digits), or -1 for anything else.
+int32_t go_number(std::string_view id);
 
 struct go_read_options {
   bool skip_iea = false;     // annotations with evidence code IEA (inferred electronically) are left out
