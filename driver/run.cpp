@@ -125,10 +125,7 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.group_size = quality_group_size;
     // Two groups or more settle apart: from quality_consensus_at of the budget on, only the
     // proteins their bests disagree on move, held in place by those they agree on.
-    if (pool.size() >= 2 * quality_group_size) {
-      settings.consensus_at = quality_consensus_at;
-      settings.consensus_anneals_again = false;
-    }
+    if (pool.size() >= 2 * quality_group_size) settings.consensus_at = quality_consensus_at;
   }
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;

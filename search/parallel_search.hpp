@@ -1,6 +1,6 @@
 // Annealing on T threads in epochs: between two epochs the chains meet, the best alignment is
-// gathered, the chains are steered by the chosen scheme, an outside alignment may be injected, and
-// progress is reported.
+// gathered, the worse chains restart from their group's best, a consensus may hold what the groups
+// agree on, an outside alignment may be injected, and progress is reported.
 #pragma once
 
 #include <atomic>
@@ -10,34 +10,10 @@
 
 #include "common/worker_pool.hpp"
 #include "search/annealer.hpp"
+#include "search/schedule.hpp"
 #include "search/search_context.hpp"
 
 namespace zelka {
-
-// How the chains share what they find, at epoch boundaries:
-// - independent: never (T independent tries, the best kept);
-// - restart: every restart_epochs epochs the worse chains (restart_share of them, by current
-//   fitness) continue from the best alignment found so far (or from the best chain's current
-//   alignment);
-// - tempering: chain k runs at the schedule's temperature times ladder^k, and neighbouring
-//   temperatures exchange their alignments by the replica-exchange rule at every boundary;
-// - crossover: every restart_epochs epochs the worse chains continue from a cycle crossover of
-//   the best alignment and another chain's.
-enum class search_scheme { independent, restart, tempering, crossover };
-
-// How the temperatures follow the budget:
-// - sampled: fixed at the start from the losses of moves sampled there, falling geometrically
-//   from the temperature that accepts start_acceptance of them to the one that accepts
-//   end_acceptance;
-// - tracking: the share of worsening moves accepted falls geometrically from start_acceptance to
-//   end_acceptance, and at every boundary the temperature is set again to give the share due, from
-//   the losses of the worsening moves the chains met last (the landscape changes as the
-//   alignment improves: the same temperature accepts less and less);
-// - edge: the probability of accepting the loss of one conserved interaction falls geometrically
-//   from start_acceptance to end_acceptance; at every boundary the temperature is set from the
-//   fitness one interaction is worth at the best chain's counts (delta_state_edge_unit), so it
-//   follows the measure's scale but not the shape of the losses met.
-enum class search_schedule { sampled, tracking, edge };
 
 // Everything a search takes besides its start.
 // Budget: with moves > 0, every chain makes exactly `moves` moves in epochs of epoch_moves, and the
@@ -60,47 +36,23 @@ struct search_settings {
   double end_acceptance = 1e-4;
   int32_t schedule_samples = 20000;
   search_schedule schedule = search_schedule::tracking;
-  search_scheme scheme = search_scheme::restart;
+  // Restarts: every restart_epochs epochs the worse chains of each group (restart_share of them,
+  // by current fitness) continue from the best alignment their group found so far. The chains form
+  // one group per group_size chains (at least one group; group_size 0: one group of all), chain k
+  // in group k mod groups, so that separate groups may settle in separate basins.
   int32_t restart_epochs = 8;
   double restart_share = 0.93;
-  bool restart_from_best = true;  // restart: from the best found so far (false: the best chain's current)
-  // restart: the chains form this many groups (chain k in group k mod groups) that restart from
-  // their own group's best, so that separate groups may settle in separate basins.
-  int32_t restart_groups = 1;
-  // restart: with group_size > 0 the groups are formed from the chains instead, one group per
-  // group_size chains (at least one group), so that more chains keep more basins alive.
   int32_t group_size = 0;
-  // restart and crossover: with restarts > 0 the restarts are spread over the budget instead of
-  // falling every restart_epochs epochs: one at the first boundary past each share k / restarts of
-  // the budget (k = 1 .. restarts - 1), so that their number does not depend on the budget.
-  int32_t restarts = 0;
-  // Chains per worker: each worker runs this many chains (chain k on worker k mod workers), one
-  // after another in every epoch, each for its share of the epoch's time (or for the epoch's moves,
-  // as every chain makes the budget's moves). More chains than cores trade the moves of each for
-  // more basins searched at once.
-  int32_t chains_per_worker = 1;
-  double ladder = 1.3;
-  // Consensus (with consensus_at in (0, 1)): the schedule runs whole over the first consensus_at of
-  // the budget; at the first boundary past it the best alignments of the groups (of the chains when
-  // there is one group or the scheme has none) are compared, every chain continues from the best
-  // alignment found so far, and only the G vertices on which those alignments disagree (with their
-  // G neighbours up to consensus_radius steps away) move: the vertices they agree on hold the
-  // disagreeing ones in place while the schedule runs again from its share reheat_to to its end,
-  // until release_at of the budget, after which every vertex moves again at the end temperature.
-  // Several chains that settled apart agree mostly where they are right, so the second anneal
-  // searches only where they went astray, anchored by the rest.
+  // Consensus (with consensus_at in (0, 1)): at the first boundary past consensus_at of the budget
+  // the best alignments of the groups (of the chains when there is one group) are compared, each
+  // chain continues from its own group's best, and only the G vertices on which those alignments
+  // disagree move, held in place by those they agree on, until release_at of the budget, after
+  // which every vertex moves again. Several chains that settled apart agree mostly where they are
+  // right, so the rest of the schedule searches only where they went astray.
   double consensus_at = 0.0;
-  // False: the schedule runs once over the whole budget, and from consensus_at on only the disputed
-  // vertices move, each chain from its own group's best (reheat_to is not read).
-  bool consensus_anneals_again = true;
-  double reheat_to = 0.3;
   double release_at = 0.95;
-  int32_t consensus_radius = 0;
-  // When given (|V(G)| flags): the consensus moves these G vertices instead of those the chains
-  // disagree on (alignments found elsewhere, such as by other ranks, decided). Not owned.
-  const std::vector<uint8_t>* consensus_given = nullptr;
   // Rounds: the budget is cut into this many equal rounds (of moves, or of wall time). Each round
-  // runs the schedule, the scheme and the consensus whole, every chain starting afresh from the
+  // runs the schedule, the restarts and the consensus whole, every chain starting afresh from the
   // start alignment, and the search keeps the best alignment of all rounds. One schedule stretched
   // over a long budget settles where a shorter one does; separate rounds are separate tries.
   int32_t rounds = 1;
@@ -167,8 +119,8 @@ struct search_result {
 };
 
 // Anneals from start (a permutation of degree |V(H)|) with one chain per worker of pool, each epoch
-// one phase of the pool (chain k on worker k; with one worker on the calling thread), and returns
-// the best permutation found. context.simple must hold. Chain k's generator is seeded from
+// one phase of the pool (chain k on worker k; with one worker on the calling thread), steered by
+// the restarts and the consensus, and returns the best permutation found. context.simple must hold. Chain k's generator is seeded from
 // settings.seed and k; settings.threads is not read. The hooks run on the calling thread between
 // epochs, so they may end the run through zk_quit; an exception from a hook passes on with every
 // chain at rest. Workers that cannot be started end the process as worker_pool::run_each does.

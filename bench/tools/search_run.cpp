@@ -1,16 +1,16 @@
 // One parallel annealing search of a network pair with every setting on the command line, for
 // comparing settings by the quality they reach:
-// search_run G H [--seconds S] [--moves N] [--threads T] [--seed N] [--scheme NAME] [--start A]
+// search_run G H [--seconds S] [--moves N] [--threads T] [--seed N] [--start A]
 //   [--end A] [--swap W] [--unused W] [--guided W] [--epoch S] [--epoch-moves N]
-//   [--restart-epochs K] [--restart-share F] [--restart-from best|current] [--restart-groups G] [--group-size N]
-//   [--restarts K] [--chains-per-worker C] [--ladder R]
-//   [--consensus F] [--reheat F] [--release F] [--radius N] [--rounds N]
+//   [--restart-epochs K] [--restart-share F] [--group-size N]
+//   [--consensus F] [--release F] [--rounds N]
 //   [--samples N]
-//   [--schedule sampled|tracking|edge]
+//   [--schedule sampled|tracking]
 //   [--measure EC|ICS|S3]
 //   [--progress] [--from ALIGNMENT_FILE] [--out FILE]
 // Prints one line of key=value results on standard error (the readers announce the networks on
 // standard output): S3, EC, ICS, node correctness, moves, moves per second.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,17 +23,11 @@
 #include "common/error.hpp"
 #include "network/readers.hpp"
 #include "search/parallel_search.hpp"
+#include "search/repair.hpp"
 
 using namespace zelka;
 
 namespace {
-
-zelka::search_scheme scheme_of(std::string_view name) {
-  if (name == "independent") return zelka::search_scheme::independent;
-  if (name == "tempering") return zelka::search_scheme::tempering;
-  if (name == "crossover") return zelka::search_scheme::crossover;
-  return zelka::search_scheme::restart;
-}
 
 }  // namespace
 
@@ -49,8 +43,8 @@ int main(int argc, char** argv) {
     bool progress = false;
     const char* out = nullptr;
     const char* from = nullptr;
-    std::vector<const char*> agree;  // --agree ALIGNMENT: the consensus moves where these differ from --from
-    const char* scheme_name = "restart";
+    double repair_seconds = 0.0;
+    zelka::repair_settings rs;
     for (int k = 3; k < argc; ++k) {
       const std::string_view a = argv[k];
       const char* v = k + 1 < argc ? argv[k + 1] : "0";
@@ -67,8 +61,6 @@ int main(int argc, char** argv) {
         s.threads = std::atoi(v);
       else if (a == "--seed")
         s.seed = std::strtoull(v, nullptr, 10);
-      else if (a == "--scheme")
-        s.scheme = scheme_of(scheme_name = v);
       else if (a == "--start")
         s.start_acceptance = std::atof(v);
       else if (a == "--end")
@@ -87,44 +79,37 @@ int main(int argc, char** argv) {
         s.restart_epochs = std::atoi(v);
       else if (a == "--restart-share")
         s.restart_share = std::atof(v);
-      else if (a == "--restart-groups")
-        s.restart_groups = std::atoi(v);
       else if (a == "--group-size")
         s.group_size = std::atoi(v);
-      else if (a == "--restarts")
-        s.restarts = std::atoi(v);
-      else if (a == "--chains-per-worker")
-        s.chains_per_worker = std::atoi(v);
-      else if (a == "--restart-from")
-        s.restart_from_best = std::string_view(v) != "current";
       else if (a == "--consensus")
         s.consensus_at = std::atof(v);
       else if (a == "--rounds")
         s.rounds = std::atoi(v);
-      else if (a == "--hold-only")
-        s.consensus_anneals_again = std::atoi(v) == 0;
-      else if (a == "--reheat")
-        s.reheat_to = std::atof(v);
       else if (a == "--release")
         s.release_at = std::atof(v);
-      else if (a == "--agree")
-        agree.push_back(v);
-      else if (a == "--radius")
-        s.consensus_radius = std::atoi(v);
-      else if (a == "--ladder")
-        s.ladder = std::atof(v);
       else if (a == "--samples")
         s.schedule_samples = std::atoi(v);
       else if (a == "--schedule")
-        s.schedule = std::string_view(v) == "sampled" ? zelka::search_schedule::sampled
-                     : std::string_view(v) == "edge"  ? zelka::search_schedule::edge
-                                                      : zelka::search_schedule::tracking;
+        s.schedule =
+            std::string_view(v) == "sampled" ? zelka::search_schedule::sampled : zelka::search_schedule::tracking;
       else if (a == "--measure")
         measure = std::string_view(v) == "EC" ? 0 : std::string_view(v) == "ICS" ? 1 : 2;
       else if (a == "--from")
         from = v;
       else if (a == "--out")
         out = v;
+      else if (a == "--repair")
+        repair_seconds = std::atof(v);
+      else if (a == "--repair-depth")
+        rs.depth = std::atoi(v);
+      else if (a == "--repair-region")
+        rs.max_region = std::atoi(v);
+      else if (a == "--repair-moves")
+        rs.region_moves = std::atoll(v);
+      else if (a == "--repair-start")
+        rs.start_acceptance = std::atof(v);
+      else if (a == "--repair-end")
+        rs.end_acceptance = std::atof(v);
       else {
         std::fprintf(stderr, "search_run: unknown option %s\n", argv[k - 1]);
         return 2;
@@ -152,18 +137,6 @@ int main(int argc, char** argv) {
       alignment_read(*given, from);
       start = given->perm->values;
     }
-    std::vector<uint8_t> disagree;
-    if (!agree.empty()) {
-      disagree.assign(static_cast<std::size_t>(G->vertex_count), 0);
-      for (const char* other : agree) {
-        auto given = alignment_calloc(*G, *H);
-        alignment_read(*given, other);
-        for (int32_t i = 0; i < G->vertex_count; ++i)
-          if (given->perm->values[static_cast<std::size_t>(i)] != start[static_cast<std::size_t>(i)])
-            disagree[static_cast<std::size_t>(i)] = 1;
-      }
-      s.consensus_given = &disagree;
-    }
     zelka::search_hooks hooks;
     double last = -1.0;
     if (progress) {
@@ -175,7 +148,28 @@ int main(int argc, char** argv) {
                      p.temperature, p.acceptance, p.moves_per_second / 1e6);
       };
     }
-    const zelka::search_result r = zelka::parallel_search(*context, start, s, hooks);
+    zelka::search_result r = zelka::parallel_search(*context, start, s, hooks);
+    if (repair_seconds > 0.0) {
+      zelka::annealer chain;
+      zelka::annealer_start(chain, *context, s.mix, r.perm, s.seed + 77);
+      const auto t_start = std::chrono::steady_clock::now();
+      zelka::repair_counts total;
+      for (int step = 1; step <= static_cast<int>(repair_seconds); ++step) {
+        const auto until = t_start + std::chrono::seconds(step);
+        const zelka::repair_counts c = zelka::repair_run(chain, rs, 0, until);
+        total.regions += c.regions;
+        total.improved += c.improved;
+        total.kept += c.kept;
+        total.moves += c.moves;
+        std::fprintf(stderr, "repair %3ds lost %zu regions %lld improved %lld kept %lld fitness %.6f\n", step,
+                     zelka::delta_state_lost_edges(chain.state).size(), static_cast<long long>(total.regions),
+                     static_cast<long long>(total.improved), static_cast<long long>(total.kept),
+                     static_cast<double>(chain.current));
+      }
+      zelka::annealer_flush_best(chain);
+      r.perm = zelka::annealer_best_permutation(chain);
+      r.fitness = chain.best_fitness;
+    }
 
     alignment a;
     a.domain = G.get();
@@ -187,9 +181,9 @@ int main(int argc, char** argv) {
     alignment_compute(a, settings, *space);
     const float conserved = static_cast<float>(a.conserved_edges);
     std::fprintf(stderr,
-                 "scheme=%s threads=%d seconds=%.1f S3=%.6f EC=%.6f ICS=%.6f NC=%.6f fitness=%.6f moves=%lld "
+                 "threads=%d seconds=%.1f S3=%.6f EC=%.6f ICS=%.6f NC=%.6f fitness=%.6f moves=%lld "
                  "moves_per_second=%.4gM epochs=%d t0=%.3g t1=%.3g disputed=%d\n",
-                 scheme_name, s.threads, r.seconds,
+                 s.threads, r.seconds,
                  static_cast<double>(conserved / static_cast<float>(a.union_edges)),
                  static_cast<double>(conserved / static_cast<float>(G->edge_count)),
                  static_cast<double>(conserved / static_cast<float>(a.induced_edges)),

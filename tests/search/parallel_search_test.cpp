@@ -267,16 +267,13 @@ TEST(Annealer, KeepsItsCountsExactAndItsBestTheBestItSaw) {
 
 struct scheme_case {
   const char* name;
-  search_scheme scheme;
+  double restart_share;  // 0: independent chains
   search_schedule schedule;
   int32_t threads;
   int32_t measure;
   bool node_matrix;
-  int32_t group_size = 0;         // restart: chains per group (0: one group)
-  int32_t restarts = 0;           // restarts spread over the budget (0: every 2 epochs)
-  int32_t chains_per_worker = 1;  // chains each worker runs in turn
-  double consensus_at = 0.0;      // the consensus's share of the budget (0: none)
-  int32_t consensus_radius = 0;
+  int32_t group_size = 0;     // restart: chains per group (0: one group)
+  double consensus_at = 0.0;  // the consensus's share of the budget (0: none)
   int32_t rounds = 1;
 };
 
@@ -290,14 +287,11 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
   s.moves = 40000;
   s.epoch_moves = 5000;
   s.seed = 5;
-  s.scheme = c.scheme;
+  s.restart_share = c.restart_share;
   s.schedule = c.schedule;
   s.restart_epochs = 2;
   s.group_size = c.group_size;
-  s.restarts = c.restarts;
-  s.chains_per_worker = c.chains_per_worker;
   s.consensus_at = c.consensus_at;
-  s.consensus_radius = c.consensus_radius;
   s.rounds = c.rounds;
   const search_result first = parallel_search(*p.context, p.start, s);
   ASSERT_TRUE(is_permutation_of_range(first.perm));
@@ -308,7 +302,7 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
     EXPECT_EQ(fresh, first.fitness);
   }
   EXPECT_GT(fresh, p.score(p.start));
-  EXPECT_EQ(first.moves, int64_t{40000} * c.threads * c.chains_per_worker);
+  EXPECT_EQ(first.moves, int64_t{40000} * c.threads);
   EXPECT_EQ(first.epochs, 8);
 
   const search_result again = parallel_search(*p.context, p.start, s);
@@ -320,26 +314,21 @@ TEST_P(Search, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMoveB
 }
 
 constexpr scheme_case scheme_cases[] = {
-    {"independent_1", search_scheme::independent, search_schedule::tracking, 1, 2, false},
-    {"independent_3", search_scheme::independent, search_schedule::tracking, 3, 2, false},
-    {"restart_3", search_scheme::restart, search_schedule::tracking, 3, 2, false},
-    {"restart_4_sampled", search_scheme::restart, search_schedule::sampled, 4, 2, false},
-    {"tempering_4", search_scheme::tempering, search_schedule::tracking, 4, 2, false},
-    {"crossover_4", search_scheme::crossover, search_schedule::tracking, 4, 2, false},
-    {"restart_3_EC", search_scheme::restart, search_schedule::tracking, 3, 0, false},
-    {"restart_3_ICS", search_scheme::restart, search_schedule::tracking, 3, 1, false},
-    {"restart_3_blended", search_scheme::restart, search_schedule::tracking, 3, 2, true},
-    {"groups_of_2_of_5", search_scheme::restart, search_schedule::tracking, 5, 2, false, 2, 3},
-    {"groups_of_3_of_2_by_3", search_scheme::restart, search_schedule::tracking, 2, 2, false, 3, 0, 3},
-    {"one_worker_4_chains", search_scheme::restart, search_schedule::tracking, 1, 2, false, 2, 0, 4},
-    {"consensus_of_3_groups", search_scheme::restart, search_schedule::tracking, 6, 2, false, 2, 0, 1, 0.5},
-    {"consensus_of_chains_radius_1", search_scheme::independent, search_schedule::tracking, 3, 2, false, 0, 0, 1,
-     0.4, 1},
-    {"consensus_blended", search_scheme::restart, search_schedule::tracking, 4, 2, true, 2, 0, 1, 0.5},
-    {"consensus_of_one_chain", search_scheme::restart, search_schedule::tracking, 1, 2, false, 0, 0, 1, 0.5},
-    {"two_rounds_of_groups_with_consensus", search_scheme::restart, search_schedule::tracking, 4, 2, false, 2, 0, 1,
-     0.5, 0, 2},
-    {"two_rounds_of_one_chain", search_scheme::independent, search_schedule::edge, 1, 2, false, 0, 0, 1, 0.0, 0, 2},
+    {"independent_1", 0.0, search_schedule::tracking, 1, 2, false},
+    {"independent_3", 0.0, search_schedule::tracking, 3, 2, false},
+    {"restart_3", 0.93, search_schedule::tracking, 3, 2, false},
+    {"restart_4_sampled", 0.93, search_schedule::sampled, 4, 2, false},
+    {"restart_3_EC", 0.93, search_schedule::tracking, 3, 0, false},
+    {"restart_3_ICS", 0.93, search_schedule::tracking, 3, 1, false},
+    {"restart_3_blended", 0.93, search_schedule::tracking, 3, 2, true},
+    {"groups_of_2_of_5", 0.93, search_schedule::tracking, 5, 2, false, 2},
+    {"groups_of_3_of_2", 0.93, search_schedule::tracking, 2, 2, false, 3},
+    {"consensus_of_3_groups", 0.93, search_schedule::tracking, 6, 2, false, 2, 0.5},
+    {"consensus_of_chains", 0.0, search_schedule::tracking, 3, 2, false, 0, 0.4},
+    {"consensus_blended", 0.93, search_schedule::tracking, 4, 2, true, 2, 0.5},
+    {"consensus_of_one_chain", 0.93, search_schedule::tracking, 1, 2, false, 0, 0.5},
+    {"two_rounds_of_groups_with_consensus", 0.93, search_schedule::tracking, 4, 2, false, 2, 0.5, 2},
+    {"two_rounds_of_one_chain", 0.0, search_schedule::sampled, 1, 2, false, 0, 0.0, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Search, testing::ValuesIn(scheme_cases),
@@ -393,15 +382,18 @@ TEST(SearchConsensus, MovesOnlyTheVerticesInDisputeUntilTheRelease) {
   s.moves = 40000;
   s.epoch_moves = 5000;
   s.seed = 8;
-  s.consensus_at = 0.25;  // after the second epoch
-  s.release_at = 0.75;    // after the sixth
-  s.reheat_to = 0.2;
   std::vector<uint8_t> disputed(80, 0);
   for (int32_t i = 0; i < 80; i += 4) disputed[static_cast<std::size_t>(i)] = 1;
-  s.consensus_given = &disputed;
   std::vector<std::vector<int32_t>> bests;
   search_hooks hooks;
-  hooks.epoch = [&bests](search_exchange& x) { bests.push_back(x.best()); };
+  // Held after the second epoch, released after the sixth.
+  hooks.epoch = [&](search_exchange& x) {
+    if (x.progress().epoch == 2) {
+      EXPECT_EQ(x.hold(disputed), 20);
+    }
+    if (x.progress().epoch == 6) x.release();
+    bests.push_back(x.best());
+  };
   const search_result r = parallel_search(*p.context, p.start, s, hooks);
   ASSERT_EQ(bests.size(), 8u);
   // From the consensus (boundary 2) to the release (boundary 6) only the disputed vertices move.
@@ -502,19 +494,16 @@ TEST(SearchHooks, AHookThatThrowsStopsEveryChainAndPassesTheExceptionOn) {
 
 TEST(Search, RunsForItsWallTimeBudget) {
   const search_pair p(40, 100, 10, 20, 2, false, 14);
-  for (const int32_t per_worker : {1, 3}) {
-    search_settings s;
-    s.threads = 2;
-    s.seconds = 0.2;
-    s.epoch_seconds = 0.05;
-    s.chains_per_worker = per_worker;  // 3: each chain runs for a third of every epoch
-    s.group_size = 2;
-    const search_result r = parallel_search(*p.context, p.start, s);
-    EXPECT_GE(r.seconds, 0.2) << per_worker;  // it runs until its budget is spent, in epochs
-    EXPECT_GE(r.epochs, 1) << per_worker;
-    EXPECT_GT(r.moves, 0) << per_worker;
-    EXPECT_GE(p.score(r.perm), p.score(p.start)) << per_worker;
-  }
+  search_settings s;
+  s.threads = 2;
+  s.seconds = 0.2;
+  s.epoch_seconds = 0.05;
+  s.group_size = 2;
+  const search_result r = parallel_search(*p.context, p.start, s);
+  EXPECT_GE(r.seconds, 0.2);  // it runs until its budget is spent, in epochs
+  EXPECT_GE(r.epochs, 1);
+  EXPECT_GT(r.moves, 0);
+  EXPECT_GE(p.score(r.perm), p.score(p.start));
 }
 
 // past_deadline: the wall-time budget does not end the search, which goes on (at the end
