@@ -10,7 +10,7 @@ import pytest
 import zelka
 from zelka import plots, report
 
-from conftest import SOURCE_DIR, run
+from conftest import EXAMPLES, SOURCE_DIR, run
 
 pytest.importorskip("matplotlib")
 pytest.importorskip("networkx")
@@ -28,26 +28,19 @@ def chromium_look():
 
 @pytest.fixture(scope="module")
 def quality_run(tmp_path_factory):
-    """A --quality run of the small random pair of conftest with its history and run record,
-    started in its own folder: (folder, prefix)."""
+    """A --quality run of the example pair with its history and run record, started in its own
+    folder: (folder, prefix)."""
     import os
-    import random
-
-    from conftest import random_edges, write_edge_list
 
     binary = os.environ.get("ZELKA_BINARY")
     if not binary:
         pytest.skip("ZELKA_BINARY is not set (ctest sets it)")
     folder = tmp_path_factory.mktemp("run")
-    rng = random.Random(5)
-    write_edge_list(folder / "g.txt", random_edges(rng, 30, 80, "g"))
-    h_edges = random_edges(rng, 40, 120, "h")
-    # H holds G's interactions under the same names, so that node correctness means something.
-    h_edges += [(a.replace("h", "g"), b.replace("h", "g")) for a, b in random_edges(random.Random(5), 30, 80, "h")]
-    write_edge_list(folder / "h.txt", h_edges)
+    for name in ("source.txt", "target.sif"):
+        shutil.copy(EXAMPLES / name, folder / name)
     (folder / "out").mkdir()
-    status, _, err = run(binary, ["-G", "g.txt", "-H", "h.txt", "-o", "out/q", "-m", "S3", "-p", "20", "-n", "100000",
-                                  "-f", "0", "-t", "2", "--quality", "--time-limit", "1.5", "--seed", "3",
+    status, _, err = run(binary, ["-G", "source.txt", "-H", "target.sif", "-o", "out/q", "-m", "S3", "-p", "50", "-n",
+                                  "100000000", "-f", "0", "-t", "2", "--quality", "--time-limit", "1.5", "--seed", "3",
                                   "--history", "out/q_history.tsv", "--params", "out/q.params"], folder)
     assert status == 0, err
     return folder, "out/q"
@@ -68,7 +61,7 @@ def test_the_report_is_one_page_with_the_measures_settings_and_figures(quality_r
     assert "<script" not in page and "<link" not in page
     assert len(re.findall(r'<img src="data:image/png;base64,', page)) == 3
     # The measures are those of evaluate on the final alignment.
-    G, H = zelka.read_network(folder / "g.txt"), zelka.read_network(folder / "h.txt")
+    G, H = zelka.read_network(folder / "source.txt"), zelka.read_network(folder / "target.sif")
     pairs = report.read_alignment(folder / f"{prefix}_final_alignment.txt")
     measures = zelka.evaluate(G, H, dict(pairs))
     for name, key in (("S3", "s3"), ("EC", "ec"), ("ICS", "ics"), ("node correctness", "node_correctness")):
@@ -79,7 +72,9 @@ def test_the_report_is_one_page_with_the_measures_settings_and_figures(quality_r
     assert re.search(r"then the annealing polish ran [0-9.]+ s; the run ended at [0-9.]+ s, at its time limit of "
                      r"1.5 s\.", page), page
     assert "command_line" not in page and "Command line: <code>" in page
-    assert "The 30 G proteins with the most conserved interactions, of 30" in page
+    assert "The 30 G proteins with the most conserved interactions, of 593" in page
+    # The example's component is larger than the drawing's 150 proteins.
+    assert re.search(r"The densest 150 of its [0-9,]+ proteins", page)
 
 
 def test_headless_chromium_shows_every_figure_and_no_console_error(quality_run, report_program):
@@ -117,20 +112,23 @@ def test_the_report_takes_the_files_and_networks_it_is_given(quality_run, report
         shutil.copy(folder / "out" / name, tmp_path / name.replace("q_", "moved_"))
     shutil.copy(folder / "out" / "q_history.tsv", tmp_path / "h.tsv")
     truth = tmp_path / "truth.txt"
-    truth.write_text("".join(f"g{k}\tg{k}\n" for k in range(30)))
+    names = zelka.read_network(folder / "source.txt").names
+    truth.write_text("".join(f"{g}\t{g}\n" for g in names))
     go = tmp_path / "go.txt"
-    go.write_text("".join(f"g{k}\tGO:{k % 4:07d}\n" for k in range(30)))
+    go.write_text("".join(f"{g}\tGO:{k % 4:07d}\n" for k, g in enumerate(names)))
     status, out, err = make_report(report_program, tmp_path, "moved", "--history", "h.tsv", "-G",
-                                   str(folder / "g.txt"), "-H", str(folder / "h.txt"), "--truth", "truth.txt",
-                                   "--go", "go.txt", "go.txt", "-o", "page.html", "--top", "5")
+                                   str(folder / "source.txt"), "-H", str(folder / "target.sif"), "--truth",
+                                   "truth.txt", "--go", "go.txt", "go.txt", "-o", "page.html", "--top", "5", "--draw",
+                                   "1000")
     assert status == 0, err
     page = (tmp_path / "page.html").read_text()
     assert "node correctness (truth)" in page and "GO consistency" in page and "GO sharing" in page
     assert "No run record moved.params" in page
     assert "The 5 G proteins with the most conserved interactions" in page
+    assert re.search(r"All [0-9,]+ proteins of the component", page)
     # Without a history the convergence is left out with a note.
-    status, _, err = make_report(report_program, tmp_path, "moved", "-G", str(folder / "g.txt"), "-H",
-                                 str(folder / "h.txt"), "-o", "bare.html")
+    status, _, err = make_report(report_program, tmp_path, "moved", "-G", str(folder / "source.txt"), "-H",
+                                 str(folder / "target.sif"), "-o", "bare.html")
     assert status == 0, err
     bare = (tmp_path / "bare.html").read_text()
     assert "No history: run zelka with --history FILE" in bare and bare.count("<img ") == 2
@@ -160,7 +158,7 @@ def test_networks_of_the_record_must_be_found_from_where_the_report_runs(quality
     folder, prefix = quality_run
     status, _, err = make_report(report_program, tmp_path, str(folder / prefix))
     assert status == 1
-    assert err == (f"zelka-report: the source network g.txt of {folder / prefix}.params is not found from here: run "
+    assert err == (f"zelka-report: the source network source.txt of {folder / prefix}.params is not found from here: run "
                    "zelka-report in the folder the run started in, or name it with -G\n")
     for name in ("q_final_alignment.txt", "q_final_stats.txt"):
         shutil.copy(folder / "out" / name, tmp_path / name)
