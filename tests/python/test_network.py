@@ -1,6 +1,8 @@
 """zelka.Network: from files through zelka's readers, from name pairs, from and to networkx."""
 
 import gzip
+import os
+import threading
 import warnings
 
 import pytest
@@ -233,3 +235,26 @@ def test_a_network_of_the_example_pair_aligns_after_a_networkx_round_trip(exampl
     assert sorted(map(frozenset, again.edges)) == sorted(map(frozenset, G.edges))
     identity = {name: name for name in G.names}
     assert zelka.evaluate(again, H, identity) == zelka.evaluate(G, H, identity)
+
+
+@pytest.mark.parametrize("lines", [3, 300, 3000])  # under and over the 4096 bytes of stdio's first read
+def test_read_network_reads_a_pipe_as_it_reads_the_file(tmp_path, lines):
+    text = "".join(f"Q{k:05d}\tQ{k + 1:05d}\n" for k in range(lines))
+    path = tmp_path / "net.txt"
+    path.write_text(text)
+    read_fd, write_fd = os.pipe()
+
+    def feed():
+        with os.fdopen(write_fd, "w") as pipe:
+            pipe.write(text)
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    try:
+        piped = zelka.read_network(f"/dev/fd/{read_fd}")
+    finally:
+        writer.join()
+        os.close(read_fd)
+    from_file = zelka.read_network(str(path))
+    assert (piped.names, piped.edges) == (from_file.names, from_file.edges)
+    assert len(piped) == lines + 1
