@@ -24,6 +24,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "                  [--graphml FILE]\n"
     "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
     "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
     "       zelka-eval -h | --help | --version\n"
@@ -51,6 +52,9 @@ constexpr const char* usage_text =
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
+    "  --graphml FILE write the aligned network as GraphML (for Cytoscape and Gephi): each G protein\n"
+    "                 with its image and each unmatched target protein a node, each interaction an\n"
+    "                 edge marked conserved, G only or H only\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
     "\n"
@@ -147,6 +151,7 @@ int zelka_eval_main(int argc, char** argv) {
     code_truth,
     code_go,
     code_no_iea,
+    code_graphml,
     code_multi
   };
   static const option long_options[] = {
@@ -159,6 +164,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"graphml", required_argument, nullptr, code_graphml},
       {"multi", required_argument, nullptr, code_multi},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
@@ -249,6 +255,9 @@ int zelka_eval_main(int argc, char** argv) {
       case code_no_iea:
         options.inputs.go_skip_iea = true;
         break;
+      case code_graphml:
+        options.inputs.graphml_file = optarg;
+        break;
       case 'h':
         std::fputs(usage_text, stdout);
         return 0;
@@ -261,8 +270,10 @@ int zelka_eval_main(int argc, char** argv) {
     }
   }
   if (multi_file) {
-    if (source || target || alignment_file || options.inputs.node_data.matrix_file || options.inputs.g_annotations) {
-      std::fputs("zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d or --go\n",
+    if (source || target || alignment_file || options.inputs.node_data.matrix_file || options.inputs.g_annotations ||
+        options.inputs.graphml_file) {
+      std::fputs("zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d, --go or "
+                 "--graphml\n",
                  stderr);
       return 1;
     }
