@@ -103,7 +103,7 @@ TEST(MultiCommand, ASeededRunRepeatsByteForByteAndItsFilesScoreAsItsStatisticsSa
   for (const char* prefix : {"a", "b"}) {
     const zt::process_result r = run_multi(
         with({"-o", prefix, "-p", "10", "-n", "5", "-t", "3", "--seed", "7", "--polish-moves", "200000", "--pairs",
-              "--no-progress"}),
+              "--no-progress", "--params", std::string(prefix) + "_params.txt"}),
         dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -114,6 +114,11 @@ TEST(MultiCommand, ASeededRunRepeatsByteForByteAndItsFilesScoreAsItsStatisticsSa
         << r.out;
   }
   EXPECT_EQ(zt::read_file(dir.path() / "a_multi_alignment.tsv"), zt::read_file(dir.path() / "b_multi_alignment.tsv"));
+  // The run record names every network and the seed.
+  const std::string params = zt::read_file(dir.path() / "a_params.txt");
+  EXPECT_NE(params.find("networks = source.txt target.sif third.txt\n"), std::string::npos) << params;
+  EXPECT_NE(params.find("polish_moves = 200000\n"), std::string::npos) << params;
+  EXPECT_NE(params.find("seed = 7\n"), std::string::npos) << params;
   const std::string stats = zt::read_file(dir.path() / "a_multi_stats.txt");
   EXPECT_EQ(stats, zt::read_file(dir.path() / "b_multi_stats.txt"));
   // The multiple file through zelka-eval --multi gives the statistics.
