@@ -152,6 +152,35 @@ inline float pair_fitness_at(const multi_model& model, std::size_t p, int32_t co
       .score;
 }
 
+// The change of pair p's node sum when network i's protein u moves from slot s to t (and v, a
+// protein or i's ghost, from t to s), a_s and a_t the other network's proteins there (or its ghost);
+// moving_source: i is the pair's source.
+inline double node_change(const multi_pair& pair, bool moving_source, bool swap, int32_t u, int32_t v, int32_t a_s,
+                          int32_t a_t, bool present_s, bool present_t) {
+  if (pair.settings.has_node_matrix == 0) return 0.0;
+  double node = 0.0;
+  if (moving_source) {
+    node = node_value(pair, u, a_t) - node_value(pair, u, a_s);
+    if (swap) node += node_value(pair, v, a_s) - node_value(pair, v, a_t);
+  } else {
+    if (present_s) node += node_value(pair, a_s, v) - node_value(pair, a_s, u);
+    if (present_t) node += node_value(pair, a_t, u) - node_value(pair, a_t, v);
+  }
+  return node;
+}
+
+// Records pair p's counts after a move (the other network j's entry of out) and returns the
+// change of the pair's fitness.
+inline double record_pair(const multi_state& st, multi_change& out, int32_t j, std::size_t p, int32_t conserved,
+                          int32_t induced, double node) {
+  out.conserved[at(j)] = conserved;
+  out.induced[at(j)] = induced;
+  out.node[at(j)] = node;
+  const float f = pair_fitness_at(*st.model, p, conserved, induced, st.node_sum[p] + node);
+  out.fitness[at(j)] = f;
+  return static_cast<double>(f) - static_cast<double>(st.pair_fitness[p]);
+}
+
 // The change of move m with Rows the adjacency form of every network (delta_kernel::dense_rows or
 // hashed_rows), rows[j] network j's. Each neighbour x of the moved protein u (from slot s to t)
 // trades the interaction of j's protein in t with x's partner for that of j's protein in s, and
@@ -232,32 +261,19 @@ inline void change_of(const multi_state& st, const Rows* rows, const multi_move&
     int32_t conserved = st.conserved[p] + gain[c];
     if (swap) conserved += 2 * (joined & Rows::test(row_s[c], a_t));
     int32_t induced = st.induced[p];
-    double node = 0.0;
-    const bool with_node = pair.settings.has_node_matrix != 0;
+    const bool present_s = a_s != ghost[j];
+    const bool present_t = a_t != ghost[j];
     if (pair.source == i) {
       if (!swap) {
         const int32_t* inside = st.inside[p].data();
         induced += inside[a_t] - Rows::test(row_t[c], a_s) - inside[a_s];
       }
-      if (with_node) {
-        node = node_value(pair, u, a_t) - node_value(pair, u, a_s);
-        if (swap) node += node_value(pair, v, a_s) - node_value(pair, v, a_t);
-      }
-    } else {
-      const int32_t present_s = static_cast<int32_t>(a_s != ghost[j]);
-      const int32_t present_t = static_cast<int32_t>(a_t != ghost[j]);
-      if (present_s != present_t) induced += (occupied[c] - joined * (present_t - present_s)) * (present_t - present_s);
-      if (with_node) {
-        if (present_s != 0) node += node_value(pair, a_s, v) - node_value(pair, a_s, u);
-        if (present_t != 0) node += node_value(pair, a_t, u) - node_value(pair, a_t, v);
-      }
+    } else if (present_s != present_t) {
+      const int32_t turn = static_cast<int32_t>(present_t) - static_cast<int32_t>(present_s);
+      induced += (occupied[c] - joined * turn) * turn;
     }
-    out.conserved[at(j)] = conserved;
-    out.induced[at(j)] = induced;
-    out.node[at(j)] = node;
-    const float f = pair_fitness_at(model, p, conserved, induced, st.node_sum[p] + node);
-    out.fitness[at(j)] = f;
-    delta += static_cast<double>(f) - static_cast<double>(st.pair_fitness[p]);
+    delta += record_pair(st, out, j, p, conserved, induced,
+                         node_change(pair, pair.source == i, swap, u, v, a_s, a_t, present_s, present_t));
   }
   out.fitness_after = st.fitness + delta / static_cast<double>(model.pairs.size());
 }
@@ -336,40 +352,24 @@ inline void change_of_marks(const multi_state& st, const multi_move& m, multi_ch
     int32_t conserved = st.conserved[p] + gain;
     if (swap) conserved += 2 * (joined & between);
     int32_t induced = st.induced[p];
-    double node = 0.0;
-    const bool with_node = pair.settings.has_node_matrix != 0;
     if (pair.source == i) {
       if (!swap) {
         const int32_t* inside = st.inside[p].data();
         induced += inside[a_t] - between - inside[a_s];
       }
-      if (with_node) {
-        node = node_value(pair, u, a_t) - node_value(pair, u, a_s);
-        if (swap) node += node_value(pair, v, a_s) - node_value(pair, v, a_t);
-      }
-    } else {
-      if (present_s != present_t) {
-        // The neighbours of u and v whose slots hold a protein of j (the source).
-        const int32_t* partner = st.partner[at(i)].data();
-        int32_t occupied = 0;
-        for (int32_t e = u_begin; e < u_end; ++e)
-          occupied += static_cast<int32_t>(partner[at(neighbours[e]) * at(k) + at(j)] != ghost[j]);
-        for (int32_t e = v_begin; e < v_end; ++e)
-          occupied -= static_cast<int32_t>(partner[at(neighbours[e]) * at(k) + at(j)] != ghost[j]);
-        const int32_t turn = static_cast<int32_t>(present_t) - static_cast<int32_t>(present_s);
-        induced += (occupied - joined * turn) * turn;
-      }
-      if (with_node) {
-        if (present_s) node += node_value(pair, a_s, v) - node_value(pair, a_s, u);
-        if (present_t) node += node_value(pair, a_t, u) - node_value(pair, a_t, v);
-      }
+    } else if (present_s != present_t) {
+      // The neighbours of u and v whose slots hold a protein of j (the source).
+      const int32_t* partner = st.partner[at(i)].data();
+      int32_t occupied = 0;
+      for (int32_t e = u_begin; e < u_end; ++e)
+        occupied += static_cast<int32_t>(partner[at(neighbours[e]) * at(k) + at(j)] != ghost[j]);
+      for (int32_t e = v_begin; e < v_end; ++e)
+        occupied -= static_cast<int32_t>(partner[at(neighbours[e]) * at(k) + at(j)] != ghost[j]);
+      const int32_t turn = static_cast<int32_t>(present_t) - static_cast<int32_t>(present_s);
+      induced += (occupied - joined * turn) * turn;
     }
-    out.conserved[at(j)] = conserved;
-    out.induced[at(j)] = induced;
-    out.node[at(j)] = node;
-    const float f = pair_fitness_at(model, p, conserved, induced, st.node_sum[p] + node);
-    out.fitness[at(j)] = f;
-    delta += static_cast<double>(f) - static_cast<double>(st.pair_fitness[p]);
+    delta += record_pair(st, out, j, p, conserved, induced,
+                         node_change(pair, pair.source == i, swap, u, v, a_s, a_t, present_s, present_t));
   }
   out.fitness_after = st.fitness + delta / static_cast<double>(model.pairs.size());
 }
