@@ -199,13 +199,16 @@ def test_how_the_run_ended_is_not_known_without_a_history():
     assert report.how_it_ended({}, None) == "Not known: the run wrote no history (zelka --history FILE)."
 
 
-def test_the_densest_part_of_a_large_component_is_its_core():
-    # A clique of five with a path of five hanging from it: the five proteins left are the clique.
-    clique = [(a, b) for a in range(5) for b in range(a + 1, 5)]
-    path = [(4, 5), (5, 6), (6, 7), (7, 8), (8, 9)]
-    assert plots.densest_part(range(10), clique + path, 5) == [0, 1, 2, 3, 4]
-    assert plots.densest_part(range(10), clique + path, 10) == list(range(10))
-    assert len(plots.densest_part(range(10), clique + path, 7)) == 7
+def test_the_densest_part_of_a_large_component_is_grown_from_its_hub():
+    # Two cliques of five joined by a path of three; node 4 has the most interactions (the clique
+    # and the path): the part of five is its clique, of seven the clique and the path's first two.
+    first = [(a, b) for a in range(5) for b in range(a + 1, 5)]
+    second = [(a, b) for a in range(8, 13) for b in range(a + 1, 13)]
+    path = [(4, 5), (5, 6), (6, 7), (7, 8)]
+    edges = first + path + second
+    assert plots.densest_part(range(13), edges, 5) == [0, 1, 2, 3, 4]
+    assert plots.densest_part(range(13), edges, 7) == [0, 1, 2, 3, 4, 5, 6]
+    assert plots.densest_part(range(13), edges, 13) == list(range(13))
 
 
 def test_a_history_that_cannot_be_drawn_is_refused_with_its_name(tmp_path):
