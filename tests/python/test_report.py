@@ -73,8 +73,15 @@ def test_the_report_is_one_page_with_the_measures_settings_and_figures(quality_r
                      r"1.5 s\.", page), page
     assert "command_line" not in page and "Command line: <code>" in page
     assert "The 30 G proteins with the most conserved interactions, of 593" in page
-    # The example's component is larger than the drawing's 150 proteins.
-    assert re.search(r"The densest 150 of its [0-9,]+ proteins", page)
+    # A component of more than 150 proteins (--draw) is drawn by its densest part.
+    lccs = measures["lccs_proteins"]
+    if lccs > 150:
+        assert f"The densest 150 of its {lccs:,} proteins" in page
+    else:
+        assert f"All {lccs:,} proteins of the component" in page
+    status, _, err = make_report(report_program, folder, prefix, "--draw", "5", "-o", "small.html")
+    assert status == 0, err
+    assert f"The densest 5 of its {lccs:,} proteins" in (folder / "small.html").read_text()
 
 
 def test_headless_chromium_shows_every_figure_and_no_console_error(quality_run, report_program):
