@@ -54,6 +54,7 @@ alignment_report alignment_file_report(const std::string& source, const std::str
     const go_annotations h_terms = go_annotations_read(*inputs.h_annotations, *H, target, options);
     report.extras.go = go_consistency_of(g_terms, h_terms, a->perm->values);
   }
+  if (inputs.unconserved) report.unconserved = alignment_unconserved_text(*a);
   report.measures = alignment_evaluate(*G, *H, std::move(a->perm->values), *settings);
   return report;
 }

@@ -38,6 +38,8 @@ struct evaluate_inputs {
   std::optional<std::string> g_annotations;
   std::optional<std::string> h_annotations;
   bool go_skip_iea = false;
+  // Also list G's interactions that the alignment does not conserve (alignment_report::unconserved).
+  bool unconserved = false;
 };
 
 // What is reported beyond the measures when a truth file or annotations are given.
@@ -49,6 +51,7 @@ struct evaluation_extras {
 struct alignment_report {
   alignment_measures measures;
   evaluation_extras extras;
+  std::string unconserved;  // with evaluate_inputs::unconserved: alignment_unconserved_text
 };
 
 // As alignment_file_evaluate with inputs, and then the truth file read after the alignment (its

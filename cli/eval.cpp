@@ -11,6 +11,7 @@
 
 #include "alignment/evaluate.hpp"
 #include "common/error.hpp"
+#include "common/text_output.hpp"
 
 namespace zelka {
 
@@ -19,7 +20,8 @@ namespace {
 constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
-    "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--unconserved FILE]\n"
+    "                  [--skip-header] [--json]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -42,6 +44,8 @@ constexpr const char* usage_text =
     "  --go G_ANNOTATIONS H_ANNOTATIONS  GO annotations of the source and target proteins (GAF 2.x,\n"
     "                 or \"protein GO:nnnnnnn [evidence]\" lines) for GO consistency\n"
     "  --no-iea       leave out annotations with evidence code IEA\n"
+    "  --unconserved FILE  write G's interactions that the alignment does not conserve to FILE, one\n"
+    "                 \"G-name G-name H-image H-image\" line each (tab-separated)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
@@ -77,6 +81,7 @@ class announcements_to_stderr {
 struct eval_options {
   evaluate_inputs inputs;
   bool json = false;
+  std::optional<std::string> unconserved_file;  // --unconserved
 };
 
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
@@ -94,6 +99,12 @@ int evaluate(const std::string& source, const std::string& target, const std::st
     std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
     return 1;
   }
+  if (options.unconserved_file &&
+      file_write_text(*options.unconserved_file, report.unconserved) != write_status::written) {
+    std::fprintf(stderr, "zelka-eval: Couldn't write the unconserved interactions to %s\n",
+                 options.unconserved_file->c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -107,7 +118,8 @@ int zelka_eval_main(int argc, char** argv) {
     code_json,
     code_truth,
     code_go,
-    code_no_iea
+    code_no_iea,
+    code_unconserved
   };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -119,6 +131,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"unconserved", required_argument, nullptr, code_unconserved},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -177,6 +190,10 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_no_iea:
         options.inputs.go_skip_iea = true;
+        break;
+      case code_unconserved:
+        options.unconserved_file = optarg;
+        options.inputs.unconserved = true;
         break;
       case 'h':
         std::fputs(usage_text, stdout);
