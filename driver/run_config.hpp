@@ -11,6 +11,7 @@
 
 #include "common/stop_request.hpp"
 #include "driver/history.hpp"      // history_row, what a watch is shown
+#include "search/parallel_search.hpp"  // memetic_settings, the polish of --quality
 #include "similarity/carrier.hpp"  // edge_measure, the measure of the run's fitness
 #include "similarity/sparse_similarity.hpp"
 
@@ -46,6 +47,11 @@ struct population_config {
   // The same for a library caller, as a permutation of H's vertex numbers (|V(H)| entries); used
   // when not empty and no start file is given.
   std::vector<int32_t> start_permutation;
+  // --resume: a polish state file (driver/search_state.hpp, written by --checkpoint during a
+  // polish). Its best alignment takes the place of --start, and the polish goes on from the state:
+  // its members (the memetic search's population) and the share of the polish's budget it used,
+  // spending the rest of the budget (seconds or moves) as the unbroken run would have.
+  std::optional<std::string> resume;
 };
 
 // The search: fitness, generations, threads, randomness, local improvement.
@@ -169,5 +175,7 @@ inline constexpr double quality_consensus_at = 0.6;
 // rounds (search_settings::rounds), one below twice this.
 inline constexpr double quality_round_seconds = 300.0;
 int32_t quality_rounds(double seconds);
+// The polish of --quality is the memetic search (search/memetic.hpp) with these settings.
+memetic_settings quality_memetic();
 
 }  // namespace zelka

@@ -55,7 +55,28 @@ class memetic_scheme final : public chain_scheme {
     const int32_t per_chain = (wanted_ + count - 1) / count;
     first_length_ = std::clamp(memetic_.first_share, 1e-9, 1.0) / per_chain;
     tasks_.resize(chains.size());
-    for (int32_t k = 0; k < count; ++k) begin_task(k, 0.0);
+    // A resumed search starts with its predecessor's members and breeds from them.
+    for (const std::vector<int32_t>& perm : memetic_.resumed_members) {
+      delta_state state;
+      delta_state_init(state, context_, perm);
+      take_in(perm, delta_state_fitness(state));
+    }
+    if (!population_.empty()) firsts_begun_ = wanted_;
+    const double begin = std::clamp(settings_.resumed_share, 0.0, 1.0);
+    for (int32_t k = 0; k < count; ++k) begin_task(k, begin);
+  }
+
+  std::vector<std::vector<int32_t>> members() const override {
+    std::vector<const member*> order;
+    for (const member& m : population_) order.push_back(&m);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const member* a, const member* b) { return a->fitness > b->fitness; });
+    std::vector<std::vector<int32_t>> perms;
+    // The best so far first (it may be a chain's, not yet a member), then the members.
+    perms.push_back(best());
+    for (const member* m : order)
+      if (m->perm != perms.front()) perms.push_back(m->perm);
+    return perms;
   }
 
   void plan(int32_t epoch, bool, double p_begin, double p_end, std::vector<chain_plan>& plans) override {

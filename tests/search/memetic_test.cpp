@@ -136,6 +136,53 @@ TEST(Memetic, EndsAtItsStopRequestWithTheBestSoFar) {
   EXPECT_GE(r.fitness, p.score(p.start));
 }
 
+// A resumed search reports the shares of the whole budget, and the memetic search breeds from the
+// members it was given at once: with first members taking 90% of the budget, a fresh search breeds
+// no child in its last tenth's two epochs, a resumed one breeds from its first boundary on.
+TEST(ResumedSearch, ReportsTheWholeBudgetsSharesAndBreedsFromItsMembersAtOnce) {
+  const search_pair p(80, 200, 30, 60, 2, false, 24);
+  search_settings s;
+  s.moves = 40000;
+  s.epoch_moves = 4000;
+  memetic_settings m;
+  m.first_share = 0.9;
+  m.child_share = 0.02;
+  worker_pool pool(2);
+  memetic_counts fresh_counts;
+  std::vector<std::vector<int32_t>> members;
+  search_hooks fresh_hooks;
+  fresh_hooks.epoch = [&](search_exchange& x) {
+    if (x.progress().epoch == 9) members = x.members();
+  };
+  const search_result fresh = memetic_search(*p.context, p.start, s, m, pool, fresh_hooks, &fresh_counts);
+  EXPECT_EQ(fresh_counts.children, 0);
+  ASSERT_GE(members.size(), 2u);
+  // Best first: the best so far at that boundary, which the search's result does not fall below.
+  EXPECT_GE(fresh.fitness, p.score(members.front()));
+  for (const auto& perm : members) EXPECT_LE(p.score(perm), p.score(members.front()));
+
+  s.resumed_share = 0.5;
+  s.moves = 20000;
+  m.resumed_members = members;
+  std::vector<double> shares;
+  search_hooks hooks;
+  hooks.progress = [&shares](const search_progress& r) { shares.push_back(r.share); };
+  memetic_counts counts;
+  const search_result resumed = memetic_search(*p.context, members.front(), s, m, pool, hooks, &counts);
+  ASSERT_EQ(shares.size(), 5u);
+  for (std::size_t k = 0; k < shares.size(); ++k) EXPECT_DOUBLE_EQ(shares[k], 0.5 + 0.1 * static_cast<double>(k + 1));
+  EXPECT_GT(counts.children, 0);
+  EXPECT_GE(resumed.fitness, p.score(members.front()));
+  EXPECT_EQ(p.score(resumed.perm), resumed.fitness);
+
+  // The restart scheme's shares go on from the resumed share too.
+  shares.clear();
+  parallel_search(*p.context, members.front(), s, pool, hooks);
+  ASSERT_EQ(shares.size(), 5u);
+  EXPECT_DOUBLE_EQ(shares.front(), 0.6);
+  EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+}
+
 // The lost interactions of an alignment are exactly G's interactions whose images do not interact.
 TEST(LostEdges, AreTheInteractionsOfGWhoseImagesDoNotInteract) {
   for (const uint32_t seed : {31u, 32u, 33u}) {
