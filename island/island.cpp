@@ -161,8 +161,19 @@ class island {
     offer.elapsed = progress.elapsed;
     offer.seconds_per_generation = progress.epoch > 0 ? progress.elapsed / progress.epoch : 0.0;
     offer.mean_score = progress.mean_fitness;
+    const std::vector<int32_t> own_perm = perm;
     const meeting_outcome out = island_meet(offer, perm, cost_);
-    if (out.winner != world_.rank && out.fitness > own && polish_joined(b)) b.exchange.inject(perm);
+    if (b.settings.memetic) {
+      // The memetic polish takes other islands' bests in as members, material to breed from: the
+      // best of all, and the best of the island before this one on the ring.
+      if (out.winner != world_.rank) b.exchange.inject(perm);
+      if (world_.size > 2) {
+        const std::vector<int32_t> neighbour = island_ring_pass(own_perm, cost_);
+        if (neighbour != perm && neighbour != own_perm) b.exchange.inject(neighbour);
+      }
+    } else if (out.winner != world_.rank && out.fitness > own && polish_joined(b)) {
+      b.exchange.inject(perm);
+    }
     hold_disputed(b, out);
     if (out.final_meeting) {
       // Another rank's last meeting, met early by a rank asked to stop: it is this rank's last too,

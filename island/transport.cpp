@@ -152,6 +152,18 @@ meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& pe
   return outcome;
 }
 
+std::vector<int32_t> island_ring_pass(const std::vector<int32_t>& permutation, migration_cost& cost) {
+  const island_world w = island_world_get();
+  std::vector<int32_t> received(permutation.size());
+  const int count = static_cast<int>(permutation.size());
+  const meet_clock::time_point start = meet_clock::now();
+  MPI_Sendrecv(permutation.data(), count, MPI_INT32_T, (w.rank + 1) % w.size, 7, received.data(), count,
+               MPI_INT32_T, (w.rank + w.size - 1) % w.size, 7, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  cost.bytes += static_cast<int64_t>(permutation.size() * sizeof(int32_t));
+  cost.broadcast_seconds += seconds_between(start, meet_clock::now());
+  return received;
+}
+
 std::vector<double> island_gather(const std::vector<double>& values) {
   const island_world w = island_world_get();
   std::vector<double> all(w.rank == 0 ? static_cast<std::size_t>(w.size) * values.size() : 0);

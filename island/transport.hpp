@@ -90,6 +90,11 @@ struct migration_cost {
 meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& permutation,
                             migration_cost& cost);
 
+// The ring: every rank sends permutation (the same length on every rank) to the next rank (rank + 1
+// mod size) and returns the previous rank's. Collective; adds its bytes and seconds (as broadcast
+// seconds) to cost.
+std::vector<int32_t> island_ring_pass(const std::vector<int32_t>& permutation, migration_cost& cost);
+
 // Every rank's values on rank 0, rank after rank (each rank gives the same number of values); an
 // empty vector on the other ranks. Collective.
 std::vector<double> island_gather(const std::vector<double>& values);
