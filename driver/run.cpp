@@ -275,9 +275,9 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
 // The settings of a memetic polish as the parameter file records them.
 std::string memetic_text(const memetic_settings& m) {
   return text_format("memetic, members %d, first members %g, children %g, child start acceptance %g, "
-                     "disputed %g, repairs %g",
+                     "disputed %g, repairs %g, crossover %s",
                      m.members, m.first_share, m.child_share, m.child_start_acceptance, m.disputed_share,
-                     m.repair_share);
+                     m.repair_share, m.crossover ? "yes" : "no");
 }
 
 // The parameter file of --params: the settings, the further settings that change the run, and

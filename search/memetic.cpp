@@ -184,6 +184,14 @@ class memetic_scheme final : public chain_scheme {
       task.movable.push_back(i);
     }
     if (task.movable.size() < 2) return false;
+    if (!memetic_.crossover) {
+      // No recombination: the first parent is polished again as a child would be.
+      task.kind = task_kind::child;
+      task.length = std::min(memetic_.child_share, std::max(1.0 - p, 1e-9));
+      restart_chain(*chains[index], first.perm);
+      sample_schedule(index, memetic_.child_start_acceptance);
+      return true;
+    }
     const int32_t m = context_.target_vertices;
     if (space_ == nullptr) {
       space_ = tensor_aux_space_malloc(m);

@@ -27,7 +27,9 @@ namespace zelka {
 // - disputed_share: the part of a child's polish in which only the proteins its parents disagree
 //   on move (the others hold them in place); then every protein moves;
 // - repair_share: the share of the tasks after the first members that repair the best member's
-//   lost interactions (search/repair.hpp) instead of polishing a child.
+//   lost interactions (search/repair.hpp) instead of polishing a child;
+// - crossover: false makes every child a copy of its first parent, polished alike with every
+//   protein moving (the same chains and budgets without recombination, to measure what it gives).
 struct memetic_settings {
   int32_t members = 0;
   double first_share = 0.3;
@@ -35,6 +37,7 @@ struct memetic_settings {
   double child_start_acceptance = 0.03;
   double disputed_share = 0.6;
   double repair_share = 0.0;
+  bool crossover = true;
   // A resumed search's population (search_exchange::members of the search it resumes): when not
   // empty, the search starts with these members and breeds children from its first boundary on.
   std::vector<std::vector<int32_t>> resumed_members;

@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
         ms.child_start_acceptance = std::atof(v);
       else if (a == "--disputed-share")
         ms.disputed_share = std::atof(v);
+      else if (a == "--crossover")
+        ms.crossover = std::atoi(v) != 0;
       else if (a == "--repair-share")
         ms.repair_share = std::atof(v);
       else if (a == "--repair")

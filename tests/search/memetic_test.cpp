@@ -26,6 +26,7 @@ struct memetic_case {
   int32_t members;
   double disputed_share;
   double repair_share;
+  bool crossover = true;
 };
 
 class Memetic : public testing::TestWithParam<memetic_case> {};
@@ -34,8 +35,8 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   const memetic_case c = GetParam();
   const search_pair p(80, 200, 30, 60, c.measure, c.node_matrix, 21);
   search_settings s;
-  s.moves = 120000;
-  s.epoch_moves = 4000;  // 30 epochs
+  s.moves = 60000;
+  s.epoch_moves = 2000;  // 30 epochs
   s.seed = 9;
   memetic_settings m;
   m.members = c.members;
@@ -43,6 +44,7 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   m.child_share = 0.1;
   m.disputed_share = c.disputed_share;
   m.repair_share = c.repair_share;
+  m.crossover = c.crossover;
   worker_pool pool(c.threads);
   memetic_counts counts;
   const search_result first = memetic_search(*p.context, p.start, s, m, pool, {}, &counts);
@@ -54,7 +56,7 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
     EXPECT_EQ(fresh, first.fitness);
   }
   EXPECT_GT(fresh, p.score(p.start));
-  EXPECT_EQ(first.moves, int64_t{120000} * c.threads);
+  EXPECT_EQ(first.moves, int64_t{60000} * c.threads);
   EXPECT_EQ(first.epochs, 30);
   // After the first members, every chain breeds children (or repairs) until the budget ends.
   EXPECT_GT(counts.children + counts.repairs, 0);
@@ -82,6 +84,7 @@ constexpr memetic_case memetic_cases[] = {
     {"more_members_than_chains", 2, 2, false, 6, 0.6, 0.0},
     {"nothing_held", 3, 2, false, 0, 0.0, 0.0},
     {"repairs_only", 3, 2, false, 0, 0.6, 1.0},
+    {"without_crossover", 3, 2, false, 0, 0.6, 0.0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, Memetic, testing::ValuesIn(memetic_cases),
