@@ -38,6 +38,7 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   s.moves = 60000;
   s.epoch_moves = 2000;  // 30 epochs
   s.seed = 9;
+  s.schedule_samples = 1000;  // every task samples its schedule
   memetic_settings m;
   m.members = c.members;
   m.first_share = 0.3;
