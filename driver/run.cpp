@@ -254,9 +254,10 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
 std::string seconds_text(double seconds) { return text_format("%g", seconds); }
 
 // The closing line of a --quality run: how its polish ended (a stop request, the move budget or the
-// time limit), after how much polishing and from which generation.
+// time limit, and the share a resumed polish began at), after how much polishing and from which
+// generation.
 void print_polish_closing_line(const search_config& search, bool stopped, int stop_signal,
-                               double polish_seconds, int32_t generation) {
+                               double polish_seconds, int32_t generation, double resumed_share) {
   if (stopped && stop_signal != 0) {
     std::fprintf(stderr, "Polish ended by a stop request (%s) after %s, from generation %d.\n",
                  stop_signal_name(stop_signal), progress_duration_text(polish_seconds).c_str(), generation);
@@ -266,6 +267,9 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
   } else if (search.polish_moves) {
     std::fprintf(stderr, "Polish ended: move budget of %lld moves per annealer used, from generation %d.\n",
                  static_cast<long long>(*search.polish_moves), generation);
+  } else if (resumed_share > 0.0) {
+    std::fprintf(stderr, "Polish ended: time limit of %s s reached (resumed at %.1f%%), from generation %d.\n",
+                 seconds_text(search.polish.value_or(0.0)).c_str(), 100.0 * resumed_share, generation);
   } else {
     std::fprintf(stderr, "Polish ended: time limit of %s s reached, from generation %d.\n",
                  seconds_text(search.polish.value_or(0.0)).c_str(), generation);
@@ -534,7 +538,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     }
     if (output.results && output.polish_closing_line) {
       print_polish_closing_line(search, result.stopped, result.stop_signal,
-                                seconds_since(start) - polish_start, result.generations_run);
+                                seconds_since(start) - polish_start, result.generations_run,
+                                resumed ? resumed->share : 0.0);
     } else if (output.results && requested) {
       print_stop_notice(result.stop_signal, "during the polish", seconds_since(start));
     }

@@ -116,6 +116,25 @@ class memetic_scheme final : public chain_scheme {
 
   memetic_counts counts;
 
+  // The population's figures for counts.
+  void describe_population() {
+    const int32_t n = context_.source_vertices;
+    counts.members = static_cast<int32_t>(population_.size());
+    if (population_.empty()) return;
+    counts.lowest = counts.highest = population_.front().fitness;
+    double sum = 0.0;
+    int64_t pairs = 0;
+    for (std::size_t a = 0; a < population_.size(); ++a) {
+      counts.lowest = std::min(counts.lowest, population_[a].fitness);
+      counts.highest = std::max(counts.highest, population_[a].fitness);
+      for (std::size_t b = a + 1; b < population_.size(); ++b) {
+        sum += image_distance(population_[a].perm, population_[b].perm, n);
+        ++pairs;
+      }
+    }
+    counts.mean_distance = pairs > 0 ? sum / static_cast<double>(pairs) : 0.0;
+  }
+
  private:
   double share_of(const chain_task& task, double p) const {
     return task.length > 0.0 ? std::clamp((p - task.begin) / task.length, 0.0, 1.0) : 1.0;
@@ -290,6 +309,7 @@ search_result memetic_search(const search_context& context, const std::vector<in
   own.rounds = 1;
   memetic_scheme scheme(context, own, memetic, start);
   search_result result = run_epochs(context, start, own, pool, hooks, scheme);
+  scheme.describe_population();
   if (counts != nullptr) *counts = scheme.counts;
   return result;
 }

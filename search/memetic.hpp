@@ -18,6 +18,12 @@ struct memetic_counts {
   int64_t children = 0;  // children polished to the end of their budget
   int64_t taken = 0;     // of which taken into the population
   int64_t repairs = 0;   // repair tasks ended
+  // The population at the end: its size, the mean number of G proteins on which two members
+  // disagree, and the lowest and highest fitness.
+  int32_t members = 0;
+  double mean_distance = 0.0;
+  float lowest = 0.0f;
+  float highest = 0.0f;
 };
 
 // Searches from start (a permutation of degree |V(H)|) with one chain per worker of pool, in the

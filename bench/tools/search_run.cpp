@@ -173,8 +173,10 @@ int main(int argc, char** argv) {
     zelka::search_result r = memetic ? zelka::memetic_search(*context, start, s, ms, pool, hooks, &mc)
                                      : zelka::parallel_search(*context, start, s, pool, hooks);
     if (memetic)
-      std::fprintf(stderr, "memetic children=%lld taken=%lld repairs=%lld\n", static_cast<long long>(mc.children),
-                   static_cast<long long>(mc.taken), static_cast<long long>(mc.repairs));
+      std::fprintf(stderr, "memetic children=%lld taken=%lld repairs=%lld members=%d distance=%.0f fitness=%.4f-%.4f\n",
+                   static_cast<long long>(mc.children), static_cast<long long>(mc.taken),
+                   static_cast<long long>(mc.repairs), mc.members, mc.mean_distance,
+                   static_cast<double>(mc.lowest), static_cast<double>(mc.highest));
     if (repair_seconds > 0.0) {
       zelka::annealer chain;
       zelka::annealer_start(chain, *context, s.mix, r.perm, s.seed + 77);
