@@ -11,7 +11,6 @@
 
 #include "alignment/evaluate.hpp"
 #include "common/error.hpp"
-#include "common/text_output.hpp"
 
 namespace zelka {
 
@@ -20,8 +19,8 @@ namespace {
 constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
-    "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--unconserved FILE]\n"
-    "                  [--skip-header] [--json]\n"
+    "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "                  [--graphml FILE] [--unconserved FILE]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -49,6 +48,9 @@ constexpr const char* usage_text =
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
+    "  --graphml FILE write the aligned network as GraphML (for Cytoscape and Gephi): each G protein\n"
+    "                 with its image and each unmatched target protein a node, each interaction an\n"
+    "                 edge marked conserved, G only or H only\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
     "\n"
@@ -81,7 +83,6 @@ class announcements_to_stderr {
 struct eval_options {
   evaluate_inputs inputs;
   bool json = false;
-  std::optional<std::string> unconserved_file;  // --unconserved
 };
 
 int evaluate(const std::string& source, const std::string& target, const std::string& alignment_file,
@@ -99,12 +100,6 @@ int evaluate(const std::string& source, const std::string& target, const std::st
     std::fputs("zelka-eval: Couldn't write the results to standard output\n", stderr);
     return 1;
   }
-  if (options.unconserved_file &&
-      file_write_text(*options.unconserved_file, report.unconserved) != write_status::written) {
-    std::fprintf(stderr, "zelka-eval: Couldn't write the unconserved interactions to %s\n",
-                 options.unconserved_file->c_str());
-    return 1;
-  }
   return 0;
 }
 
@@ -119,6 +114,7 @@ int zelka_eval_main(int argc, char** argv) {
     code_truth,
     code_go,
     code_no_iea,
+    code_graphml,
     code_unconserved
   };
   static const option long_options[] = {
@@ -131,6 +127,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"graphml", required_argument, nullptr, code_graphml},
       {"unconserved", required_argument, nullptr, code_unconserved},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
@@ -191,9 +188,11 @@ int zelka_eval_main(int argc, char** argv) {
       case code_no_iea:
         options.inputs.go_skip_iea = true;
         break;
+      case code_graphml:
+        options.inputs.graphml_file = optarg;
+        break;
       case code_unconserved:
-        options.unconserved_file = optarg;
-        options.inputs.unconserved = true;
+        options.inputs.unconserved_file = optarg;
         break;
       case 'h':
         std::fputs(usage_text, stdout);

@@ -143,30 +143,49 @@ bool input_stream::intact() {
   return !failed_;
 }
 
+std::string_view input_stream::peek(std::size_t size) {
+  size = std::min(size, buffer_.size());
+  if (end_ - pos_ < size) {
+    // The bytes not yet taken move to the front, and more are read behind them.
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < size && fill()) {
+    }
+  }
+  return std::string_view(buffer_.data() + pos_, std::min(size, end_ - pos_));
+}
+
 bool input_stream::refill() {
   pos_ = 0;
   end_ = 0;
+  return fill();
+}
+
+bool input_stream::fill() {
   if (at_end_ || failed_ || file_ == nullptr) return false;
-  if (compressed()) return refill_compressed();
-  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (end_ == 0) {
+  if (compressed()) return fill_compressed();
+  const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (n == 0) {
     at_end_ = true;
     failed_ = std::ferror(file_) != 0;
     return false;
   }
+  end_ += n;
   return true;
 }
 
-bool input_stream::refill_compressed() {
+bool input_stream::fill_compressed() {
   inflater& z = *inflater_;
-  z.stream.next_out = reinterpret_cast<Bytef*>(buffer_.data());
-  z.stream.avail_out = static_cast<uInt>(buffer_.size());
+  const std::size_t room = buffer_.size() - end_;
+  z.stream.next_out = reinterpret_cast<Bytef*>(buffer_.data() + end_);
+  z.stream.avail_out = static_cast<uInt>(room);
   const auto fail = [this] {
     failed_ = true;
     return false;
   };
   // Until some bytes are decoded: a member may decode to nothing, and input comes in pieces.
-  while (z.stream.avail_out == buffer_.size()) {
+  while (z.stream.avail_out == room) {
     if (z.stream.avail_in == 0) {
       const std::size_t n = std::fread(z.input.data(), 1, z.input.size(), file_);
       if (n == 0) {
@@ -194,7 +213,7 @@ bool input_stream::refill_compressed() {
       return fail();  // corrupt data, a bad header, a wrong checksum, or no memory
     }
   }
-  end_ = buffer_.size() - z.stream.avail_out;
+  end_ += room - z.stream.avail_out;
   return true;
 }
 

@@ -66,6 +66,11 @@ class input_stream {
   }
   // Up to size bytes into out; fewer only at the end of the data or on failure.
   std::size_t read(char* out, std::size_t size);
+  // The next bytes of the data, up to size (at most 64 KiB), without taking them: the following
+  // get() and read() still return them. Fewer only at the end of the data or on failure. This is
+  // how a format is sniffed: the bytes stay in this stream's own buffer, so a pipe, a FIFO or
+  // /dev/stdin loses nothing to the look.
+  std::string_view peek(std::size_t size);
 
   // True once reading the file failed or the compressed data proved unsound.
   bool failed() const { return failed_; }
@@ -79,7 +84,10 @@ class input_stream {
 
   // Fills the buffer with the next decoded bytes; false at the end of the data or on failure.
   bool refill();
-  bool refill_compressed();
+  // Appends the next decoded bytes behind end_ (which must leave room); false at the end of the
+  // data or on failure.
+  bool fill();
+  bool fill_compressed();
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<inflater> inflater_;

@@ -74,16 +74,6 @@ std::string short_line_reason(long long line_number, std::string_view line, cons
                      static_cast<int>(std::min<std::size_t>(text.size(), 80)), text.data(), expected);
 }
 
-// True when the file starts as gzip data does (0x1f 0x8b).
-bool starts_as_gzip(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  unsigned char magic[2] = {0, 0};
-  const std::size_t got = std::fread(magic, 1, 2, file);
-  std::fclose(file);
-  return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
-}
-
 // Appends a new vertex (name, number = the current count) to both views and counts it.
 vertex* append_vertex(graph& g, std::string_view name, int32_t number) {
   std::unique_ptr<vertex> v = vertex_malloc(name, number);
@@ -272,7 +262,8 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
   }
   if (!in->is_open()) fail_for(open_message, path);
   // Compressed data under a plain name would be read as text and make no sense.
-  if (!in->compressed() && starts_as_gzip(name))
+  // The look is taken from the stream's own buffer: a pipe loses nothing to it.
+  if (!in->compressed() && in->peek(2) == "\x1f\x8b")
     fail_because(reading_message, path,
                  "it holds gzip data, but its name does not end in .gz (only such names are read "
                  "gunzipped)");
@@ -385,8 +376,9 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
     const std::string_view first_target = next_token(line, targets_at, separator);
     if (type.empty() || first_target.empty())
       fail_because(reading_message, path,
-                   short_line_reason(line_number, line, "a SIF line is a source, an interaction type and "
-                                                        "one or more targets"));
+                   short_line_reason(line_number, line,
+                                     "a SIF line is a source, an interaction type and "
+                                     "one or more targets"));
 
     const int32_t s = vertices.find_or_add(source);
     check.named(s);

@@ -3,6 +3,7 @@
 #include "population/initial.hpp"
 
 #include <libgen.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <new>
@@ -26,11 +27,18 @@ constexpr const char* population_message = "Error allocating alignment populatio
   zk_quit(1);
 }
 
-// The POSIX directory part of path ("." for a bare file name), from a copy of the path.
+// The folder the list's relative names are taken from: the POSIX directory part of path ("." for a
+// bare file name), from a copy of the path. A list handed over as one of the process's descriptors
+// (/dev/stdin, /dev/fd/N as the shell's <(...) names a pipe, /proc/self/fd/N) lies in no folder of
+// the user's, so its names are taken from the current folder, as the command that wrote them saw
+// them.
 std::string directory_of(const std::string& path) {
   std::vector<char> copy(path.begin(), path.end());
   copy.push_back('\0');
-  return std::string(dirname(copy.data()));
+  std::string directory(dirname(copy.data()));
+  const bool descriptor = path == "/dev/stdin" || directory == "/dev/fd" ||
+                          (directory.starts_with("/proc/") && directory.ends_with("/fd"));
+  return descriptor ? "." : directory;
 }
 
 // A list line that is no file but two names, the first one of G's: the list is an alignment file.
@@ -40,9 +48,10 @@ bool looks_like_pair(std::string_view line, const graph& G, const std::string& n
   const std::string_view rest = trim_space(line.substr(blank));
   if (rest.empty() || rest.find_first_of(" \t") != std::string_view::npos) return false;
   if (graph_find_vertex_number(G, line.substr(0, blank)) < 0) return false;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file != nullptr) std::fclose(file);
-  return file == nullptr;
+  // Asked of the file system without opening the file: opening a FIFO would block, and closing it
+  // again would cut off its writer.
+  struct stat status {};
+  return stat(name.c_str(), &status) != 0;
 }
 
 void randomize_from(population& pop, int32_t first) {
@@ -80,10 +89,11 @@ std::unique_ptr<population> read_population(const carrier& c, int32_t size, int3
     }
     name += line;
     if (looks_like_pair(line, G, name)) {
-      zk_error("Couldn't open alignment file: %s\n%s line %d holds two names (%.*s): that is an "
-               "alignment file, not a list of them: -i takes a file naming one alignment file per line "
-               "(zelka-eval -A reads an alignment file)",
-               name.c_str(), path.c_str(), i + 1, static_cast<int>(line.size()), line.data());
+      zk_error(
+          "Couldn't open alignment file: %s\n%s line %d holds two names (%.*s): that is an "
+          "alignment file, not a list of them: -i takes a file naming one alignment file per line "
+          "(zelka-eval -A reads an alignment file)",
+          name.c_str(), path.c_str(), i + 1, static_cast<int>(line.size()), line.data());
       zk_quit(1);
     }
     alignment_read(*pop->alignments[i], name);

@@ -50,8 +50,8 @@ TEST(ZelkaEvalMain, RefusesMissingFilesAndAnswersHelpWithStatusZero) {
   EXPECT_TRUE(help.out.starts_with(
       "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
       "                  [--similarity-scale MODE] [--truth FILE]\n"
-      "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--unconserved FILE]\n"
-        "                  [--skip-header] [--json]\n"
+      "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+      "                  [--graphml FILE] [--unconserved FILE]\n"
       "       zelka-eval -h | --help | --version\n\n"))
       << help.out;
 }

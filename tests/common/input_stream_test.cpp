@@ -126,6 +126,50 @@ TEST(InputStream, UngetGivesBackTheLastByte) {
   EXPECT_EQ(in.get(), EOF);
 }
 
+// peek looks at the next bytes without taking them, also across the end of the buffer and in
+// gzip data: what get() and read() give afterwards is the whole text.
+class Peek : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(Peek, LooksAheadWithoutTakingAByte) {
+  zt::temp_dir dir;
+  const std::string text = sample_text(200000);
+  zt::write_file(dir / "t.txt", text);
+  zt::write_file(dir / "t.txt.gz", zt::gzip_of(text));
+  const std::size_t taken = GetParam();  // bytes taken before the look
+  for (const char* name : {"t.txt", "t.txt.gz"}) {
+    for (const std::size_t size : {std::size_t{2}, std::size_t{4096}, std::size_t{65536}}) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes looked at");
+      zelka::input_stream in((dir / name).string());
+      std::string got(taken, '\0');
+      ASSERT_EQ(in.read(got.data(), taken), taken);
+      EXPECT_EQ(in.peek(size), text.substr(taken, size));
+      EXPECT_EQ(in.peek(size), text.substr(taken, size));  // looking again changes nothing
+      got += all_by_read(in, 777);
+      EXPECT_EQ(got, text);
+      EXPECT_TRUE(in.intact());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenFirst, Peek, testing::Values(0, 1, 65534, 65535, 65536, 199999));
+
+TEST(InputStream, PeekGivesFewerBytesOnlyAtTheEndOfTheData) {
+  zt::temp_dir dir;
+  zt::write_file(dir / "short.txt", "ab");
+  zelka::input_stream in((dir / "short.txt").string());
+  EXPECT_EQ(in.peek(10), "ab");
+  EXPECT_EQ(in.get(), 'a');
+  EXPECT_EQ(in.peek(10), "b");
+  EXPECT_EQ(in.get(), 'b');
+  EXPECT_EQ(in.peek(10), "");
+  EXPECT_EQ(in.get(), EOF);
+  EXPECT_FALSE(in.failed());
+  zt::write_file(dir / "empty.txt", "");
+  zelka::input_stream empty((dir / "empty.txt").string());
+  EXPECT_EQ(empty.peek(2), "");
+  EXPECT_EQ(empty.get(), EOF);
+}
+
 // The text whose gzip form the cases below damage, and that form.
 const std::string& damaged_text() {
   static const std::string text = sample_text(200000);

@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -155,13 +157,44 @@ captured capture(const std::function<void()>& body) {
   return c;
 }
 
-process_result run_program(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& cwd) {
+std::string without_seed_line(const std::string& err, const std::string& eol) {
+  const std::string prefix = "Seed: ";
+  const std::size_t end = err.find(eol);
+  if (err.compare(0, prefix.size(), prefix) != 0 || end == std::string::npos || end == prefix.size() ||
+      err.find_first_not_of("0123456789", prefix.size()) != end)
+    return err;
+  return err.substr(end + eol.size());
+}
+
+namespace {
+
+// Writes all of text to fd (a pipe); stops early when its reader has gone (EPIPE, SIGPIPE being
+// ignored by the test process).
+void write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+// Runs program in cwd with standard input from /dev/null, or from a pipe fed with *input.
+process_result run_with_input(const std::string& program, const std::vector<std::string>& args,
+                              const std::filesystem::path& cwd, const std::string* input) {
   char out_name[] = "/tmp/zelka-out-XXXXXX";
   char err_name[] = "/tmp/zelka-err-XXXXXX";
   const int out_fd = mkstemp(out_name);
   const int err_fd = mkstemp(err_name);
   if (out_fd < 0 || err_fd < 0) throw std::runtime_error("mkstemp failed");
+  int fds[2] = {-1, -1};
+  if (input != nullptr) {
+    ignore_sigpipe();
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -169,14 +202,26 @@ process_result run_program(const std::string& program, const std::vector<std::st
     if (chdir(cwd.c_str()) != 0) _exit(127);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0) dup2(null_fd, 0);
+    if (input != nullptr) {
+      dup2(fds[0], 0);
+      close(fds[0]);
+      close(fds[1]);
+      std::signal(SIGPIPE, SIG_DFL);
+    } else {
+      const int null_fd = open("/dev/null", O_RDONLY);
+      if (null_fd >= 0) dup2(null_fd, 0);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (input != nullptr) {
+    close(fds[0]);
+    write_all(fds[1], *input);
+    close(fds[1]);
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
@@ -191,13 +236,63 @@ process_result run_program(const std::string& program, const std::vector<std::st
   return r;
 }
 
-std::string without_seed_line(const std::string& err, const std::string& eol) {
-  const std::string prefix = "Seed: ";
-  const std::size_t end = err.find(eol);
-  if (err.compare(0, prefix.size(), prefix) != 0 || end == std::string::npos || end == prefix.size() ||
-      err.find_first_not_of("0123456789", prefix.size()) != end)
-    return err;
-  return err.substr(end + eol.size());
+}  // namespace
+
+process_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& cwd) {
+  return run_with_input(program, args, cwd, nullptr);
+}
+
+process_result run_program_fed(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& cwd, const std::string& input) {
+  return run_with_input(program, args, cwd, &input);
+}
+
+pipe_feed::pipe_feed(kind k, std::string content, const std::filesystem::path& fifo_path)
+    : kind_(k), content_(std::move(content)) {
+  ignore_sigpipe();
+  if (kind_ == kind::descriptor) {
+    int fds[2];
+    // Close-on-exec, so that programs the test starts meanwhile do not hold the pipe open.
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    read_fd_ = fds[0];
+    path_ = "/dev/fd/" + std::to_string(read_fd_);
+    const int write_fd = fds[1];
+    writer_ = std::thread([this, write_fd] {
+      write_all(write_fd, content_);
+      close(write_fd);
+    });
+    return;
+  }
+  path_ = fifo_path.string();
+  if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path_);
+  writer_ = std::thread([this] {
+    // Blocks until a reader opens the FIFO (or the destructor does).
+    const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+      done_ = true;
+      return;
+    }
+    write_all(fd, content_);
+    close(fd);
+    done_ = true;
+  });
+}
+
+pipe_feed::~pipe_feed() {
+  if (kind_ == kind::descriptor) {
+    // The last read end goes: a writer still writing gets EPIPE.
+    close(read_fd_);
+  } else {
+    // A reader of our own lets a writer still waiting for one open, then leaves at once (again,
+    // until the writer is done: it may not have reached its open yet).
+    while (!done_) {
+      const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  writer_.join();
 }
 
 process_result run_zelka(const std::vector<std::string>& args, const std::filesystem::path& cwd) {

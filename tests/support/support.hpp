@@ -1,11 +1,13 @@
 // Test fixtures: tiny named graphs, temporary folders, file helpers, exit capture, binary runner.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,35 @@ std::string without_seed_line(const std::string& err, const std::string& eol = "
 // Runs any program (argv[0] = program path) in folder cwd.
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& cwd);
+// The same with input written into a pipe that is the program's standard input (as in
+// `cat file | program`); the pipe is closed at the end of input, or when the program stops reading.
+process_result run_program_fed(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& cwd, const std::string& input);
+
+// A pipe that a thread of its own fills with content while a reader reads it, as a shell hands a
+// reader a pipe:
+//   descriptor - an anonymous pipe, named /dev/fd/N (what bash's <(...) names);
+//   fifo       - a named pipe (mkfifo) at fifo_path, left in place for the test's folder to remove.
+// The writer stops when the reader closes its end before the end of content; the destructor
+// unblocks a writer whose reader never came and waits for it.
+class pipe_feed {
+ public:
+  enum class kind { descriptor, fifo };
+  pipe_feed(kind k, std::string content, const std::filesystem::path& fifo_path = {});
+  ~pipe_feed();
+  pipe_feed(const pipe_feed&) = delete;
+  pipe_feed& operator=(const pipe_feed&) = delete;
+  // The name a reader opens.
+  const std::string& path() const { return path_; }
+
+ private:
+  kind kind_;
+  std::string content_;
+  std::string path_;
+  int read_fd_ = -1;               // descriptor: the read end, kept open until the reader is done
+  std::atomic<bool> done_{false};  // fifo: the writer has finished
+  std::thread writer_;
+};
 
 // A program started in folder cwd and left running (standard input /dev/null, standard output and
 // error into files of its own), for tests that signal a run while it works. The destructor kills
