@@ -96,6 +96,14 @@ class memetic_scheme final : public chain_scheme {
   }
 
   void boundary(int32_t, double p_end, const std::vector<chain_plan>&) override {
+    if (repairing_) {
+      merge_repairs();
+      return;
+    }
+    if (memetic_.final_repair_share > 0.0 && p_end >= 1.0 - memetic_.final_repair_share && p_end < 1.0 - 1e-12) {
+      begin_final_repairs(p_end);
+      return;
+    }
     for (std::size_t k = 0; k < chains.size(); ++k) {
       chain_task& task = tasks_[k];
       const double share = share_of(task, p_end);
@@ -259,6 +267,98 @@ class memetic_scheme final : public chain_scheme {
     }
   }
 
+  // The last share of the budget: every task ends here (its best taken in), and every chain
+  // repairs the best alignment so far.
+  void begin_final_repairs(double p) {
+    for (std::size_t k = 0; k < chains.size(); ++k) end_task(k);
+    gather_best();
+    repairing_ = true;
+    repaired_from_ = best();
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+      chain_task& task = tasks_[k];
+      task.kind = task_kind::repair;
+      task.begin = p;
+      task.length = 1.0 - p;
+      task.held = false;
+      restart_chain(*chains[k], repaired_from_);
+    }
+  }
+
+  // Merges the chains' repairs since the last boundary: from the best chain's alignment on, each
+  // further chain that improved on the common start and changed only proteins no merged chain
+  // changed (onto H proteins none of them took) adds its changes; the merge is kept when it is
+  // better than the best chain alone. Every chain goes on from the result.
+  void merge_repairs() {
+    const int32_t n = context_.source_vertices;
+    const int32_t m = context_.target_vertices;
+    delta_state start_state;
+    delta_state_init(start_state, context_, repaired_from_);
+    const float start_fitness = delta_state_fitness(start_state);
+    std::vector<std::size_t> order(chains.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return chains[a]->current > chains[b]->current; });
+    std::vector<int32_t> merged = chains[order.front()]->state.image;
+    const float best_single = chains[order.front()]->current;
+    std::vector<uint8_t> touched(static_cast<std::size_t>(n), 0);
+    std::vector<int32_t> owner(static_cast<std::size_t>(m), -1);  // the G protein on each H protein in merged
+    for (int32_t i = 0; i < n; ++i) {
+      if (merged[static_cast<std::size_t>(i)] != repaired_from_[static_cast<std::size_t>(i)])
+        touched[static_cast<std::size_t>(i)] = 1;
+      owner[static_cast<std::size_t>(merged[static_cast<std::size_t>(i)])] = i;
+    }
+    bool grew = false;
+    for (std::size_t r = 1; r < order.size(); ++r) {
+      const annealer& chain = *chains[order[r]];
+      if (!(chain.current > start_fitness)) break;
+      const std::vector<int32_t>& image = chain.state.image;
+      // The chain's changes, which must touch proteins of their own and land on H proteins that
+      // merged leaves free or that the changed proteins themselves hold there.
+      std::vector<int32_t> changed;
+      bool separate = true;
+      for (int32_t i = 0; i < n && separate; ++i) {
+        if (image[static_cast<std::size_t>(i)] == repaired_from_[static_cast<std::size_t>(i)]) continue;
+        if (touched[static_cast<std::size_t>(i)] != 0) separate = false;
+        changed.push_back(i);
+      }
+      if (!separate || changed.empty()) continue;
+      std::vector<uint8_t> mine(static_cast<std::size_t>(n), 0);
+      for (int32_t i : changed) mine[static_cast<std::size_t>(i)] = 1;
+      for (int32_t i : changed) {
+        const int32_t h = image[static_cast<std::size_t>(i)];
+        const int32_t holder = owner[static_cast<std::size_t>(h)];
+        if (holder >= 0 && mine[static_cast<std::size_t>(holder)] == 0) separate = false;
+      }
+      if (!separate) continue;
+      for (int32_t i : changed) owner[static_cast<std::size_t>(merged[static_cast<std::size_t>(i)])] = -1;
+      for (int32_t i : changed) {
+        merged[static_cast<std::size_t>(i)] = image[static_cast<std::size_t>(i)];
+        owner[static_cast<std::size_t>(image[static_cast<std::size_t>(i)])] = i;
+        touched[static_cast<std::size_t>(i)] = 1;
+      }
+      grew = true;
+    }
+    if (grew) {
+      // The H proteins outside the image, after the images, in increasing order.
+      merged.resize(static_cast<std::size_t>(n));
+      for (int32_t h = 0; h < m; ++h)
+        if (owner[static_cast<std::size_t>(h)] < 0) merged.push_back(h);
+      delta_state merged_state;
+      delta_state_init(merged_state, context_, merged);
+      const float fitness = delta_state_fitness(merged_state);
+      if (fitness > best_single) {
+        offer_best(merged, fitness);
+        ++counts.merges;
+      } else {
+        merged = chains[order.front()]->state.image;
+      }
+    }
+    repaired_from_ = merged;
+    for (auto& chain : chains) {
+      if (chain->state.image != merged) annealer_reset(*chain, merged);
+    }
+  }
+
   const member& best_member() const {
     return *std::max_element(population_.begin(), population_.end(),
                              [](const member& x, const member& y) { return x.fitness < y.fitness; });
@@ -296,6 +396,8 @@ class memetic_scheme final : public chain_scheme {
   double first_length_ = 1.0;
   std::vector<chain_task> tasks_;
   std::vector<member> population_;
+  bool repairing_ = false;              // the final repairs have begun
+  std::vector<int32_t> repaired_from_;  // the alignment every chain started the epoch's repairs from
   std::unique_ptr<tensor_aux_space> space_;
   std::unique_ptr<permutation> parent_a_, parent_b_, child_;
 };

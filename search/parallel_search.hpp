@@ -29,7 +29,11 @@ namespace zelka {
 // - repair_share: the share of the tasks after the first members that repair the best member's
 //   lost interactions (search/repair.hpp) instead of polishing a child;
 // - crossover: false makes every child a copy of its first parent, polished alike with every
-//   protein moving (the same chains and budgets without recombination, to measure what it gives).
+//   protein moving (the same chains and budgets without recombination, to measure what it gives);
+// - final_repair_share: the last share of the budget, in which every chain repairs the lost
+//   interactions of the best alignment (search/repair.hpp), and at every boundary the repairs of
+//   separate chains that touch separate proteins are merged into one alignment, which every chain
+//   then repairs further.
 struct memetic_settings {
   int32_t members = 0;
   double first_share = 0.3;
@@ -38,6 +42,7 @@ struct memetic_settings {
   double disputed_share = 0.6;
   double repair_share = 0.0;
   bool crossover = true;
+  double final_repair_share = 0.0;
   // A resumed search's population (search_exchange::members of the search it resumes): when not
   // empty, the search starts with these members and breeds children from its first boundary on.
   std::vector<std::vector<int32_t>> resumed_members;
