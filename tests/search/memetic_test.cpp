@@ -27,6 +27,7 @@ struct memetic_case {
   double disputed_share;
   double repair_share;
   bool crossover = true;
+  double final_repair_share = 0.0;
 };
 
 class Memetic : public testing::TestWithParam<memetic_case> {};
@@ -46,6 +47,7 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   m.disputed_share = c.disputed_share;
   m.repair_share = c.repair_share;
   m.crossover = c.crossover;
+  m.final_repair_share = c.final_repair_share;
   worker_pool pool(c.threads);
   memetic_counts counts;
   const search_result first = memetic_search(*p.context, p.start, s, m, pool, {}, &counts);
@@ -71,6 +73,7 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   EXPECT_EQ(again.perm, first.perm);
   EXPECT_EQ(again.fitness, first.fitness);
   EXPECT_EQ(again_counts.taken, counts.taken);
+  EXPECT_EQ(again_counts.merges, counts.merges);
   s.seed = 10;
   const search_result other = memetic_search(*p.context, p.start, s, m, pool);
   EXPECT_NE(other.perm, first.perm);
@@ -86,6 +89,8 @@ constexpr memetic_case memetic_cases[] = {
     {"nothing_held", 3, 2, false, 0, 0.0, 0.0},
     {"repairs_only", 3, 2, false, 0, 0.6, 1.0},
     {"without_crossover", 3, 2, false, 0, 0.6, 0.0, false},
+    {"final_repairs", 4, 2, false, 0, 0.6, 0.0, true, 0.4},
+    {"final_repairs_blended", 3, 2, true, 0, 0.6, 0.0, true, 0.4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, Memetic, testing::ValuesIn(memetic_cases),
