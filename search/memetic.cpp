@@ -11,13 +11,14 @@
 #include "permutation/cycle.hpp"
 #include "permutation/random.hpp"
 #include "search/epoch_loop.hpp"
+#include "search/restart_scheme.hpp"
 #include "search/schedule.hpp"
 
 namespace zelka {
 
 namespace {
 
-enum class task_kind { first, child, repair };
+enum class task_kind { first, child, repair, carry_on };
 
 // What one chain is doing: its task, over the shares begin .. begin + length of the budget.
 struct chain_task {
@@ -61,7 +62,11 @@ class memetic_scheme final : public chain_scheme {
       delta_state_init(state, context_, perm);
       take_in(perm, delta_state_fitness(state));
     }
-    if (!population_.empty()) firsts_begun_ = wanted_;
+    if (!population_.empty()) {
+      firsts_begun_ = wanted_;
+      firsts_ended_ = wanted_;
+      decided_ = true;
+    }
     const double begin = std::clamp(settings_.resumed_share, 0.0, 1.0);
     for (int32_t k = 0; k < count; ++k) begin_task(k, begin);
   }
@@ -95,23 +100,43 @@ class memetic_scheme final : public chain_scheme {
     }
   }
 
-  void boundary(int32_t, double p_end, const std::vector<chain_plan>&) override {
+  void boundary(int32_t epoch, double p_end, const std::vector<chain_plan>&) override {
     if (repairing_) {
       merge_repairs();
+      return;
+    }
+    if (carrying_on_) {
+      // The restart groups of the chains that anneal on.
+      if (settings_.restart_epochs > 0 && (epoch - carried_from_) % settings_.restart_epochs == 0) {
+        const auto count = static_cast<int32_t>(chains.size());
+        restart_worse_chains(chains, restart_groups_of(settings_, count), settings_.restart_share, best_);
+      }
+      if (memetic_.final_repair_share > 0.0 && p_end >= 1.0 - memetic_.final_repair_share && p_end < 1.0 - 1e-12)
+        begin_final_repairs(p_end);
       return;
     }
     if (memetic_.final_repair_share > 0.0 && p_end >= 1.0 - memetic_.final_repair_share && p_end < 1.0 - 1e-12) {
       begin_final_repairs(p_end);
       return;
     }
+    std::vector<std::size_t> ended;
     for (std::size_t k = 0; k < chains.size(); ++k) {
       chain_task& task = tasks_[k];
       const double share = share_of(task, p_end);
       if (task.held && share >= memetic_.disputed_share) release(k);
       if (share < 1.0 - 1e-9 || p_end >= 1.0 - 1e-12) continue;
       end_task(k);
-      begin_task(static_cast<int32_t>(k), p_end);
+      ended.push_back(k);
     }
+    if (first_members_in() && !decided_) {
+      decided_ = true;
+      counts.apart = mean_member_distance() > memetic_.apart_share * context_.source_vertices;
+      if (counts.apart) {
+        carry_on(epoch, p_end, ended);
+        return;
+      }
+    }
+    for (const std::size_t k : ended) begin_task(static_cast<int32_t>(k), p_end);
   }
 
   void inject(const std::vector<int32_t>& perm) override {
@@ -259,12 +284,50 @@ class memetic_scheme final : public chain_scheme {
     const chain_task& task = tasks_[k];
     if (task.held) release(k);
     const bool taken = take_in(annealer_best_permutation(chain), chain.best_fitness);
+    if (task.kind == task_kind::first) ++firsts_ended_;
     if (task.kind == task_kind::child) {
       ++counts.children;
       counts.taken += taken;
     } else if (task.kind == task_kind::repair) {
       ++counts.repairs;
     }
+  }
+
+  bool first_members_in() const { return firsts_ended_ >= wanted_; }
+
+  // Every chain anneals on from a member (chain k from the k-th best, round the population) to the
+  // end of the budget; the tasks under way (those not in ended) end here.
+  void carry_on(int32_t epoch, double p, const std::vector<std::size_t>& ended) {
+    for (std::size_t k = 0; k < chains.size(); ++k)
+      if (std::find(ended.begin(), ended.end(), k) == ended.end()) end_task(k);
+    carrying_on_ = true;
+    carried_from_ = epoch;
+    std::vector<std::size_t> order(population_.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+      return population_[a].fitness > population_[b].fitness;
+    });
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+      chain_task& task = tasks_[k];
+      task.kind = task_kind::carry_on;
+      task.begin = p;
+      task.length = std::max(1.0 - p, 1e-9);
+      task.held = false;
+      restart_chain(*chains[k], population_[order[k % order.size()]].perm);
+      sample_schedule(k, memetic_.child_start_acceptance);
+    }
+  }
+
+  double mean_member_distance() const {
+    const int32_t n = context_.source_vertices;
+    double sum = 0.0;
+    int64_t pairs = 0;
+    for (std::size_t a = 0; a < population_.size(); ++a)
+      for (std::size_t b = a + 1; b < population_.size(); ++b) {
+        sum += image_distance(population_[a].perm, population_[b].perm, n);
+        ++pairs;
+      }
+    return pairs > 0 ? sum / static_cast<double>(pairs) : 0.0;
   }
 
   // The last share of the budget: every task ends here (its best taken in), and every chain
@@ -393,6 +456,10 @@ class memetic_scheme final : public chain_scheme {
   search_random rng_;
   int32_t wanted_ = 4;
   int32_t firsts_begun_ = 0;
+  int32_t firsts_ended_ = 0;
+  bool decided_ = false;      // whether the members share structure has been decided
+  bool carrying_on_ = false;  // they do not: every chain anneals on in restart groups
+  int32_t carried_from_ = 0;  // the epoch from which they do
   double first_length_ = 1.0;
   std::vector<chain_task> tasks_;
   std::vector<member> population_;

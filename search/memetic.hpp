@@ -19,6 +19,7 @@ struct memetic_counts {
   int64_t taken = 0;     // of which taken into the population
   int64_t repairs = 0;   // repair tasks ended
   int64_t merges = 0;    // boundaries of the final repairs whose merge of several chains was kept
+  bool apart = false;    // the first members shared no structure: the chains annealed on instead
   // The population at the end: its size, the mean number of G proteins on which two members
   // disagree, and the lowest and highest fitness.
   int32_t members = 0;

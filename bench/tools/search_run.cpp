@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
         ms.child_start_acceptance = std::atof(v);
       else if (a == "--disputed-share")
         ms.disputed_share = std::atof(v);
+      else if (a == "--apart")
+        ms.apart_share = std::atof(v);
       else if (a == "--final-repair")
         ms.final_repair_share = std::atof(v);
       else if (a == "--crossover")
@@ -175,8 +177,8 @@ int main(int argc, char** argv) {
     zelka::search_result r = memetic ? zelka::memetic_search(*context, start, s, ms, pool, hooks, &mc)
                                      : zelka::parallel_search(*context, start, s, pool, hooks);
     if (memetic)
-      std::fprintf(stderr, "memetic children=%lld taken=%lld repairs=%lld merges=%lld members=%d distance=%.0f fitness=%.4f-%.4f\n",
-                   static_cast<long long>(mc.children), static_cast<long long>(mc.taken),
+      std::fprintf(stderr, "memetic apart=%d children=%lld taken=%lld repairs=%lld merges=%lld members=%d distance=%.0f fitness=%.4f-%.4f\n",
+                   static_cast<int>(mc.apart), static_cast<long long>(mc.children), static_cast<long long>(mc.taken),
                    static_cast<long long>(mc.repairs), static_cast<long long>(mc.merges), mc.members, mc.mean_distance,
                    static_cast<double>(mc.lowest), static_cast<double>(mc.highest));
     if (repair_seconds > 0.0) {

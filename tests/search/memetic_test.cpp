@@ -28,6 +28,7 @@ struct memetic_case {
   double repair_share;
   bool crossover = true;
   double final_repair_share = 0.0;
+  double apart_share = 1.0;
 };
 
 class Memetic : public testing::TestWithParam<memetic_case> {};
@@ -48,6 +49,8 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   m.repair_share = c.repair_share;
   m.crossover = c.crossover;
   m.final_repair_share = c.final_repair_share;
+  m.apart_share = c.apart_share;
+  s.group_size = 2;
   worker_pool pool(c.threads);
   memetic_counts counts;
   const search_result first = memetic_search(*p.context, p.start, s, m, pool, {}, &counts);
@@ -61,8 +64,14 @@ TEST_P(Memetic, ReturnsABetterExactlyScoredPermutationAndRepeatsItselfUnderAMove
   EXPECT_GT(fresh, p.score(p.start));
   EXPECT_EQ(first.moves, int64_t{60000} * c.threads);
   EXPECT_EQ(first.epochs, 30);
-  // After the first members, every chain breeds children (or repairs) until the budget ends.
-  EXPECT_GT(counts.children + counts.repairs, 0);
+  // After the first members, every chain breeds children (or repairs) until the budget ends, unless
+  // the members share no structure (apart_share 0: never), when the chains anneal on instead.
+  EXPECT_EQ(counts.apart, c.apart_share == 0.0);
+  if (counts.apart) {
+    EXPECT_EQ(counts.children, 0);
+  } else {
+    EXPECT_GT(counts.children + counts.repairs, 0);
+  }
   EXPECT_LE(counts.taken, counts.children);
   if (c.repair_share >= 1.0) {
     EXPECT_EQ(counts.children, 0);
@@ -91,6 +100,8 @@ constexpr memetic_case memetic_cases[] = {
     {"without_crossover", 3, 2, false, 0, 0.6, 0.0, false},
     {"final_repairs", 4, 2, false, 0, 0.6, 0.0, true, 0.4},
     {"final_repairs_blended", 3, 2, true, 0, 0.6, 0.0, true, 0.4},
+    {"members_apart_anneal_on", 4, 2, false, 0, 0.6, 0.0, true, 0.0, 0.0},
+    {"members_apart_then_repairs", 4, 2, false, 0, 0.6, 0.0, true, 0.2, 0.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, Memetic, testing::ValuesIn(memetic_cases),
