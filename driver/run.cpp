@@ -131,8 +131,12 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
   }
   settings.seed = seed;
   // The polish of --quality is the memetic search: a population of polished alignments bred by
-  // the cycle crossover.
-  if (search.quality_polish) settings.memetic = quality_memetic();
+  // the cycle crossover, or, where they share no structure, annealed on in restart groups of
+  // quality_group_size.
+  if (search.quality_polish) {
+    settings.memetic = quality_memetic();
+    settings.group_size = quality_group_size;
+  }
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
   } else {

@@ -28,11 +28,11 @@ run_config memetic_preset(run_config config) {
   return config;
 }
 
-memetic_settings quality_memetic() { return memetic_settings{}; }
-
-int32_t quality_rounds(double seconds) {
-  if (!(seconds >= 2.0 * quality_round_seconds)) return 1;
-  return static_cast<int32_t>(std::min(1e6, std::floor(seconds / quality_round_seconds)));
+memetic_settings quality_memetic() {
+  memetic_settings m;
+  m.child_start_acceptance = 0.01;
+  m.apart_share = 0.6;
+  return m;
 }
 
 }  // namespace zelka

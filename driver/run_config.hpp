@@ -78,10 +78,9 @@ struct search_config {
   // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
   // so that its result depends only on the seed and T (implies a polish; wins over --polish).
   std::optional<int64_t> polish_moves;
-  // Set by --quality: the polish's annealers form restart groups of quality_group_size, each
-  // group restarting from its own best, so that more threads keep more basins alive (otherwise
-  // every worse annealer restarts from the one best alignment). With two groups or more, the
-  // polish also takes their consensus at quality_consensus_at of its budget (search_settings).
+  // Set by --quality: the polish is the memetic search (quality_memetic), a population of polished
+  // alignments bred by the cycle crossover; where its first members share no structure its chains
+  // anneal on in restart groups of quality_group_size.
   bool quality_polish = false;
 };
 
@@ -161,8 +160,8 @@ int32_t elite_count(int32_t size, float fraction);
 // search) from the best of the first generation, whose loop then stops after generation 1
 // (generations before the polish measured worse at the same wall time); without one, the
 // generations run as configured and the polish takes 30 seconds. Children of those generations get
-// 20 hill-climbing moves. The polish keeps restart groups (search_config::quality_polish). A local
-// search, polish or polish move budget already set in the configuration wins.
+// 20 hill-climbing moves. The polish is the memetic search (search_config::quality_polish). A
+// local search, polish or polish move budget already set in the configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 // The population of --quality when -p is not given.
@@ -170,11 +169,6 @@ inline constexpr int32_t memetic_population = 50;
 inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
 inline constexpr int32_t quality_group_size = 5;
-inline constexpr double quality_consensus_at = 0.6;
-// The shortest round of a --quality polish: a polish of `seconds` runs in quality_rounds(seconds)
-// rounds (search_settings::rounds), one below twice this.
-inline constexpr double quality_round_seconds = 300.0;
-int32_t quality_rounds(double seconds);
 // The polish of --quality is the memetic search (search/memetic.hpp) with these settings.
 memetic_settings quality_memetic();
 

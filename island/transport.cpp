@@ -172,17 +172,6 @@ std::vector<double> island_gather(const std::vector<double>& values) {
   return all;
 }
 
-std::vector<uint8_t> island_disagreement(const std::vector<int32_t>& images) {
-  const int count = static_cast<int>(images.size());
-  std::vector<int32_t> least(images.size());
-  std::vector<int32_t> most(images.size());
-  MPI_Allreduce(images.data(), least.data(), count, MPI_INT32_T, MPI_MIN, MPI_COMM_WORLD);
-  MPI_Allreduce(images.data(), most.data(), count, MPI_INT32_T, MPI_MAX, MPI_COMM_WORLD);
-  std::vector<uint8_t> differ(images.size());
-  for (std::size_t i = 0; i < images.size(); ++i) differ[i] = least[i] != most[i] ? 1 : 0;
-  return differ;
-}
-
 double island_max(double value) {
   double largest = value;
   MPI_Allreduce(&value, &largest, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);

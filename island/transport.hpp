@@ -99,10 +99,6 @@ std::vector<int32_t> island_ring_pass(const std::vector<int32_t>& permutation, m
 // empty vector on the other ranks. Collective.
 std::vector<double> island_gather(const std::vector<double>& values);
 
-// Flags (one per entry of images, the same length on every rank): 1 where the ranks' values
-// differ, 0 where every rank holds the same value. Collective (two reductions of the values).
-std::vector<uint8_t> island_disagreement(const std::vector<int32_t>& images);
-
 // The largest of every rank's value, on every rank. Collective.
 double island_max(double value);
 

@@ -54,13 +54,4 @@ TEST(MemeticPreset, FillsWhatWasNotGivenAndSplitsATimeLimit) {
   }
 }
 
-// A --quality polish runs in rounds of at least 300 s: one round below 600 s.
-TEST(QualityRounds, CutTheBudgetIntoRoundsOfAtLeastTheShortest) {
-  const std::pair<double, int32_t> rows[] = {
-      {0.0, 1},    {60.0, 1},   {300.0, 1},  {599.9, 1}, {600.0, 2}, {899.0, 2},
-      {1800.0, 6}, {3600.5, 12}, {-5.0, 1}, {std::nan(""), 1}, {1e300, 1000000},
-  };
-  for (const auto& [seconds, rounds] : rows) EXPECT_EQ(quality_rounds(seconds), rounds) << seconds;
-}
-
 }  // namespace
