@@ -130,12 +130,18 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.stop = &stop->flag();
   }
   settings.seed = seed;
-  // The polish of --quality is the memetic search: a population of polished alignments bred by
-  // the cycle crossover, or, where they share no structure, annealed on in restart groups of
-  // quality_group_size.
+  // The polish of --quality: restart groups of quality_group_size; with a budget long enough for
+  // the memetic search (quality_memetic_pays), the memetic search, a population of polished
+  // alignments bred by the cycle crossover, whose chains anneal on in those groups where its first
+  // members share no structure; with a shorter one, one schedule over the budget whose groups'
+  // consensus holds, from quality_consensus_at on, what they agree on (with two groups or more).
   if (search.quality_polish) {
-    settings.memetic = quality_memetic();
     settings.group_size = quality_group_size;
+    if (quality_memetic_pays(search, best.domain->vertex_count)) {
+      settings.memetic = quality_memetic();
+    } else if (pool.size() >= 2 * quality_group_size) {
+      settings.consensus_at = quality_consensus_at;
+    }
   }
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
@@ -283,9 +289,9 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
 // The settings of a memetic polish as the parameter file records them.
 std::string memetic_text(const memetic_settings& m) {
   return text_format("memetic, members %d, first members %g, children %g, child start acceptance %g, "
-                     "disputed %g, repairs %g, crossover %s",
+                     "disputed %g, repairs %g, crossover %s, apart %g, final repairs %g",
                      m.members, m.first_share, m.child_share, m.child_start_acceptance, m.disputed_share,
-                     m.repair_share, m.crossover ? "yes" : "no");
+                     m.repair_share, m.crossover ? "yes" : "no", m.apart_share, m.final_repair_share);
 }
 
 // The parameter file of --params: the settings, the further settings that change the run, and
@@ -325,7 +331,14 @@ void write_run_record(const run_config& config, uint32_t seed) {
   record.settings.emplace_back("local_search", std::to_string(search.local_search.value_or(0)));
   record.settings.emplace_back("polish", seconds_text(search.polish.value_or(0.0)));
   if (search.polish_moves) record.settings.emplace_back("polish_moves", std::to_string(*search.polish_moves));
-  if (search.quality_polish) record.settings.emplace_back("polish_search", memetic_text(quality_memetic()));
+  if (search.quality_polish) {
+    // The networks are not read yet: a move budget's choice is recorded as its rule.
+    std::string engine = quality_memetic_pays(search, -1) ? memetic_text(quality_memetic()) : "restart groups";
+    if (search.polish_moves)
+      engine = text_format("%s with %lld moves per G protein or more, else restart groups",
+                           memetic_text(quality_memetic()).c_str(), static_cast<long long>(quality_memetic_moves));
+    record.settings.emplace_back("polish_search", engine);
+  }
   if (output.history) record.settings.emplace_back("history", *output.history);
   if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
   if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);

@@ -28,6 +28,15 @@ run_config memetic_preset(run_config config) {
   return config;
 }
 
+bool quality_memetic_pays(const search_config& search, int32_t source_vertices) {
+  if (search.polish_moves) {
+    if (source_vertices < 0) return false;
+    return static_cast<double>(*search.polish_moves) >=
+           static_cast<double>(quality_memetic_moves) * static_cast<double>(source_vertices);
+  }
+  return search.polish.value_or(0.0) >= quality_memetic_seconds;
+}
+
 memetic_settings quality_memetic() {
   memetic_settings m;
   m.child_start_acceptance = 0.01;
