@@ -20,7 +20,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
-    "                  [--graphml FILE]\n"
+    "                  [--graphml FILE] [--unconserved FILE]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -43,6 +43,8 @@ constexpr const char* usage_text =
     "  --go G_ANNOTATIONS H_ANNOTATIONS  GO annotations of the source and target proteins (GAF 2.x,\n"
     "                 or \"protein GO:nnnnnnn [evidence]\" lines) for GO consistency\n"
     "  --no-iea       leave out annotations with evidence code IEA\n"
+    "  --unconserved FILE  write G's interactions that the alignment does not conserve to FILE, one\n"
+    "                 \"G-name G-name H-image H-image\" line each (tab-separated)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
@@ -112,7 +114,8 @@ int zelka_eval_main(int argc, char** argv) {
     code_truth,
     code_go,
     code_no_iea,
-    code_graphml
+    code_graphml,
+    code_unconserved
   };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -125,6 +128,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
       {"graphml", required_argument, nullptr, code_graphml},
+      {"unconserved", required_argument, nullptr, code_unconserved},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -186,6 +190,9 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_graphml:
         options.inputs.graphml_file = optarg;
+        break;
+      case code_unconserved:
+        options.inputs.unconserved_file = optarg;
         break;
       case 'h':
         std::fputs(usage_text, stdout);
