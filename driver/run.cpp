@@ -289,9 +289,10 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
 // The settings of a memetic polish as the parameter file records them.
 std::string memetic_text(const memetic_settings& m) {
   return text_format("memetic, members %d, first members %g, children %g, child start acceptance %g, "
-                     "disputed %g, repairs %g, crossover %s, apart %g, final repairs %g",
+                     "disputed %g, repairs %g, crossover %s, apart %g from acceptance %g, final repairs %g",
                      m.members, m.first_share, m.child_share, m.child_start_acceptance, m.disputed_share,
-                     m.repair_share, m.crossover ? "yes" : "no", m.apart_share, m.final_repair_share);
+                     m.repair_share, m.crossover ? "yes" : "no", m.apart_share, m.apart_start_acceptance,
+                     m.final_repair_share);
 }
 
 // The parameter file of --params: the settings, the further settings that change the run, and

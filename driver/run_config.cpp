@@ -41,6 +41,7 @@ memetic_settings quality_memetic() {
   memetic_settings m;
   m.child_start_acceptance = 0.01;
   m.apart_share = 0.6;
+  m.apart_start_acceptance = 0.3;
   return m;
 }
 

@@ -314,7 +314,7 @@ class memetic_scheme final : public chain_scheme {
       task.length = std::max(1.0 - p, 1e-9);
       task.held = false;
       restart_chain(*chains[k], population_[order[k % order.size()]].perm);
-      sample_schedule(k, memetic_.child_start_acceptance);
+      sample_schedule(k, memetic_.apart_start_acceptance);
     }
   }
 

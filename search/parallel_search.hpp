@@ -32,7 +32,7 @@ namespace zelka {
 //   protein moving (the same chains and budgets without recombination, to measure what it gives);
 // - apart_share: when the first members, once all are in, disagree on more than this share of G's
 //   proteins on average, good alignments of the pair share no structure to recombine: every chain
-//   then anneals on from a member for the rest of the budget, from child_start_acceptance to
+//   then anneals on from a member for the rest of the budget, from apart_start_acceptance to
 //   end_acceptance, in the restart groups of search_settings (group_size, restart_epochs,
 //   restart_share), the worse chains of a group continuing from its best;
 // - final_repair_share: the last share of the budget, in which every chain repairs the lost
@@ -48,6 +48,7 @@ struct memetic_settings {
   double repair_share = 0.0;
   bool crossover = true;
   double apart_share = 1.0;
+  double apart_start_acceptance = 0.01;
   double final_repair_share = 0.0;
   // A resumed search's population (search_exchange::members of the search it resumes): when not
   // empty, the search starts with these members and breeds children from its first boundary on.

@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
         ms.child_start_acceptance = std::atof(v);
       else if (a == "--disputed-share")
         ms.disputed_share = std::atof(v);
+      else if (a == "--apart-start")
+        ms.apart_start_acceptance = std::atof(v);
       else if (a == "--apart")
         ms.apart_share = std::atof(v);
       else if (a == "--final-repair")

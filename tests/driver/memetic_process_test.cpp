@@ -155,7 +155,8 @@ TEST(MemeticRun, ALongEnoughQualityPolishIsTheMemeticSearchAndItsRecordSaysSo) {
   expect_final_stats_are_a_fresh_scoring(dir, "one");
   EXPECT_NE(zt::read_file(dir / "one.params")
                 .find("\npolish_search = memetic, members 0, first members 0.3, children 0.03, child start "
-                      "acceptance 0.01, disputed 0.6, repairs 0, crossover yes, apart 0.6, final repairs 0 with 50000 "
+                      "acceptance 0.01, disputed 0.6, repairs 0, crossover yes, apart 0.6 from acceptance 0.3, final "
+                      "repairs 0 with 50000 "
                       "moves per G protein "
                       "or more, else restart groups\n"),
             std::string::npos)
