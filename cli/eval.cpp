@@ -24,7 +24,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
-    "                  [--graphml FILE]\n"
+    "                  [--graphml FILE] [--unconserved FILE]\n"
     "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
     "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
     "       zelka-eval -h | --help | --version\n"
@@ -49,6 +49,8 @@ constexpr const char* usage_text =
     "  --go G_ANNOTATIONS H_ANNOTATIONS  GO annotations of the source and target proteins (GAF 2.x,\n"
     "                 or \"protein GO:nnnnnnn [evidence]\" lines) for GO consistency\n"
     "  --no-iea       leave out annotations with evidence code IEA\n"
+    "  --unconserved FILE  write G's interactions that the alignment does not conserve to FILE, one\n"
+    "                 \"G-name G-name H-image H-image\" line each (tab-separated)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
@@ -152,6 +154,7 @@ int zelka_eval_main(int argc, char** argv) {
     code_go,
     code_no_iea,
     code_graphml,
+    code_unconserved,
     code_multi
   };
   static const option long_options[] = {
@@ -165,6 +168,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
       {"graphml", required_argument, nullptr, code_graphml},
+      {"unconserved", required_argument, nullptr, code_unconserved},
       {"multi", required_argument, nullptr, code_multi},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
@@ -258,6 +262,9 @@ int zelka_eval_main(int argc, char** argv) {
       case code_graphml:
         options.inputs.graphml_file = optarg;
         break;
+      case code_unconserved:
+        options.inputs.unconserved_file = optarg;
+        break;
       case 'h':
         std::fputs(usage_text, stdout);
         return 0;
@@ -271,9 +278,9 @@ int zelka_eval_main(int argc, char** argv) {
   }
   if (multi_file) {
     if (source || target || alignment_file || options.inputs.node_data.matrix_file || options.inputs.g_annotations ||
-        options.inputs.graphml_file) {
-      std::fputs("zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d, --go or "
-                 "--graphml\n",
+        options.inputs.graphml_file || options.inputs.unconserved_file) {
+      std::fputs("zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d, --go, "
+                 "--graphml or --unconserved\n",
                  stderr);
       return 1;
     }

@@ -44,7 +44,7 @@ multi_search_result multi_search(const multi_model& model, const multi_alignment
   temperature_schedule schedule(
       multi_sample_losses(first.state, first.picker, schedule_rng, settings.schedule_samples, first.change),
       settings.start_acceptance, settings.end_acceptance, settings.schedule);
-  const int32_t groups = restart_group_count(count, settings.group_size);
+  const int32_t groups = restart_groups_of(settings, count);
   const double start_fitness = first.current;
 
   // The best of this round and of the rounds before it, and the chains' counters of the last epoch.
@@ -110,7 +110,7 @@ multi_search_result multi_search(const multi_model& model, const multi_alignment
     if (count >= 2 && settings.restart_epochs > 0 && epoch % settings.restart_epochs == 0) {
       std::vector<double> current;
       for (const auto& chain : chains) current.push_back(chain->current);
-      for (const restart_group& group : restart_groups_of(current, groups, settings.restart_share)) {
+      for (const restart_order& group : restart_orders_of(current, groups, settings.restart_share)) {
         if (group.replaced <= 0) continue;
         const multi_chain* finder = chains[static_cast<std::size_t>(group.order.back())].get();
         for (int32_t k : group.order)

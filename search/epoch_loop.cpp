@@ -79,6 +79,12 @@ epoch_budget::epoch_budget(const search_settings& settings, clock::time_point st
       deadline_(started + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(budget_))),
       rounds_(std::max(1, settings.rounds)) {}
 
+// A resumed search goes on from the share its predecessor spent (with one round).
+double epoch_budget::whole_share(double own) const {
+  const double resumed = rounds_ == 1 ? std::clamp(settings_.resumed_share, 0.0, 1.0) : 0.0;
+  return resumed + (1.0 - resumed) * own;
+}
+
 // Round r ends at the share (r + 1) / rounds of the budget.
 int64_t epoch_budget::round_end_moves(int32_t r) const {
   return settings_.moves / rounds_ * (r + 1) + std::min<int64_t>(settings_.moves % rounds_, r + 1);
@@ -92,7 +98,7 @@ epoch_budget::clock::time_point epoch_budget::round_end_time(int32_t r) const {
 // The share of the round used at `moves` of each chain, or at time point `at`; with one round the
 // share of the budget.
 double epoch_budget::share_of_moves(int64_t moves) const {
-  if (rounds_ == 1) return static_cast<double>(moves) / static_cast<double>(settings_.moves);
+  if (rounds_ == 1) return whole_share(static_cast<double>(moves) / static_cast<double>(settings_.moves));
   const int64_t begin = round_ == 0 ? 0 : round_end_moves(round_ - 1);
   const int64_t length = round_end_moves(round_) - begin;
   return length > 0 ? std::clamp(static_cast<double>(moves - begin) / static_cast<double>(length), 0.0, 1.0) : 1.0;
@@ -100,7 +106,7 @@ double epoch_budget::share_of_moves(int64_t moves) const {
 
 double epoch_budget::share_of_time(clock::time_point at) const {
   if (budget_ <= 0.0) return 1.0;
-  if (rounds_ == 1) return std::min(1.0, seconds_between(started_, at) / budget_);
+  if (rounds_ == 1) return whole_share(std::min(1.0, seconds_between(started_, at) / budget_));
   const clock::time_point begin = round_ == 0 ? started_ : round_end_time(round_ - 1);
   const double length = seconds_between(begin, round_end_time(round_));
   return length > 0.0 ? std::clamp(seconds_between(begin, at) / length, 0.0, 1.0) : 1.0;
@@ -161,7 +167,7 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
   std::vector<chain_plan> plans(static_cast<std::size_t>(count));
   epoch_budget budget(settings, started);
   const bool by_moves = budget.by_moves();
-  epoch_budget::epoch span;  // this epoch
+  epoch_budget::epoch epoch_span;  // this epoch
   std::vector<anneal_counts> epoch_counts(static_cast<std::size_t>(count));
 
   const auto run_chain = [&](int32_t k) {
@@ -169,12 +175,12 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
     const chain_plan& plan = plans[static_cast<std::size_t>(k)];
     if (plan.repair) {
       const repair_counts done =
-          repair_run(chain, plan.repairs, by_moves ? span.moves : 0, span.deadline, settings.stop);
+          repair_run(chain, plan.repairs, by_moves ? epoch_span.moves : 0, epoch_span.deadline, settings.stop);
       epoch_counts[static_cast<std::size_t>(k)] = anneal_counts{done.moves, done.kept, 0, 0};
       return;
     }
     epoch_counts[static_cast<std::size_t>(k)] =
-        annealer_run(chain, plan.t_begin, plan.t_end, by_moves ? span.moves : 0, span.deadline, settings.stop);
+        annealer_run(chain, plan.t_begin, plan.t_end, by_moves ? epoch_span.moves : 0, epoch_span.deadline, settings.stop);
   };
   const auto stopped = [&settings] {
     return settings.stop != nullptr && settings.stop->load(std::memory_order_relaxed);
@@ -184,19 +190,19 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
   search_clock::time_point last_boundary = search_clock::now();
   for (;;) {
     // Plan the epoch.
-    if (stopped() || !budget.next(span)) break;
-    if (span.fresh) scheme.new_round(start, start_fitness);
-    scheme.plan(epoch, span.fresh, span.p_begin, span.p_end, plans);
+    if (stopped() || !budget.next(epoch_span)) break;
+    if (epoch_span.fresh) scheme.new_round(start, start_fitness);
+    scheme.plan(epoch, epoch_span.fresh, epoch_span.p_begin, epoch_span.p_end, plans);
 
     if (epoch == 0) result.start_temperature = plans[0].t_begin;
     result.end_temperature = plans[0].t_end;
     pool.run_each(run_chain);
     ++epoch;
-    budget.ran(span);
+    budget.ran(epoch_span);
 
     // The boundary: every chain waits.
     scheme.gather_best();
-    scheme.boundary(epoch, span.p_end, plans);
+    scheme.boundary(epoch, epoch_span.p_end, plans);
     const search_clock::time_point boundary = search_clock::now();
     search_progress& progress = scheme.report();
     progress = search_progress{};
@@ -215,6 +221,7 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
       progress.moves += chain.counts.moves;
     }
     progress.temperature = plans[0].t_end;
+    progress.share = epoch_span.p_end;
     progress.acceptance =
         epoch_total > 0 ? static_cast<double>(epoch_accepted) / static_cast<double>(epoch_total) : 0.0;
     const double span = seconds_between(last_boundary, boundary);

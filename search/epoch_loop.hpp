@@ -88,7 +88,8 @@ class epoch_budget {
   using clock = std::chrono::steady_clock;
   epoch_budget(const search_settings& settings, clock::time_point started);
 
-  // One epoch: the share of its round at its start and end (p_begin, p_end), the moves each chain
+  // One epoch: the share of its round at its start and end (p_begin, p_end; with one round, of a
+  // resumed search's whole schedule: settings.resumed_share on), the moves each chain
   // makes in it (by moves) or its deadline (by time), and whether it is the first epoch of a round
   // after the first (fresh).
   struct epoch {
@@ -111,6 +112,7 @@ class epoch_budget {
   clock::time_point round_end_time(int32_t r) const;
   double share_of_moves(int64_t moves) const;
   double share_of_time(clock::time_point at) const;
+  double whole_share(double own) const;
 
   const search_settings& settings_;
   clock::time_point started_;

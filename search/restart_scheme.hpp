@@ -11,19 +11,25 @@
 
 namespace zelka {
 
-// The restart groups of `chains` chains: one per group_size chains (0: one of all), at least one
-// and at most one per chain.
-int32_t restart_group_count(int32_t chains, int32_t group_size);
+// The groups of count chains that search_settings' group_size asks for: one per group_size chains
+// (at least one; group_size 0: one), chain k in group k mod groups.
+int32_t restart_groups_of(const search_settings& settings, int32_t count);
 
-// One restart group by the chains' current fitness (chain k in group k mod groups): its chains
-// worst first (ties by number, so that the order is the same on every run), of which the first
-// `replaced` (restart_share of them, all but the best at most) continue from the group's best.
-struct restart_group {
+// The restart: in each of `groups` groups of the chains, the worse share of its chains (by current
+// fitness, at most all but one) continue from the group's best alignment (with one group: from
+// run_best, the best found so far).
+void restart_worse_chains(std::vector<std::unique_ptr<annealer>>& chains, int32_t groups, double share,
+                          const std::vector<int32_t>& run_best);
+
+// The order of a restart by the chains' current fitness: per group (chain k in group k mod groups)
+// its chains worst first (ties by number, so that the order is the same on every run), of which
+// the first `replaced` (share of them, all but the best at most) continue from the group's best.
+// What restart_worse_chains does, for chains of any kind (the multiple search's too).
+struct restart_order {
   std::vector<int32_t> order;
   int32_t replaced = 0;
 };
-std::vector<restart_group> restart_groups_of(const std::vector<double>& current, int32_t groups,
-                                             double restart_share);
+std::vector<restart_order> restart_orders_of(const std::vector<double>& current, int32_t groups, double share);
 
 // Steers the chains as search_settings describes for the restart scheme (groups, restarts, the
 // consensus and its release, holds asked through the exchange).
@@ -40,8 +46,7 @@ class restart_scheme final : public chain_scheme {
   void release() override { point_pickers(false); }
 
  private:
-  int32_t restart_groups() const;
-  void restart_worse();
+  int32_t restart_groups() const { return restart_groups_of(settings_, static_cast<int32_t>(chains.size())); }
   // The consensus: holds the vertices the groups' bests agree on (or all but `given`).
   int32_t hold_agreed(const std::vector<uint8_t>* given);
   void point_pickers(bool held);

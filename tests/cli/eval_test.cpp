@@ -51,7 +51,7 @@ TEST(ZelkaEvalMain, RefusesMissingFilesAndAnswersHelpWithStatusZero) {
       "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
       "                  [--similarity-scale MODE] [--truth FILE]\n"
       "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
-      "                  [--graphml FILE]\n"
+      "                  [--graphml FILE] [--unconserved FILE]\n"
       "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
       "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
       "       zelka-eval -h | --help | --version\n\n"))

@@ -119,7 +119,7 @@ TEST(MultiEval, RefusesWhatItCannotScoreWithOneLineAndStatusOne) {
   } cases[] = {
       {{"--multi", "m.tsv", "n1.txt"}, "zelka-eval: --multi needs at least two networks (N1 N2 ...); 1 given\n"},
       {{"--multi", "m.tsv", "-G", "n1.txt", "n1.txt", "n2.txt"},
-       "zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d, --go or --graphml\n"},
+       "zelka-eval: --multi takes the networks as operands N1 ... Nk, without -G, -H, -A, -d, --go, --graphml or --unconserved\n"},
       {{"--multi", "m.tsv", "n1.txt", "n2.txt", "./n1.txt"},
        "The same network is given twice (networks 1 and 3: ./n1.txt): give each network once.\n"},
       {{"--multi", "m.tsv", "--similarity", "1", "4", "s.txt", "n1.txt", "n2.txt", "n3.txt"},
