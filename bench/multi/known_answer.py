@@ -5,7 +5,7 @@ names kept, so the truth puts every protein's four copies in one slot), against 
 on each of the six pairs.
 
 usage: known_answer.py --build BUILD_DIR --out OUTDIR [--ppi PPI_DIR] [--seeds 1,2,3]
-                       [--seconds 300] [--threads 15] [--scorer SCORER]
+                       [--seconds 300] [--threads 15] [--scorer SCORER] [--part all|multi|pairwise]
 
 For each seed: `zelka-multi --quality --time-limit SECONDS -t THREADS --seed N --pairs` on the four,
 each induced pair scored by the scorer (node correctness up to topological twins), and for every
@@ -14,6 +14,11 @@ one pair when six share it), scored the same way. Prints per pair the median ove
 node correctnesses up to twins, and the multiple alignment's mean pairwise S3 against the truth's
 (zelka-eval --multi of the true alignment). Run it through quiet-run: it takes
 len(seeds) x 2 x SECONDS.
+
+A run whose result files are already in OUTDIR is not made again but scored from them, so the
+measurement can be split: `--part multi` makes the zelka-multi runs only, `--part pairwise` the
+pairwise runs only (each len(seeds) x SECONDS), and a last call with the default `--part all`
+finds both and prints the table.
 
 PPI_DIR defaults to ZELKA_PPI_DIR or ../shared/data/ppi beside the checkout; the scorer to
 ZELKA_SCORER or ../shared/tools/score_alignment.py beside the checkout.
@@ -80,6 +85,7 @@ def main():
     parser.add_argument("--seeds", default="1,2,3")
     parser.add_argument("--seconds", type=float, default=300)
     parser.add_argument("--threads", type=int, default=15)
+    parser.add_argument("--part", choices=("all", "multi", "pairwise"), default="all")
     parser.add_argument("--scorer", default=os.environ.get("ZELKA_SCORER",
                                                           os.path.join(SHARED, "tools", "score_alignment.py")))
     args = parser.parse_args()
@@ -97,24 +103,33 @@ def main():
     mean_s3 = []
     for seed in seeds:
         prefix = os.path.join(args.out, f"multi_{seed}")
-        subprocess.run([os.path.join(build, "zelka-multi"), "-o", prefix, "--quality", "--time-limit",
-                        str(args.seconds), "-t", str(args.threads), "--seed", str(seed), "--pairs", "--no-progress",
-                        "--history", prefix + ".tsv", *paths], check=True, stdout=subprocess.DEVNULL)
+        if args.part != "pairwise" and not os.path.exists(prefix + "_multi_stats.txt"):
+            subprocess.run([os.path.join(build, "zelka-multi"), "-o", prefix, "--quality", "--time-limit",
+                            str(args.seconds), "-t", str(args.threads), "--seed", str(seed), "--pairs",
+                            "--no-progress", "--history", prefix + ".tsv", *paths], check=True,
+                           stdout=subprocess.DEVNULL)
+        for i, j in pairs:
+            name = os.path.join(args.out, f"pair_{i + 1}_{j + 1}_{seed}")
+            if args.part != "multi" and not os.path.exists(name + "_final_alignment.txt"):
+                subprocess.run([os.path.join(build, "zelka"), "-G", paths[i], "-H", paths[j], "-o", name, "-m", "S3",
+                                "-p", "50", "-n", "100000000", "-f", "0", "--quality", "--time-limit",
+                                str(args.seconds / 6), "-t", str(args.threads), "--seed", str(seed),
+                                "--no-progress"], check=True, stdout=subprocess.DEVNULL)
+        if args.part != "all":
+            continue
         stats = keys(open(prefix + "_multi_stats.txt").read())
         mean_s3.append(float(stats["mean_S3"]))
         for i, j in pairs:
             s3, twins = score(args.scorer, paths[i], paths[j], f"{prefix}_pair_{i + 1}_{j + 1}_alignment.txt")
             multi_twins[(i, j)].append(twins)
             name = os.path.join(args.out, f"pair_{i + 1}_{j + 1}_{seed}")
-            subprocess.run([os.path.join(build, "zelka"), "-G", paths[i], "-H", paths[j], "-o", name, "-m", "S3",
-                            "-p", "50", "-n", "100000000", "-f", "0", "--quality", "--time-limit",
-                            str(args.seconds / 6), "-t", str(args.threads), "--seed", str(seed), "--no-progress"],
-                           check=True, stdout=subprocess.DEVNULL)
             s3, twins = score(args.scorer, paths[i], paths[j], name + "_final_alignment.txt")
             pair_twins[(i, j)].append(twins)
             print(f"seed {seed} pair {i + 1}-{j + 1}: multi NC up to twins {multi_twins[(i, j)][-1]:.4f}, "
                   f"pairwise {twins:.4f}", flush=True)
         print(f"seed {seed}: mean pairwise S3 {mean_s3[-1]:.4f} (truth {truth_s3:.4f})", flush=True)
+    if args.part != "all":
+        return 0
     print()
     print("| pair | NC up to twins, zelka-multi | NC up to twins, zelka on the pair (SECONDS / 6) |")
     print("|---|---|---|")
