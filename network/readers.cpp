@@ -295,7 +295,22 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
           text_format(repeats_note, name.c_str(), g->repeated_edges_dropped, g->self_loops_dropped));
     }
   }
+  if (g->edge_count == 0) {
+    // The size line comes first in a log of both streams.
+    if (options.notes == nullptr) std::fflush(stdout);
+    note(options, network_empty_warning(name, *g) + "\n");
+  }
   return g;
+}
+
+std::string network_empty_warning(std::string_view path, const graph& g) {
+  if (g.edge_count != 0) return "";
+  std::string text(path);
+  text += g.vertex_count == 0
+              ? ": the network has no proteins; every edge measure (EC, ICS, S3) will be undefined (nan)."
+              : ": the network has no interactions; every edge measure (EC, ICS, S3) will be undefined (nan) "
+                "or 0, whatever the alignment.";
+  return text;
 }
 
 void graph_read_vertices(graph& g, input_stream& in, std::string_view path) {

@@ -40,7 +40,16 @@ struct graph_read_options {
 // in SIF) that no other line names, standard error gets
 // "%s: the first line (%s %s) looks like a header; use --skip-header to skip it.\n" (path, both
 // names) and the network is kept as read.
+// A network without interactions leaves nothing for the search to conserve: right after the notes
+// above, standard error gets network_empty_warning's line (the network is returned as read).
 std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_options& options);
+
+// For a network of 0 interactions, the warning that names it by path:
+//   "%s: the network has no proteins; every edge measure (EC, ICS, S3) will be undefined (nan)."
+//   "%s: the network has no interactions; every edge measure (EC, ICS, S3) will be undefined
+//   (nan) or 0, whatever the alignment." (proteins but no interaction)
+// and "" for a network with interactions.
+std::string network_empty_warning(std::string_view path, const graph& g);
 // graph_read with the default options.
 std::unique_ptr<graph> graph_read(std::string_view path);
 

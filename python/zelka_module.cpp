@@ -734,6 +734,11 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   config.output.results = false;
   config.output.frequency = 0;
   check_sizes(G, H);
+  // A search for networks without interactions would run its whole time for nan or 0 measures.
+  for (const auto& [name, g] : {std::pair<const char*, const graph*>{"G", &G}, {"H", &H}}) {
+    const std::string warning = network_empty_warning(name, *g);
+    if (!warning.empty()) refuse(warning + " align() needs interactions in both networks.");
+  }
   config.networks.node_table = similarity_from_python(similarity, similarity_scale_name, G, H);
   // A start mapping {G name: H name} (a Result's mapping, say) takes the place of the worst member
   // of the first generation, so the search continues from it.
