@@ -42,7 +42,7 @@ constexpr const char* usage_text =
     "  --max-term-proteins N  list only pairs sharing a term that at most N proteins of each\n"
     "                 network hold (broad terms still count in the scores; default: no limit)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks and of two-column\n"
-    "                 annotation files\n"
+    "                 annotation files when it is a header (a data line stays, with a note)\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
     "\n"

@@ -147,8 +147,8 @@ constexpr std::array long_option_table = {
     long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
     long_option_entry{"skip-header", no_argument, code_skip_header, nullptr,
                       "skip the first line of each SIF or edge-list network\n"
-                      "and of the --similarity table (a header such as\n"
-                      "Node1<TAB>Node2)"},
+                      "and of the --similarity table when it is a header\n"
+                      "(Node1<TAB>Node2); a data line stays, with a note"},
     long_option_entry{"similarity", required_argument, code_similarity, "FILE",
                       "node data from a sparse table of lines \"G-name\n"
                       "H-name score\" (split on tabs, else blanks; commas\n"

@@ -22,16 +22,8 @@ namespace zelka {
 
 namespace {
 
-// A note for standard error: written there, or kept without its line feed for the library caller
-// that asked for the notes (graph_read_options::notes).
-void note(const graph_read_options& options, std::string text) {
-  if (options.notes == nullptr) {
-    std::fputs(text.c_str(), stderr);
-    return;
-  }
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  options.notes->push_back(std::move(text));
-}
+// A note for standard error, or for the library caller that asked for the notes.
+void note(const graph_read_options& options, std::string text) { note_write(options.notes, std::move(text)); }
 
 // Messages naming the file; the path is passed with its length, so reporting allocates nothing.
 constexpr const char* format_message = "File format error in network file: %.*s";
@@ -358,11 +350,56 @@ void graph_read_edges(graph& g, input_stream& in, std::string_view path) {
 
 namespace {
 
-// The header warning of a SIF or edge-list network, once its names are all known.
-void warn_about_header(const graph& g, const header_check& check, int32_t a, int32_t b, std::string_view path,
-                       const graph_read_options& options) {
-  if (!check.looks_like_header()) return;
-  note(options, header_warning(path, graph_find_vertex_name(g, a), graph_find_vertex_name(g, b)));
+// Takes the vertices numbered below k (the names of line 1, which no other line names) and the
+// edge at index 0 (line 1's interaction) out of a network being built, and numbers the other
+// vertices and edges down by k: the network as if line 1 had never been read.
+void drop_first_line(graph& g, int32_t k) {
+  g.edges.erase(g.edges.begin());
+  for (edge& e : g.edges) {
+    e.u -= k;
+    e.v -= k;
+  }
+  g.edge_count = static_cast<int32_t>(g.edges.size());
+  g.vertex_by_number.erase(g.vertex_by_number.begin(), g.vertex_by_number.begin() + k);
+  // Until the final sort, vertex_by_name is in number order too.
+  g.vertex_by_name.erase(g.vertex_by_name.begin(), g.vertex_by_name.begin() + k);
+  for (auto& v : g.vertex_by_number) v->number -= k;
+  g.vertex_count -= k;
+}
+
+// Line 1 of a SIF or edge-list network, once every line is read and before the network is
+// finished. Without skip_header, a line 1 that looks like a header stays an interaction, and the
+// warning is noted after the network is finished (header_warning_note). With skip_header it is
+// taken out, with a note, when it looks like a header; otherwise it stays, with a note that says
+// why it was not skipped.
+struct first_line_outcome {
+  int32_t a = -1;  // line 1's two vertices (a source and one target in SIF), when it named two
+  int32_t b = -1;
+  bool looked_like_header = false;
+};
+
+first_line_outcome settle_first_line(graph& g, const header_check& check, const int32_t (&first)[2],
+                                     std::string_view path, const graph_read_options& options) {
+  first_line_outcome out{first[0], first[1], check.looks_like_header()};
+  if (out.a < 0 || !options.skip_header) return out;
+  const std::string& a = graph_find_vertex_name(g, out.a);
+  const std::string& b = graph_find_vertex_name(g, out.b);
+  if (out.looked_like_header) {
+    // The note is made while the names are still there.
+    note(options, header_skipped_note(path, a, b));
+    drop_first_line(g, out.a == out.b ? 1 : 2);
+  } else {
+    note(options, header_kept_note(path, a, b));
+  }
+  return out;
+}
+
+// The warning about a header-like line 1 read as an interaction (without skip_header); vertex
+// numbers stay as they were through the final sorts.
+void header_warning_note(const graph& g, const first_line_outcome& first, std::string_view path,
+                         const graph_read_options& options) {
+  if (options.skip_header || !first.looked_like_header) return;
+  note(options, header_warning(path, graph_find_vertex_name(g, first.a), graph_find_vertex_name(g, first.b)));
 }
 
 }  // namespace
@@ -371,16 +408,12 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
   line_source lines(in, line_message);
-  if (options.skip_header) lines.next();
   header_check check;
   int32_t first[2] = {-1, -1};
-  bool first_line = !options.skip_header;
   const auto separator = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n'; };
-  long long line_number = options.skip_header ? 1 : 0;
+  long long line_number = 0;
   while (lines.next()) {
     ++line_number;
-    const bool line_one = first_line;
-    first_line = false;
     // Trailing white space goes first (all six characters), then the line splits on " \r\t\n".
     const std::string_view line = trim_trailing_space(lines.line());
     std::size_t pos = 0;
@@ -389,11 +422,14 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
     const std::string_view type = next_token(line, pos, separator);
     std::size_t targets_at = pos;
     const std::string_view first_target = next_token(line, targets_at, separator);
-    if (type.empty() || first_target.empty())
+    if (type.empty() || first_target.empty()) {
+      // A line 1 that is no SIF line ("Node1 Node2") is a header that --skip-header skips.
+      if (line_number == 1 && options.skip_header) continue;
       fail_because(reading_message, path,
                    short_line_reason(line_number, line,
                                      "a SIF line is a source, an interaction type and "
                                      "one or more targets"));
+    }
 
     const int32_t s = vertices.find_or_add(source);
     check.named(s);
@@ -408,14 +444,15 @@ void graph_sif_read(graph& g, input_stream& in, std::string_view path, const gra
       last = t;
     }
     // A header names two proteins: a source and one target.
-    if (line_one && targets == 1) {
+    if (line_number == 1 && targets == 1) {
       first[0] = s;
       first[1] = last;
       check.first_line(s, last);
     }
   }
+  const first_line_outcome line_one = settle_first_line(g, check, first, path, options);
   finish_named(g, in, path);
-  warn_about_header(g, check, first[0], first[1], path, options);
+  header_warning_note(g, line_one, path, options);
 }
 
 void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
@@ -423,35 +460,35 @@ void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
   vertex_builder vertices(g);
   edges_start(g, initial_capacity);
   line_source lines(in, line_message);
-  if (options.skip_header) lines.next();
   header_check check;
   int32_t first[2] = {-1, -1};
-  bool first_line = !options.skip_header;
-  long long line_number = options.skip_header ? 1 : 0;
+  long long line_number = 0;
   while (lines.next()) {
     ++line_number;
-    const bool line_one = first_line;
-    first_line = false;
     std::size_t pos = 0;
     const std::string_view a = next_token(lines.line(), pos, is_space);
     if (a.empty() || a.front() == '#') continue;
     const std::string_view b = next_token(lines.line(), pos, is_space);
-    if (b.empty())
+    if (b.empty()) {
+      // A line 1 of one word is a header that --skip-header skips.
+      if (line_number == 1 && options.skip_header) continue;
       fail_because(reading_message, path,
                    short_line_reason(line_number, lines.line(), "an edge-list line is two names"));
+    }
     const int32_t x = vertices.find_or_add(a);
     const int32_t y = vertices.find_or_add(b);
     check.named(x);
     check.named(y);
-    if (line_one) {
+    if (line_number == 1) {
       first[0] = x;
       first[1] = y;
       check.first_line(x, y);
     }
     add_sorted_edge(g, x, y);
   }
+  const first_line_outcome line_one = settle_first_line(g, check, first, path, options);
   finish_named(g, in, path);
-  warn_about_header(g, check, first[0], first[1], path, options);
+  header_warning_note(g, line_one, path, options);
 }
 
 }  // namespace zelka

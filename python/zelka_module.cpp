@@ -385,8 +385,10 @@ std::shared_ptr<const sparse_similarity> similarity_from_python(py::handle simil
 // --- evaluate ------------------------------------------------------------------------------------
 
 // The reference mapping of evaluate's truth: a truth file (the reader's failures raise with its
-// messages, its note is a UserWarning) or a dict {G name: H name} (a name missing from its network
-// raises ValueError; G proteins it does not name are not counted, with the same note).
+// messages, its notes are UserWarnings) or a dict {G name: H name, or an iterable of H names for
+// one-to-many partners}. As in a file, pairs naming a protein missing from G or H are left out with
+// a warning (a dict that pairs no known proteins raises ValueError), and G proteins it does not
+// name are not counted, with the same note.
 truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H) {
   std::vector<std::string> notes;
   if (!py::isinstance<py::dict>(truth)) {
@@ -400,23 +402,47 @@ truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H
     warn_notes(notes);
     return t;
   }
-  truth_mapping t;
-  t.partner.assign(static_cast<std::size_t>(G.vertex_count), -1);
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  long long unknown = 0;
+  const auto add = [&](int32_t g, py::handle value) {
+    const int32_t h = graph_find_vertex_number(H, name_from_python(value, "a truth value"));
+    if (g < 0 || h < 0) {
+      ++unknown;
+      return;
+    }
+    pairs.emplace_back(g, h);
+  };
   for (const auto& [a, b] : py::reinterpret_borrow<py::dict>(truth)) {
-    const std::string g_name = name_from_python(a, "a truth key");
-    const std::string h_name = name_from_python(b, "a truth value");
-    const int32_t g = graph_find_vertex_number(G, g_name);
-    if (g < 0) refuse("Unknown source network vertex in truth: " + g_name);
-    const int32_t h = graph_find_vertex_number(H, h_name);
-    if (h < 0) refuse("Unknown target network vertex in truth: " + h_name);
-    t.partner[static_cast<std::size_t>(g)] = h;
-    ++t.listed;
+    const int32_t g = graph_find_vertex_number(G, name_from_python(a, "a truth key"));
+    if (py::isinstance<py::str>(b) || py::isinstance<py::bytes>(b)) {
+      add(g, b);
+    } else {
+      if (!py::isinstance<py::iterable>(b))
+        throw py::type_error("a truth value must be an H name or an iterable of H names");
+      for (py::handle value : b) add(g, value);
+    }
   }
+  if (pairs.empty() && unknown > 0)
+    refuse("No pair of truth pairs a protein of G with one of H; " + std::to_string(unknown) +
+           (unknown == 1 ? " pair names" : " pairs name") + " proteins missing from them.");
+  truth_mapping t = guarded([&] { return truth_mapping_build(G.vertex_count, std::move(pairs), unknown); });
+  if (unknown > 0)
+    notes.push_back("truth: " + std::to_string(unknown) +
+                    (unknown == 1 ? " pair names proteins missing from G or H; it is left out."
+                                  : " pairs name proteins missing from G or H; they are left out."));
+  if (t.several > 0)
+    notes.push_back("truth: " + std::to_string(t.several) +
+                    (t.several == 1
+                         ? " source network vertex is listed with several partners; it counts as "
+                           "right when mapped onto any of them."
+                         : " source network vertices are listed with several partners; each counts "
+                           "as right when mapped onto any of them."));
   const int32_t unlisted = G.vertex_count - t.listed;
   if (unlisted > 0)
-    warn_notes({"truth: " + std::to_string(unlisted) + " of " + std::to_string(G.vertex_count) +
-                (unlisted == 1 ? " source network vertices is not in the truth; it is not counted."
-                               : " source network vertices are not in the truth; they are not counted.")});
+    notes.push_back("truth: " + std::to_string(unlisted) + " of " + std::to_string(G.vertex_count) +
+                    (unlisted == 1 ? " source network vertices is not in the truth; it is not counted."
+                                   : " source network vertices are not in the truth; they are not counted."));
+  warn_notes(notes);
   return t;
 }
 

@@ -59,9 +59,16 @@ class similarity_reader {
   void read() {
     while (lines_.next()) {
       ++line_number_;
-      if (line_number_ == 1 && options_.skip_header) continue;
       if (trim_space(lines_.line()).starts_with('#')) continue;  // a comment, whatever its quotes
-      if (!fields_.split(lines_.line())) refuse_line("Error in similarity file (line = %lld): %s");
+      const bool split = fields_.split(lines_.line());
+      // --skip-header skips a line 1 that is no scored pair; one that is stays, with a note.
+      if (line_number_ == 1 && options_.skip_header) {
+        double ignored = 0.0;
+        if (!split || fields_.size() < 3 || !parse_score(fields_[2], scratch_, ignored)) continue;
+        note_write(options_.notes,
+                   header_data_note(path_, {fields_[0], fields_[1], fields_[2]}, "a pair with a score"));
+      }
+      if (!split) refuse_line("Error in similarity file (line = %lld): %s");
       const std::string_view g_name = fields_.at_or_empty(0);
       if (g_name.empty() || g_name.front() == '#') continue;
       const std::string_view h_name = fields_.at_or_empty(1);
@@ -101,6 +108,7 @@ class similarity_reader {
   }
 
   long long unknown() const { return unknown_; }
+
   std::vector<similarity_pair>& pairs() { return pairs_; }
 
  private:
@@ -180,9 +188,10 @@ sparse_similarity sparse_similarity_read(const std::string& path, const graph& G
     // A table none of whose lines pairs a protein of G with one of H would weigh every fitness by a
     // node score of 0: most likely the wrong file, or networks named otherwise.
     if (reader.pairs().empty()) {
-      zk_error("No line of similarity file %s pairs a protein of G (first column) with one of H (second "
-               "column); %lld lines name proteins missing from them.",
-               path.c_str(), reader.unknown());
+      zk_error(
+          "No line of similarity file %s pairs a protein of G (first column) with one of H (second "
+          "column); %lld lines name proteins missing from them.",
+          path.c_str(), reader.unknown());
       zk_quit(1);
     }
     sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);

@@ -58,9 +58,9 @@ def test_skip_header_passes_over_the_first_line_and_the_binarys_header_note_is_a
                                                                                         name, text):
     path = tmp_path / name
     path.write_text(text)
-    with warnings.catch_warnings():
-        warnings.simplefilter("error")
+    with pytest.warns(UserWarning) as skipped:
         assert zelka.read_network(str(path), skip_header=True).edges == [("a", "b"), ("b", "c")]
+    assert [str(w.message) for w in skipped] == [f"{path}: the first line (Node1 Node2) looks like a header; it is skipped."]
     with pytest.warns(UserWarning) as warned:
         assert "Node1" in zelka.read_network(str(path)).names
     status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
