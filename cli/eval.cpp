@@ -20,6 +20,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -45,6 +46,12 @@ constexpr const char* usage_text =
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files when it is a header (a data line\n"
     "                 stays, with a note)\n"
+    "  --min-score SCORE  read only the lines of an edge-list network scoring at least SCORE in\n"
+    "                 their third column (STRING's combined_score: 400, 700, 900)\n"
+    "  --biogrid-names NAMES  the proteins of a BioGRID network: symbol (the default),\n"
+    "                 systematic or entrez\n"
+    "  --experimental-system-type TYPE  read only the lines of a BioGRID network of this type:\n"
+    "                 physical or genetic\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
@@ -108,7 +115,10 @@ int zelka_eval_main(int argc, char** argv) {
     code_json,
     code_truth,
     code_go,
-    code_no_iea
+    code_no_iea,
+    code_min_score,
+    code_biogrid_names,
+    code_experimental_system_type
   };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -120,6 +130,9 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"min-score", required_argument, nullptr, code_min_score},
+      {"biogrid-names", required_argument, nullptr, code_biogrid_names},
+      {"experimental-system-type", required_argument, nullptr, code_experimental_system_type},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -178,6 +191,17 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_no_iea:
         options.inputs.go_skip_iea = true;
+        break;
+      case code_min_score:
+      case code_biogrid_names:
+      case code_experimental_system_type:
+        for (const option& o : long_options) {
+          if (o.val != c) continue;
+          if (!table_option_take(o.name, optarg, options.inputs.tables)) {
+            std::fprintf(stderr, "Invalid value for --%s: %s\n", o.name, optarg);
+            return 1;
+          }
+        }
         break;
       case 'h':
         std::fputs(usage_text, stdout);

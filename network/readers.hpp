@@ -10,14 +10,19 @@
 
 #include "common/text_input.hpp"
 #include "network/graph.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
 // How graph_read reads a network beyond what its format says.
 struct graph_read_options {
-  // SIF and edge lists: the first line of the file is skipped unread (and not checked for a
-  // header). No effect on .gw files, whose header is part of the format.
+  // SIF and edge lists: the first line is skipped when it looks like a header (no other line names
+  // its two proteins, or it is too short for a line of data), with a note; a first line of data is
+  // read, with a note that says why it was not skipped. No effect on .gw files, whose header is
+  // part of the format, nor on BioGRID and PSI-MITAB tables, whose header is recognised.
   bool skip_header = false;
+  // --min-score, --biogrid-names, --experimental-system-type (network/table_layout.hpp).
+  table_options tables;
   // A library caller's: when given, graph_read prints nothing. The size line is left out, and the
   // notes meant for standard error (repeated and self-interactions, a first line that looks like
   // a header) are appended here instead, one per entry, without their line feed.

@@ -264,13 +264,30 @@ auto read_with_notes(std::vector<std::string>& notes, Read&& read, std::string_v
 // The readers of the command line (graph_read), without their size line; their notes (repeated
 // and self-interactions, a first line that looks like a header) become UserWarnings. skip_header
 // passes over the first line of an edge list or SIF file, as --skip-header does.
-network read_network(py::handle path_object, bool skip_header) {
+network read_network(py::handle path_object, bool skip_header, py::object min_score, py::object biogrid_names,
+                     py::object experimental_system_type) {
   const std::string path = path_from_python(path_object);
+  table_options tables;
+  if (!min_score.is_none()) {
+    const double score = py::cast<double>(min_score);
+    if (!std::isfinite(score)) refuse("min_score must be a finite number");
+    tables.min_score = score;
+  }
+  if (!biogrid_names.is_none()) {
+    tables.biogrid_names = biogrid_name_parse(py::cast<std::string>(biogrid_names));
+    if (!tables.biogrid_names) refuse("biogrid_names must be 'symbol', 'systematic' or 'entrez'");
+  }
+  if (!experimental_system_type.is_none()) {
+    tables.experimental_system_type =
+        experimental_system_type_parse(py::cast<std::string>(experimental_system_type));
+    if (!tables.experimental_system_type) refuse("experimental_system_type must be 'physical' or 'genetic'");
+  }
   std::vector<std::string> notes;
   std::unique_ptr<graph> g = read_with_notes(notes, [&] {
     const py::gil_scoped_release release;
     graph_read_options options;
     options.skip_header = skip_header;
+    options.tables = tables;
     options.notes = &notes;
     return graph_read(path, options);
   });
@@ -863,14 +880,24 @@ graph: a networkx Graph (also a MultiGraph or DiGraph, made simple and undirecte
       });
 
   m.def("read_network", &read_network, py::arg("path"), py::arg("skip_header") = false,
+        py::arg("min_score") = py::none(), py::arg("biogrid_names") = py::none(),
+        py::arg("experimental_system_type") = py::none(),
         R"doc(Reads a network file with zelka's readers.
 
 path:        the file (str, bytes or os.PathLike); its name chooses the format: .gw (LEDA), .sif,
              or an edge list for any other name; a final .gz is gunzipped first.
-skip_header: skip the first line of an edge list or SIF file (a header such as Node1<TAB>Node2),
-             as zelka's --skip-header does; .gw files are not affected.
-Returns a Network, made simple. The notes zelka writes on standard error (repeated and
-self-interactions, a first line that looks like a header) are UserWarnings. Raises OSError
+skip_header: skip the first line of an edge list or SIF file when it is a header (such as
+             Node1<TAB>Node2), as zelka's --skip-header does; .gw files are not affected.
+min_score:   read only the lines of an edge list scoring at least this in their third column
+             (STRING's combined_score, 0 to 1000: 400, 700, 900), as --min-score does.
+biogrid_names: the proteins of a BioGRID table: 'symbol' (official symbols, the default),
+             'systematic' or 'entrez', as --biogrid-names.
+experimental_system_type: of a BioGRID table, only the lines of this type ('physical' or
+             'genetic'), as --experimental-system-type.
+BioGRID TAB3 and PSI-MITAB tables are recognised by their first line, and a .csv file is read as
+comma-separated values. Returns a Network, made simple. The notes zelka writes on standard error
+(repeated and self-interactions, a first line that looks like a header or skipped as one, what
+a table's layout or score cut left out, a network without interactions) are UserWarnings. Raises OSError
 (FileNotFoundError for a missing file) when the file cannot be read, FormatError when the reader
 refuses it.)doc");
 

@@ -429,6 +429,7 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
         "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
         "                  [--similarity-scale MODE] [--truth FILE]\n"
         "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+        "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
         "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
     EXPECT_EQ(r.err, "");

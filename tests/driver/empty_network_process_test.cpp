@@ -17,15 +17,6 @@ const std::string no_interactions =
     ": the network has no interactions; every edge measure (EC, ICS, S3) will be undefined (nan) or 0, "
     "whatever the alignment.\n";
 
-// Runs program with args in cwd, standard error joined to standard output as in a log.
-zt::process_result run_logged(const std::string& program, const std::vector<std::string>& args,
-                              const std::filesystem::path& cwd) {
-  std::string command = "exec '" + program + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  return zt::run_program("/bin/sh", {"-c", command}, cwd);
-}
-
 struct empty_case {
   const char* what;
   const char* g_file;
@@ -46,7 +37,7 @@ TEST_P(EmptyNetwork, IsNamedRightAfterItsSizeLineByZelkaAndZelkaEval) {
   zt::write_file(dir / c.g_file, c.g_text);
   zt::write_file(dir / c.h_file, c.h_text);
   zt::write_file(dir / "a.txt", c.alignment);
-  const zt::process_result run = run_logged(
+  const zt::process_result run = zt::run_program_logged(
       ZELKA_BINARY,
       {"-G", c.g_file, "-H", c.h_file, "-o", "out", "-m", "S3", "-p", "2", "-n", "1", "--seed", "1"},
       dir.path());

@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 1 (a)" + pair_short},
         bad_case{"the same text read as SIF is one token short", "x.sif", "a b\n", reading_error,
                  "line 1 (a b)" + sif_short},
-        bad_case{"comma-separated line after good ones", "source.csv", "P1 P2\nP1,P3\n", reading_error,
+        bad_case{"comma-separated line after good ones", "source.txt", "P1 P2\nP1,P3\n", reading_error,
                  "line 2 (P1,P3)" + by_commas},
         bad_case{"gzip data under a plain name", "net.txt", zt::gzip_of("a b\n"), reading_error, plain_gzip},
         bad_case{"gzip data under a .gw name", "net.gw", zt::gzip_of("a b\n"), reading_error, plain_gzip}));
