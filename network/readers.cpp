@@ -285,11 +285,19 @@ std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_option
     // Nothing after the edges is used, but compressed data is only known to be sound at its end.
     if (!in->intact()) fail_for(format_message, path);
     untabled_notes(path, options);
-  } else if (format.ends_with(".sif")) {
-    graph_sif_read(*g, *in, path, options);
-    untabled_notes(path, options);
   } else {
-    graph_edge_list_read(*g, *in, path, options);
+    // The readers report the allocations of the network with their own messages; what else cannot
+    // be had (a table line's fields, a note) is the line's.
+    try {
+      if (format.ends_with(".sif")) {
+        graph_sif_read(*g, *in, path, options);
+        untabled_notes(path, options);
+      } else {
+        graph_edge_list_read(*g, *in, path, options);
+      }
+    } catch (const std::bad_alloc&) {
+      fail(line_message);
+    }
   }
   in.reset();
   if (options.notes == nullptr)
@@ -482,13 +490,16 @@ struct table_counts {
   long long unnamed = 0;      // a "-" (or empty) name
 };
 
-// The number of a score field (strtod's syntax, the whole field), or none.
+// The number of a score field (strtod's syntax, the whole field), or none; a field of 64
+// characters or more is no score.
 std::optional<double> score_of(std::string_view field) {
-  std::string text(field);
-  if (text.empty() || is_space(text.front())) return std::nullopt;
+  char text[64];
+  if (field.empty() || field.size() >= sizeof text || is_space(field.front())) return std::nullopt;
+  field.copy(text, field.size());
+  text[field.size()] = '\0';
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
+  const double value = std::strtod(text, &end);
+  if (end != text + field.size()) return std::nullopt;
   return value;
 }
 
@@ -577,6 +588,8 @@ void graph_edge_list_read(graph& g, input_stream& in, std::string_view path,
       if (!choice.error.empty())
         fail_because(reading_message, path, "line 1 opens a BioGRID table, but " + choice.error);
       columns = choice.columns;
+      // The header of a database table names its columns: no interaction.
+      if (columns.layout == table_layout::biogrid || columns.layout == table_layout::mitab) continue;
     }
     const std::string_view trimmed = trim_space(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;

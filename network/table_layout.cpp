@@ -30,8 +30,7 @@ std::optional<std::size_t> column_named(const std::vector<std::string_view>& hea
 
 bool is_mitab_header(std::string_view first_line) {
   std::string_view text = trim_space(first_line);
-  if (!text.starts_with('#')) return false;
-  text.remove_prefix(1);
+  if (text.starts_with('#')) text.remove_prefix(1);
   const std::string head = lowercase(trim_space(text.substr(0, text.find('\t'))));
   return head == "id(s) interactor a" || head == "id interactor a" || head == "unique id a" ||
          head == "unique identifier for interactor a";

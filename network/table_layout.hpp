@@ -60,7 +60,8 @@ struct table_columns {
 // The layout that line 1 of a file (its line feed cut) opens, for a file whose format name (the
 // name without .gz) is format_name: csv for ".csv"; biogrid for a first line starting "#BioGRID
 // Interaction ID", with the name columns that names chooses; mitab for a first line that is a
-// PSI-MITAB header ("#ID(s) interactor A", "#ID interactor A", "#unique id A", any case); else
+// PSI-MITAB header ("#ID(s) interactor A", "#ID interactor A", "#unique id A", any case, the '#'
+// optional); else
 // plain. A plain layout whose first line names a column "combined_score" (STRING's
 // protein.links.detailed files) reads its score there. An error text (why a BioGRID header cannot
 // be read) when the header lacks a column the choices need.
