@@ -1,8 +1,10 @@
-"""Builds the zelka module with the project's CMake for `pip install --no-build-isolation .`.
+"""Builds the zelka package with the project's CMake for `pip install --no-build-isolation .`.
 
-The extension is the CMake target zelka_python, configured without tests, benchmarks and MPI
-for the interpreter that runs pip. ZELKA_CMAKE_BUILD_DIR names an existing, configured CMake
-build tree to build the target in instead of a fresh one (the install test uses its own tree).
+The package is python/zelka/ (pure Python) with its compiled core zelka._zelka, the CMake target
+zelka_python, configured without tests, benchmarks and MPI for the interpreter that runs pip.
+ZELKA_CMAKE_BUILD_DIR names an existing, configured CMake build tree to build the target in
+instead of a fresh one (the install tests use their own tree). The build runs on
+CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set (as cmake --build takes it), else on every core.
 """
 
 import os
@@ -42,10 +44,14 @@ class cmake_build_ext(build_ext):
             if shutil.which("ninja"):
                 configure += ["-G", "Ninja"]
             subprocess.run(configure, check=True)
-        subprocess.run(["cmake", "--build", str(build_dir), "--target", "zelka_python", "-j",
-                        str(os.cpu_count() or 1)], check=True)
-        suffix = pathlib.Path(self.get_ext_filename(ext.name)).name[len(ext.name):]
-        built = build_dir / "python" / f"{ext.name}{suffix}"
+        build = ["cmake", "--build", str(build_dir), "--target", "zelka_python"]
+        if not os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL"):
+            build += ["-j", str(os.cpu_count() or 1)]
+        subprocess.run(build, check=True)
+        # zelka._zelka: build/python/zelka/_zelka<suffix>.
+        name = ext.name.split(".")[-1]
+        suffix = pathlib.Path(self.get_ext_filename(ext.name)).name[len(name):]
+        built = build_dir / "python" / "zelka" / f"{name}{suffix}"
         if not built.exists():
             raise RuntimeError(f"CMake built no {built.name} in {built.parent} (is it built for another Python?)")
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
@@ -55,6 +61,8 @@ class cmake_build_ext(build_ext):
 
 setup(
     version=project_version(),
-    ext_modules=[Extension("zelka", sources=[])],
+    packages=["zelka"],
+    package_dir={"zelka": "python/zelka"},
+    ext_modules=[Extension("zelka._zelka", sources=[])],
     cmdclass={"build_ext": cmake_build_ext},
 )

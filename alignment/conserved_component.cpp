@@ -2,6 +2,7 @@
 // image's H neighbours, components by a breadth-first walk over them.
 #include "alignment/conserved_component.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace zelka {
@@ -35,10 +36,9 @@ adjacency adjacency_of(int32_t n, const std::vector<edge>& edges) {
   return a;
 }
 
-}  // namespace
-
-conserved_component alignment_conserved_component(const graph& G, const graph& H,
-                                                  const std::vector<int32_t>& image) {
+// The largest component, and with members its G vertices in increasing order.
+conserved_component largest_component(const graph& G, const graph& H, const std::vector<int32_t>& image,
+                                      std::vector<int32_t>* members) {
   // The conserved edges of G: for each G vertex u, the H neighbours of its image are marked with
   // u, and a G neighbour v > u whose image is marked is a conserved edge {u, v}. Each H adjacency
   // list is walked once, as images are distinct.
@@ -82,10 +82,27 @@ conserved_component alignment_conserved_component(const graph& G, const graph& H
     }
     const conserved_component found{static_cast<int32_t>(queue.size()), static_cast<int32_t>(degrees / 2)};
     if (found.proteins > best.proteins ||
-        (found.proteins == best.proteins && found.interactions > best.interactions))
+        (found.proteins == best.proteins && found.interactions > best.interactions)) {
       best = found;
+      if (members != nullptr) *members = queue;
+    }
   }
+  if (members != nullptr) std::sort(members->begin(), members->end());
   return best;
+}
+
+}  // namespace
+
+conserved_component alignment_conserved_component(const graph& G, const graph& H,
+                                                  const std::vector<int32_t>& image) {
+  return largest_component(G, H, image, nullptr);
+}
+
+std::vector<int32_t> alignment_conserved_component_vertices(const graph& G, const graph& H,
+                                                            const std::vector<int32_t>& image) {
+  std::vector<int32_t> members;
+  largest_component(G, H, image, &members);
+  return members;
 }
 
 }  // namespace zelka

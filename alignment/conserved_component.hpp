@@ -25,4 +25,9 @@ struct conserved_component {
 conserved_component alignment_conserved_component(const graph& G, const graph& H,
                                                   const std::vector<int32_t>& image);
 
+// The G vertices of that component in increasing order (empty when nothing is conserved), in the
+// same time and memory.
+std::vector<int32_t> alignment_conserved_component_vertices(const graph& G, const graph& H,
+                                                            const std::vector<int32_t>& image);
+
 }  // namespace zelka

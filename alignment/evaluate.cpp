@@ -5,7 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "alignment/aligned_network.hpp"
 #include "alignment/files.hpp"
+#include "common/error.hpp"
 #include "common/text_output.hpp"
 #include "network/readers.hpp"
 #include "similarity/carrier.hpp"
@@ -54,6 +56,15 @@ alignment_report alignment_file_report(const std::string& source, const std::str
     const go_annotations g_terms = go_annotations_read(*inputs.g_annotations, *G, source, options);
     const go_annotations h_terms = go_annotations_read(*inputs.h_annotations, *H, target, options);
     report.extras.go = go_consistency_of(g_terms, h_terms, a->perm->values);
+  }
+  if (inputs.graphml_file) {
+    const std::string text = aligned_network_graphml(*G, *H, aligned_network_of(*G, *H, a->perm->values));
+    const write_status status = file_write_text(*inputs.graphml_file, text);
+    if (status != write_status::written) {
+      zk_error(status == write_status::not_opened ? "Couldn't open GraphML file: %s" : "Couldn't write GraphML file: %s",
+               inputs.graphml_file->c_str());
+      zk_quit(1);
+    }
   }
   report.measures = alignment_evaluate(*G, *H, std::move(a->perm->values), *settings);
   return report;

@@ -41,6 +41,9 @@ struct evaluate_inputs {
   std::optional<std::string> g_annotations;
   std::optional<std::string> h_annotations;
   bool go_skip_iea = false;
+  // Where the aligned network is written as GraphML (aligned_network_graphml), after the files
+  // are read and before the results are returned.
+  std::optional<std::string> graphml_file;
 };
 
 // What is reported beyond the measures when a truth file or annotations are given.
@@ -56,7 +59,9 @@ struct alignment_report {
 
 // As alignment_file_evaluate with inputs, and then the truth file read after the alignment (its
 // announcement and note as truth_read makes them) and both annotation files (go_annotations_read)
-// when given; their results in extras.
+// when given; their results in extras. With a GraphML file, the aligned network is written there
+// through a temporary (file_write_text); "Couldn't open GraphML file: %s" or "Couldn't write
+// GraphML file: %s" (zk_error, zk_quit(1)) when it cannot be.
 alignment_report alignment_file_report(const std::string& source, const std::string& target,
                                        const std::string& alignment_file, const evaluate_inputs& inputs);
 // The same with the node data and network reading of inputs (a similarity table reports as

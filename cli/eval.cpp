@@ -20,6 +20,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+    "                  [--graphml FILE]\n"
     "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
@@ -53,6 +54,9 @@ constexpr const char* usage_text =
     "  --experimental-system-type TYPE  read only the lines of a BioGRID network of this type:\n"
     "                 physical or genetic\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
+    "  --graphml FILE write the aligned network as GraphML (for Cytoscape and Gephi): each G protein\n"
+    "                 with its image and each unmatched target protein a node, each interaction an\n"
+    "                 edge marked conserved, G only or H only\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
     "\n"
@@ -116,6 +120,7 @@ int zelka_eval_main(int argc, char** argv) {
     code_truth,
     code_go,
     code_no_iea,
+    code_graphml,
     code_min_score,
     code_biogrid_names,
     code_experimental_system_type
@@ -130,6 +135,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"truth", required_argument, nullptr, code_truth},
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
+      {"graphml", required_argument, nullptr, code_graphml},
       {"min-score", required_argument, nullptr, code_min_score},
       {"biogrid-names", required_argument, nullptr, code_biogrid_names},
       {"experimental-system-type", required_argument, nullptr, code_experimental_system_type},
@@ -191,6 +197,9 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_no_iea:
         options.inputs.go_skip_iea = true;
+        break;
+      case code_graphml:
+        options.inputs.graphml_file = optarg;
         break;
       case code_min_score:
       case code_biogrid_names:

@@ -30,7 +30,12 @@ history_row history_row_of(int32_t generation, double elapsed, const population&
 
 history_row history_row_of(int32_t generation, double elapsed, const alignment& best, double mean_score) {
   const edge_ratios r = alignment_edge_ratios(best);
-  return {generation, elapsed, best.score, mean_score, r.ec, r.ics, r.s3, best.node_score};
+  history_row row{generation, elapsed, best.score, mean_score, r.ec, r.ics, r.s3, best.node_score};
+  row.source_edges = best.domain->edge_count;
+  row.conserved_edges = best.conserved_edges;
+  row.induced_edges = best.induced_edges;
+  row.union_edges = best.union_edges;
+  return row;
 }
 
 void history_file::row(const history_row& r) {

@@ -12,7 +12,9 @@ namespace zelka {
 
 // One row of the history: the population as ranked after `generation` (0: the first generation).
 // The best alignment's score, EC, ICS, S3 and node score are the values of its statistics block;
-// mean_score is the mean over the P ranked members (population_mean_score).
+// mean_score is the mean over the P ranked members (population_mean_score). The edge counts of
+// the best alignment (its source_edges, conserved, induced and union edges) come with them, for
+// callers that compute the ratios in another precision.
 struct history_row {
   int32_t generation = 0;
   double elapsed_seconds = 0.0;
@@ -22,6 +24,10 @@ struct history_row {
   float best_ics = 0.0f;
   float best_s3 = 0.0f;
   float best_node_score = 0.0f;
+  int32_t source_edges = 0;
+  int32_t conserved_edges = 0;
+  int32_t induced_edges = 0;
+  int32_t union_edges = 0;
 };
 history_row history_row_of(int32_t generation, double elapsed, const population& pop);
 // The row of one scored alignment after `generation`, with the given mean score.

@@ -1,4 +1,6 @@
-// The zelka Python module: networks, scoring and the search of ZELKA++ behind a small pybind11 API.
+// zelka._zelka, the compiled core of the Python package zelka: networks, scoring and the search of
+// ZELKA++ behind a small pybind11 API over names as str. The package (python/zelka/) adds the
+// Python face: names of any hashable kind, networkx and pandas, measures in double precision.
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
@@ -12,11 +14,11 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "alignment/aligned_network.hpp"
 #include "alignment/evaluate.hpp"
 #include "alignment/files.hpp"
 #include "common/error.hpp"
@@ -37,8 +39,6 @@ namespace {
 
 // zelka.FormatError, a ValueError raised with the reader's message for a file it cannot read.
 PyObject* format_error_type = nullptr;
-// zelka.HistoryRow, the named tuple of one history row.
-PyObject* history_row_type = nullptr;
 
 // --- Names ---------------------------------------------------------------------------------------
 
@@ -206,26 +206,16 @@ std::pair<py::object, py::object> pair_of(py::handle item, const char* what) {
   return {pair[0], pair[1]};
 }
 
-network network_from_pairs(py::iterable pairs) {
+// nodes: names numbered first, in their order (vertices without edges stay); then the names of
+// the pairs by first appearance.
+network network_from_pairs(py::iterable pairs, py::iterable nodes) {
   network_builder builder;
+  for (py::handle node : nodes) builder.vertex(name_from_python(node, "a vertex name"));
   for (py::handle item : pairs) {
     const auto [a, b] = pair_of(item, "network edges");
     const int32_t u = builder.vertex(name_from_python(a, "a vertex name"));
     const int32_t v = builder.vertex(name_from_python(b, "a vertex name"));
     builder.edge_between(u, v);
-  }
-  return builder.finish();
-}
-
-network network_from_networkx(py::handle g) {
-  if (!py::hasattr(g, "nodes") || !py::hasattr(g, "edges"))
-    throw py::type_error("from_networkx takes a networkx graph (an object with .nodes and .edges)");
-  network_builder builder;
-  for (py::handle node : g.attr("nodes")) builder.vertex(name_from_python(node, "a node of the graph"));
-  for (py::handle item : g.attr("edges")()) {  // (u, v) pairs, also of a multigraph
-    const auto [a, b] = pair_of(item, "graph edges");
-    builder.edge_between(builder.vertex(name_from_python(a, "a node of the graph")),
-                         builder.vertex(name_from_python(b, "a node of the graph")));
   }
   return builder.finish();
 }
@@ -308,20 +298,6 @@ py::list network_edges(const network& n) {
     edges.append(py::make_tuple(name_to_python(graph_find_vertex_name(g, it->u)),
                                 name_to_python(graph_find_vertex_name(g, it->v))));
   return edges;
-}
-
-py::object network_to_networkx(const network& n) {
-  py::module_ nx;
-  try {
-    nx = py::module_::import("networkx");
-  } catch (py::error_already_set& e) {
-    if (!e.matches(PyExc_ImportError)) throw;
-    throw py::import_error("to_networkx needs networkx (Debian: apt-get install python3-networkx)");
-  }
-  py::object g = nx.attr("Graph")();
-  g.attr("add_nodes_from")(network_names(n));
-  g.attr("add_edges_from")(network_edges(n));
-  return g;
 }
 
 // --- Settings shared by align and evaluate -------------------------------------------------------
@@ -464,8 +440,35 @@ truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H
 }
 
 // The GO annotations of one network from a file, as zelka-eval --go reads them.
+// The GO annotations of one network from a dict {protein: terms}, terms an iterable of GO IDs (or
+// one GO ID as a str). Proteins that are not vertices of g are left out, as a proteome-wide file's
+// lines are; a UserWarning says so when none is. A bad GO ID raises ValueError.
+go_annotations annotations_from_dict(py::handle annotations, const graph& g, const char* network_name) {
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  bool any = false;
+  for (const auto& [key, terms] : py::reinterpret_borrow<py::dict>(annotations)) {
+    const std::string name = name_from_python(key, "a protein of the GO annotations");
+    const int32_t v = graph_find_vertex_number(g, name);
+    const py::iterable each = PyUnicode_Check(terms.ptr()) ? py::iterable(py::make_tuple(terms))
+                                                           : py::reinterpret_borrow<py::iterable>(terms);
+    for (py::handle term : each) {
+      const std::string id = name_from_python(term, "a GO term");
+      const int32_t number = go_number(id);
+      if (number < 0) refuse("Bad GO ID in the " + std::string(network_name) + " annotations of " + name + ": " + id);
+      if (v >= 0) pairs.emplace_back(v, number);
+    }
+    any = any || v >= 0;
+  }
+  if (!any && py::len(annotations) > 0)
+    warn_notes({std::string(network_name) + " annotations: no protein of them is a vertex of " + network_name + "."});
+  return guarded([&] { return go_annotations_build(g.vertex_count, std::move(pairs)); });
+}
+
+// The GO annotations of one network: a dict (annotations_from_dict) or a file, as zelka-eval --go
+// reads it.
 go_annotations annotations_from_python(py::handle file, const graph& g, const char* network_name,
                                        bool no_iea) {
+  if (py::isinstance<py::dict>(file)) return annotations_from_dict(file, g, network_name);
   const std::string path = path_from_python(file);
   std::vector<std::string> notes;
   go_annotations a = guarded([&] {
@@ -508,19 +511,57 @@ std::vector<int32_t> mapping_values(py::handle mapping, const graph& G, const gr
   return values;
 }
 
-// zelka-eval's keys and values: the counts as int, the measures as the single-precision values
-// it prints.
-py::dict measures_to_python(const alignment_measures& m) {
+// --- Measures in double precision -----------------------------------------------------------
+
+// part / whole in double precision: nan for 0 / 0 and inf for a / 0, as IEEE division gives them.
+double count_ratio(int64_t part, int64_t whole) { return static_cast<double>(part) / static_cast<double>(whole); }
+
+// The G vertices mapped onto the H vertex of the same name.
+int32_t same_name_count(const graph& G, const graph& H, const std::vector<int32_t>& perm) {
+  int32_t same = 0;
+  for (int32_t g = 0; g < G.vertex_count; ++g)
+    same += graph_find_vertex_name(G, g) == graph_find_vertex_name(H, perm[static_cast<std::size_t>(g)]) ? 1 : 0;
+  return same;
+}
+
+// The measures of Python: the counts of the scoring in double precision.
+struct exact_measures {
+  double ec = 0.0, ics = 0.0, s3 = 0.0;
+};
+
+exact_measures exact_of(int32_t source, int32_t conserved, int32_t induced, int32_t union_edges) {
+  return {count_ratio(conserved, source), count_ratio(conserved, induced), count_ratio(conserved, union_edges)};
+}
+
+// How a search turns measures into its fitness: its edge measure, blended with the node score by
+// alpha when it has node data; computed here in double precision from the exact measures.
+struct fitness_rule {
+  edge_measure measure = edge_measure::s3;
+  double alpha = 1.0;
+  bool node_data = false;
+
+  double of(const exact_measures& m, double node_score) const {
+    const double edge = measure == edge_measure::ec ? m.ec : measure == edge_measure::ics ? m.ics : m.s3;
+    return node_data ? alpha * edge + (1.0 - alpha) * node_score : edge;
+  }
+};
+
+// The keys and values of zelka-eval in Python's names: the counts as int; ec, ics, s3 and
+// node_correctness computed from the integer counts in double precision; node_score the
+// scoring's mean similarity (single precision, as the search sums it). same_names counts the G
+// proteins mapped onto the H protein of the same name.
+py::dict measures_to_python(const alignment_measures& m, int32_t same_names, int32_t source_vertices) {
+  const exact_measures x = exact_of(m.source_edges, m.conserved_edges, m.induced_edges, m.union_edges);
   py::dict result;
   result["source_edges"] = m.source_edges;
   result["conserved_edges"] = m.conserved_edges;
   result["induced_edges"] = m.induced_edges;
   result["union_edges"] = m.union_edges;
-  result["EC"] = m.ec;
-  result["ICS"] = m.ics;
-  result["S3"] = m.s3;
-  result["node_score"] = m.node_score;
-  result["node_correctness"] = m.node_correctness;
+  result["ec"] = x.ec;
+  result["ics"] = x.ics;
+  result["s3"] = x.s3;
+  result["node_score"] = static_cast<double>(m.node_score);
+  result["node_correctness"] = count_ratio(same_names, source_vertices);
   result["lccs_proteins"] = m.lccs_proteins;
   result["lccs_interactions"] = m.lccs_interactions;
   return result;
@@ -533,6 +574,7 @@ py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mappi
   const graph& H = *Hn.g;
   check_sizes(G, H);
   std::vector<int32_t> values = mapping_values(mapping, G, H);
+  const int32_t same_names = same_name_count(G, H, values);
   evaluation_extras extras;
   if (!truth.is_none()) extras.truth = truth_correctness_of(truth_from_python(truth, G, H), values);
   if (!go.is_none()) {
@@ -556,16 +598,16 @@ py::dict evaluate_mapping(const network& Gn, const network& Hn, py::handle mappi
     }
     return alignment_evaluate(G, H, std::move(values), *settings);
   });
-  py::dict result = measures_to_python(m);
+  py::dict result = measures_to_python(m, same_names, G.vertex_count);
   if (extras.truth) {
     result["truth_pairs"] = extras.truth->pairs;
     result["truth_correct"] = extras.truth->correct;
-    result["truth_node_correctness"] = extras.truth->node_correctness;
+    result["truth_node_correctness"] = count_ratio(extras.truth->correct, extras.truth->pairs);
   }
   if (extras.go) {
     result["go_annotated_pairs"] = extras.go->pairs;
-    result["go_consistency"] = extras.go->consistency;
-    result["go_sharing"] = extras.go->sharing;
+    result["go_consistency"] = extras.go->jaccard_sum / static_cast<double>(extras.go->pairs);
+    result["go_sharing"] = count_ratio(extras.go->sharing_pairs, extras.go->pairs);
   }
   return result;
 }
@@ -578,11 +620,15 @@ struct phase_row {
   run_phase phase = run_phase::generations;
 };
 
-py::object row_to_python(const phase_row& p) {
+// A history row as a tuple of the columns of zelka.HISTORY_COLUMNS: the best alignment's
+// measures and fitness computed from its counts in double precision (fitness by rule), the mean
+// score as the search keeps it.
+py::tuple row_to_python(const phase_row& p, const fitness_rule& rule) {
   const history_row& r = p.row;
-  return py::reinterpret_borrow<py::object>(history_row_type)(
-      r.generation, r.elapsed_seconds, r.best_score, r.mean_score, r.best_ec, r.best_ics, r.best_s3,
-      r.best_node_score, p.phase == run_phase::polish ? "polish" : "ga");
+  const exact_measures x = exact_of(r.source_edges, r.conserved_edges, r.induced_edges, r.union_edges);
+  const auto node_score = static_cast<double>(r.best_node_score);
+  return py::make_tuple(r.generation, r.elapsed_seconds, rule.of(x, node_score), r.mean_score, x.ec, x.ics, x.s3,
+                        node_score, p.phase == run_phase::polish ? "polish" : "ga");
 }
 
 // Watches a search from its own thread, the thread that called align: keeps the history, and at
@@ -593,7 +639,7 @@ py::object row_to_python(const phase_row& p) {
 // when the search has ended.
 class python_watch {
  public:
-  explicit python_watch(py::object on_progress) : on_progress_(std::move(on_progress)) {}
+  python_watch(py::object on_progress, const fitness_rule& rule) : on_progress_(std::move(on_progress)), rule_(rule) {}
 
   // The run's poll: true when the run is to stop.
   bool poll(run_phase phase, const history_row& row) {
@@ -612,7 +658,7 @@ class python_watch {
     if (PyErr_CheckSignals() != 0) return stop();
     if (!on_progress_.is_none() && progress_due) {
       try {
-        on_progress_(row_to_python(offered));
+        on_progress_(row_to_python(offered, rule_));
       } catch (py::error_already_set& e) {
         e.restore();
         return stop();
@@ -642,6 +688,7 @@ class python_watch {
   }
 
   py::object on_progress_;
+  fitness_rule rule_;
   std::vector<phase_row> history_;
   std::chrono::steady_clock::time_point last_check_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_progress_ = last_check_;
@@ -661,28 +708,39 @@ struct align_result {
   network G, H;
   edge_measure measure = edge_measure::s3;
   float alpha = 1.0f;
+  fitness_rule rule;
   std::shared_ptr<const sparse_similarity> node_table;
   std::vector<int32_t> best_permutation;
 
   py::object history() {
     if (!history_list) {
       py::list rows_list;
-      for (const phase_row& r : rows) rows_list.append(row_to_python(r));
+      for (const phase_row& r : rows) rows_list.append(row_to_python(r, rule));
       history_list = std::move(rows_list);
     }
     return history_list;
+  }
+
+  py::dict measures() const {
+    return measures_to_python(best, same_name_count(*G.g, *H.g, best_permutation), G.g->vertex_count);
+  }
+
+  double score() const {
+    const exact_measures x = exact_of(best.source_edges, best.conserved_edges, best.induced_edges, best.union_edges);
+    return rule.of(x, static_cast<double>(best.node_score));
   }
 };
 
 // Writes one result file; a file that cannot be created or written raises OSError (with errno:
 // FileNotFoundError for a missing folder) naming it.
-void write_result_file(const std::string& path, const std::string& text) {
+// kind names the file in the message ("Couldn't open <kind>: <path>").
+void write_result_file(const std::string& path, const std::string& text, const std::string& kind = "file") {
   errno = 0;
   const write_status status = file_write_text(path, text);
   if (status == write_status::written) return;
   const int error = errno;
   const std::string message =
-      (status == write_status::not_opened ? "Couldn't open file: " : "Couldn't write file: ") + path;
+      (status == write_status::not_opened ? "Couldn't open " : "Couldn't write ") + kind + ": " + path;
   if (error != 0) {
     PyErr_SetObject(PyExc_OSError, py::make_tuple(error, name_to_python(message)).ptr());
   } else {
@@ -738,10 +796,7 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   search.measure = measure_from_python(measure);
   if (!std::isfinite(seconds) || !(seconds > 0.0)) refuse("seconds must be a finite number above 0");
   search.time_limit = seconds;
-  const int64_t thread_count =
-      integer_argument(threads, "threads", 0, 4096, "0 (all cores) or a count up to 4096");
-  search.threads = thread_count == 0 ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()))
-                                     : static_cast<int32_t>(thread_count);
+  search.threads = static_cast<int32_t>(integer_argument(threads, "threads", 1, 4096, "1 to 4096"));
   // A seed of the module's own when none is given (not the clock's seconds, which two searches
   // in one second would share); result.seed reports it.
   search.seed = seed.is_none()
@@ -787,7 +842,8 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   // of the first generation, so the search continues from it.
   if (!start.is_none()) config.population.start_permutation = mapping_values(start, G, H);
 
-  python_watch watch(std::move(on_progress));
+  const fitness_rule rule{config.search.measure, alpha, config.networks.node_table != nullptr};
+  python_watch watch(std::move(on_progress), rule);
   config.watch.poll = [&watch](run_phase phase, const history_row& row) { return watch.poll(phase, row); };
   const run_result run = guarded([&] {
     const py::gil_scoped_release release;
@@ -807,23 +863,73 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   result.H = Hn;
   result.measure = config.search.measure;
   result.alpha = config.search.alpha;
+  result.rule = rule;
   result.node_table = config.networks.node_table;
   result.best_permutation = run.best_permutation;
   return result;
 }
 
+// --- The aligned network -------------------------------------------------------------------------
+
+// aligned_network(G, H, mapping): (ids, nodes, edges) of the aligned network of a mapping
+// {G name: H name}: ids the GraphML node ids in node order, nodes the tuples (G name or None,
+// H name, g_degree, h_degree, conserved, in_lccs) and edges the tuples (a, b, interaction) of
+// node positions and "conserved", "G only" or "H only".
+py::tuple aligned_network_to_python(const network& Gn, const network& Hn, py::handle mapping) {
+  const graph& G = *Gn.g;
+  const graph& H = *Hn.g;
+  check_sizes(G, H);
+  const std::vector<int32_t> perm = mapping_values(mapping, G, H);
+  aligned_network n;
+  std::vector<std::string> ids;
+  guarded([&] {
+    const py::gil_scoped_release release;
+    try {
+      n = aligned_network_of(G, H, perm);
+      ids = aligned_network_ids(G, H, n);
+    } catch (const std::bad_alloc&) {
+      zk_error("Error allocating the aligned network. Not enough memory?");
+      zk_quit(1);
+    }
+  });
+  py::list id_list, nodes, edges;
+  for (const std::string& id : ids) id_list.append(name_to_python(id));
+  for (const aligned_node& node : n.nodes)
+    nodes.append(py::make_tuple(node.g >= 0 ? py::object(name_to_python(graph_find_vertex_name(G, node.g)))
+                                            : py::object(py::none()),
+                                name_to_python(graph_find_vertex_name(H, node.h)), node.g_degree, node.h_degree,
+                                node.conserved, node.in_lccs));
+  for (const aligned_edge& e : n.edges) edges.append(py::make_tuple(e.a, e.b, interaction_kind_name(e.kind)));
+  return py::make_tuple(id_list, nodes, edges);
+}
+
+// write_graphml(G, H, mapping, path): the aligned network's GraphML text (as zelka-eval --graphml
+// writes it) into path, through a temporary; OSError naming the file when it cannot be written.
+void write_graphml(const network& Gn, const network& Hn, py::handle mapping, py::handle path_object) {
+  const graph& G = *Gn.g;
+  const graph& H = *Hn.g;
+  check_sizes(G, H);
+  const std::vector<int32_t> perm = mapping_values(mapping, G, H);
+  const std::string path = path_from_python(path_object);
+  std::string text;
+  guarded([&] {
+    const py::gil_scoped_release release;
+    try {
+      text = aligned_network_graphml(G, H, aligned_network_of(G, H, perm));
+    } catch (const std::bad_alloc&) {
+      zk_error("Error allocating the aligned network. Not enough memory?");
+      zk_quit(1);
+    }
+  });
+  write_result_file(path, text, "GraphML file");
+}
+
 }  // namespace
 }  // namespace zelka
 
-PYBIND11_MODULE(zelka, m) {
+PYBIND11_MODULE(_zelka, m) {
   using namespace zelka;
-  m.doc() = R"doc(ZELKA++: align two protein-interaction networks.
-
-The search is a genetic algorithm over permutations with an annealing polish, the search of the
-zelka program. Read networks with read_network (or build them with Network), search with align,
-score any mapping with evaluate. Failures are exceptions: OSError for files that cannot be read,
-FormatError for files a reader refuses, ValueError and TypeError for bad arguments; the readers'
-notes are UserWarnings.)doc";
+  m.doc() = R"doc(The compiled core of the zelka package: names are str here; use the package zelka.)doc";
   m.attr("__version__") = ZELKA_VERSION;
 
   format_error_type = PyErr_NewExceptionWithDoc(
@@ -833,176 +939,42 @@ notes are UserWarnings.)doc";
       PyExc_ValueError, nullptr);
   m.attr("FormatError") = py::reinterpret_borrow<py::object>(format_error_type);
 
-  const py::tuple columns = py::make_tuple("generation", "elapsed_seconds", "best_score", "mean_score",
-                                           "best_EC", "best_ICS", "best_S3", "best_node_score", "phase");
-  m.attr("HISTORY_COLUMNS") = columns;
-  py::object row_type = py::module_::import("collections").attr("namedtuple")("HistoryRow", columns);
-  row_type.attr("__module__") = "zelka";
-  row_type.attr("__doc__") = R"doc(One row of a search's history (Result.history, on_progress).
-
-The columns of zelka's --history file up to its phase column (HISTORY_COLUMNS):
-generation       the generation the row follows (0: the first generation; in the polish, the
-                 last generation run)
-elapsed_seconds  seconds since the search started
-best_score       fitness of the best alignment so far
-mean_score       mean fitness of the population (nan in the rows of the polish)
-best_EC, best_ICS, best_S3, best_node_score
-                 the measures of the best alignment so far
-phase            "ga" for a generation, "polish" for a row of the annealing polish)doc";
-  history_row_type = row_type.inc_ref().ptr();
-  m.attr("HistoryRow") = row_type;
-
-  py::class_<network>(m, "Network", R"doc(A network: named vertices and undirected edges, a simple graph.
-
-Network(pairs) builds one from an iterable of (name, name) pairs of str; vertices are numbered by
-first appearance, as the edge-list reader numbers them, and self-loops and repeated pairs are
-dropped. read_network reads one from a file; Network.from_networkx converts a networkx graph.
-len(network) is the number of vertices.)doc")
-      .def(py::init(&network_from_pairs), py::arg("pairs"),
-           R"doc(A network from an iterable of (name, name) pairs.
-
-pairs: the edges, each a pair of str vertex names; vertices are numbered by first appearance,
-       self-loops and repeated pairs are dropped.
-Raises TypeError for items that are not pairs of str.)doc")
-      .def_static("from_networkx", &network_from_networkx, py::arg("graph"),
-                  R"doc(A network from a networkx graph.
-
-graph: a networkx Graph (also a MultiGraph or DiGraph, made simple and undirected) whose nodes
-       are str; isolated nodes are kept as vertices.)doc")
-      .def("to_networkx", &network_to_networkx,
-           "The network as a networkx.Graph with the same nodes and edges (needs networkx).")
+  py::class_<network>(m, "Network", "A network of str names: the core of zelka.Network.")
+      .def(py::init(&network_from_pairs), py::arg("pairs"), py::arg("nodes") = py::tuple(),
+           "A network from (name, name) pairs of str, the names of nodes numbered first.")
       .def("__len__", [](const network& n) { return n.g->vertex_count; })
+      .def_property_readonly("edge_count", [](const network& n) { return n.g->edge_count; })
       .def_property_readonly("names", &network_names, "Vertex names (str) in vertex-number order.")
-      .def_property_readonly("edges", &network_edges, "Edges as (name, name) pairs.")
-      .def("__repr__", [](const network& n) {
-        return "<zelka.Network: " + std::to_string(n.g->vertex_count) + " vertices, " +
-               std::to_string(n.g->edge_count) + " edges>";
-      });
+      .def_property_readonly("edges", &network_edges, "Edges as (name, name) pairs in increasing order.");
 
   m.def("read_network", &read_network, py::arg("path"), py::arg("skip_header") = false,
         py::arg("min_score") = py::none(), py::arg("biogrid_names") = py::none(),
         py::arg("experimental_system_type") = py::none(),
-        R"doc(Reads a network file with zelka's readers.
-
-path:        the file (str, bytes or os.PathLike); its name chooses the format: .gw (LEDA), .sif,
-             or an edge list for any other name; a final .gz is gunzipped first.
-skip_header: skip the first line of an edge list or SIF file when it is a header (such as
-             Node1<TAB>Node2), as zelka's --skip-header does; .gw files are not affected.
-min_score:   read only the lines of an edge list scoring at least this in their third column
-             (STRING's combined_score, 0 to 1000: 400, 700, 900), as --min-score does.
-biogrid_names: the proteins of a BioGRID table: 'symbol' (official symbols, the default),
-             'systematic' or 'entrez', as --biogrid-names.
-experimental_system_type: of a BioGRID table, only the lines of this type ('physical' or
-             'genetic'), as --experimental-system-type.
-BioGRID TAB3 and PSI-MITAB tables are recognised by their first line, and a .csv file is read as
-comma-separated values. Returns a Network, made simple. The notes zelka writes on standard error
-(repeated and self-interactions, a first line that looks like a header or skipped as one, what
-a table's layout or score cut left out, a network without interactions) are UserWarnings. Raises OSError
-(FileNotFoundError for a missing file) when the file cannot be read, FormatError when the reader
-refuses it.)doc");
+        "A network file read with zelka's readers (zelka.read_network).");
 
   m.def("evaluate", &evaluate_mapping, py::arg("G"), py::arg("H"), py::arg("mapping"),
         py::arg("similarity") = py::none(), py::arg("similarity_scale") = "max",
         py::arg("truth") = py::none(), py::arg("go") = py::none(), py::arg("no_iea") = false,
-        R"doc(Scores a mapping of G's proteins onto H's as zelka-eval scores an alignment file.
+        "The measures of a mapping of str names (zelka.evaluate); go is a pair of files or dicts.");
 
-G, H:             the source and target Network (G may not have more vertices than H).
-mapping:          {G name: H name} (or an iterable of pairs) naming every G protein once and no
-                  H protein twice.
-similarity:       node data for node_score: None, a similarity table file ("G-name H-name
-                  score" lines, as --similarity reads it) or a dict {(g, h): score}.
-similarity_scale: "max" (scores divided by the largest) or "none" (taken as they are, at most 1).
-truth:            None, a truth file ("G-name H-name" lines, as zelka-eval --truth reads it) or a
-                  dict {G name: H name}: node correctness against it.
-go:               None, or a pair (G annotations, H annotations) of GO annotation files (GAF 2.x
-                  or "protein GO:nnnnnnn [evidence]" lines): GO consistency.
-no_iea:           leave out annotations with evidence code IEA (needs go).
-Returns a dict of zelka-eval's keys: source_edges, conserved_edges, induced_edges, union_edges
-(int), EC, ICS, S3, node_score, node_correctness (float), lccs_proteins, lccs_interactions (int);
-with truth truth_pairs, truth_correct (int), truth_node_correctness (float); with go
-go_annotated_pairs (int), go_consistency, go_sharing (float). Raises ValueError for a mapping
-that leaves a G protein out, names an unknown protein or names one twice.)doc");
-
-  py::class_<align_result>(m, "Result", R"doc(The best alignment a search (align) found.
-
-mapping: {G name: H name}; score (the fitness), ec, ics, s3, node_score, node_correctness: its
-measures as zelka's statistics block gives them; measures: the dict evaluate gives for mapping;
-generations: generations run; seed: the seed used; history: the rows of the search (HistoryRow).
-write(prefix) writes the result files zelka writes.)doc")
-      .def_readonly("mapping", &align_result::mapping, "The best alignment: {G name: H name}.")
-      .def_property_readonly(
-          "score", [](const align_result& r) { return r.best.score; },
-          "The fitness: alpha x the edge measure + (1 - alpha) x the node score.")
-      .def_property_readonly(
-          "ec", [](const align_result& r) { return r.best.ec; },
-          "Edge correctness: conserved edges / edges of G.")
-      .def_property_readonly(
-          "ics", [](const align_result& r) { return r.best.ics; },
-          "Induced conserved structure: conserved edges / edges of H between the images.")
-      .def_property_readonly(
-          "s3", [](const align_result& r) { return r.best.s3; },
-          "Symmetric substructure score: conserved edges / edges of the union of both on the image.")
-      .def_property_readonly(
-          "node_score", [](const align_result& r) { return r.best.node_score; },
-          "Mean similarity of each G protein and its image (0 without similarity).")
-      .def_property_readonly(
-          "node_correctness", [](const align_result& r) { return r.best.node_correctness; },
-          "Share of G proteins mapped onto the H protein of the same name.")
-      .def_property_readonly(
-          "measures", [](const align_result& r) { return measures_to_python(r.best); },
-          "The counts and measures of the best alignment, as evaluate gives them.")
-      .def_readonly("seed", &align_result::seed, "The seed of the search (drawn when align was given none).")
-      .def_readonly("generations", &align_result::generations, "Generations run.")
-      .def_property_readonly("history", &align_result::history,
-                             R"doc(The search's rows (HistoryRow): one per generation (phase "ga", from
-generation 0), then the rows of the polish (phase "polish") at the pace of on_progress, a few a
-second; every row handed to on_progress is among them. pandas.DataFrame(result.history) makes a
-table.)doc")
-      .def("write", &write_result, py::arg("prefix"),
-           R"doc(Writes the files zelka writes at the end of a run, for this result.
-
-prefix: the prefix of the file names (str or os.PathLike); its folder must exist.
-Writes <prefix>_final_stats.txt (the statistics block, generation -1),
-<prefix>_final_alignment.txt (one "G-name H-name" line per G protein) and
-<prefix>_final_visualize.sif (the conserved common subgraph), byte for byte as zelka writes them
-for the same alignment, measure, alpha and similarity. Returns the three file names. Raises
-OSError (FileNotFoundError for a missing folder) when a file cannot be created or written.)doc")
-      .def("__repr__", [](const align_result& r) {
-        return "<zelka.Result: S3 " + std::to_string(r.best.s3) + ", EC " + std::to_string(r.best.ec) +
-               ", ICS " + std::to_string(r.best.ics) + ", " + std::to_string(r.generations) +
-               " generations, seed " + std::to_string(r.seed) + ">";
-      });
+  py::class_<align_result>(m, "Result", "The core of zelka.Result: the best alignment of a search.")
+      .def_readonly("mapping", &align_result::mapping, "The best alignment: {G name: H name} of str.")
+      .def_property_readonly("score", &align_result::score, "The fitness in double precision.")
+      .def_property_readonly("measures", &align_result::measures, "The measures, as evaluate gives them.")
+      .def_readonly("seed", &align_result::seed)
+      .def_readonly("generations", &align_result::generations)
+      .def_property_readonly("history", &align_result::history, "The rows of the search as tuples.")
+      .def("write", &write_result, py::arg("prefix"), "Writes the final files zelka writes; their names.");
 
   m.def("align", &align, py::arg("G"), py::arg("H"), py::arg("measure") = "S3", py::arg("seconds") = 60.0,
-        py::arg("threads") = 0, py::arg("seed") = py::none(), py::arg("preset") = "memetic",
+        py::arg("threads") = 1, py::arg("seed") = py::none(), py::arg("preset") = "memetic",
         py::arg("similarity") = py::none(), py::arg("alpha") = 1.0, py::arg("on_progress") = py::none(),
         py::arg("population") = py::none(), py::arg("generations") = py::none(),
         py::arg("similarity_scale") = "max", py::arg("start") = py::none(),
-        R"doc(Aligns G onto H with zelka's search; returns a Result.
+        "The search of zelka on threads worker threads (zelka.align); on_progress gets tuples.");
 
-G, H:             the source and target Network (G may not have more vertices than H).
-measure:          the edge measure to optimise: "EC", "ICS" or "S3".
-seconds:          time of the whole search (> 0).
-threads:          worker threads; 0 means one per core.
-seed:             0 to 2**32 - 1, as --seed; None draws one (Result.seed reports it).
-preset:           "memetic": zelka's --quality --time-limit seconds (the first generation, then the
-                  rest of the time polishing); "ga": the genetic algorithm alone, --time-limit
-                  seconds.
-similarity:       node data as --similarity reads it: None, a similarity table file ("G-name
-                  H-name score" lines) or a dict {(g, h): score}; pairs not named score 0, pairs
-                  naming proteins missing from G or H are ignored with a UserWarning.
-alpha:            weight of the edge measure against the node score, as -a (needs similarity when
-                  not 1).
-on_progress:      called with the latest HistoryRow at most four times a second, during the
-                  polish with a row of the best alignment so far.
-population:       population size P (default 50 for "memetic", 2000 for "ga").
-generations:      at most this many generations (default: until the time is up).
-similarity_scale: "max" (scores divided by the largest) or "none" (taken as they are, at most 1).
-start:            a mapping {G name: H name} of every G protein (a Result.mapping, say) to start
-                  from, as --start: it takes the place of the worst member of the first
-                  generation, so the search continues from it and ends no lower.
-With a seed, preset="ga", a population and a generations bound (and seconds large enough), the
-search gives exactly what zelka gives for the same seed, -p, -n and -t. The GIL is released while
-the search runs; Ctrl-C stops it with KeyboardInterrupt, and an exception raised by on_progress
-stops it and is raised here.)doc");
+  m.def("aligned_network", &aligned_network_to_python, py::arg("G"), py::arg("H"), py::arg("mapping"),
+        "(ids, nodes, edges) of the aligned network of a mapping.");
+  m.def("write_graphml", &write_graphml, py::arg("G"), py::arg("H"), py::arg("mapping"), py::arg("path"),
+        "Writes the aligned network of a mapping as GraphML, as zelka-eval --graphml does.");
 }

@@ -37,7 +37,14 @@ echo "finished in $seconds s"
 # annealing search (the polish) on every thread.
 echo "== the same pair with --quality for $seconds s"
 "$zelka" -G "$source_net" -H "$target_net" -o "$results/quality" -m S3 -p 50 -e 0.5 -t 2 -n 100000000 -f 0 \
-  --quality --time-limit "$seconds" --seed "$seed" >"$results/quality.log" 2>&1
+  --quality --time-limit "$seconds" --seed "$seed" --history "$results/quality_history.tsv" \
+  --params "$results/quality.params" >"$results/quality.log" 2>&1
+
+# The report of the --quality run, a page to open in a browser (with the Python package).
+report=build/release/zelka-report
+if [ -x "$report" ]; then
+  "$report" "$results/quality" >/dev/null
+fi
 
 # score KEY FILE: the value of one line of a statistics block.
 score() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
@@ -56,4 +63,7 @@ echo "  demo_stats.txt             the statistics block after every $((generatio
 echo "  demo_S3_600_${generations}_<generation>.txt   the best alignment at those generations"
 echo "  demo.log                   everything the run printed"
 echo "  quality_final_*            the same three files of the --quality run (quality.log: its output)"
+if [ -f "$results/quality_report.html" ]; then
+  echo "  quality_report.html        the report of the --quality run: open it in a browser"
+fi
 echo "  start_final_*              the same of the random start (start.log)"

@@ -1,10 +1,14 @@
 # Sourced by the project's scripts: installs the Debian build dependencies that are missing,
-# without the packages they merely recommend (python3-networkx alone would bring some 150, from
-# matplotlib to a MariaDB client; nothing here uses them). python3-networkx itself is needed only
-# by the module's to_networkx/from_networkx, examples/align_from_python.py and their tests;
-# python3-pip (with Debian's setuptools and wheel) by `pip install .`.
+# without the packages they merely recommend (python3-networkx alone would bring some 150, from a
+# MariaDB client on; nothing here uses them). python3-networkx is needed by the Python package's
+# networkx methods, zelka-report's drawing, examples/align_from_python.py and their tests;
+# python3-matplotlib by zelka-report and scripts/plot-history.py; python3-pandas by
+# Result.alignment_frame; python3-pip and python3-wheel (with Debian's setuptools) by
+# `pip install .`, python3-venv by the virtual environment route; chromium by the test that opens
+# the run report in a headless browser.
 zelka_packages=(cmake ninja-build g++ libeigen3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  pybind11-dev python3-dev python3-pytest python3-networkx python3-pip
+  pybind11-dev python3-dev python3-pytest python3-networkx python3-pip python3-wheel python3-venv
+  python3-matplotlib python3-pandas chromium
   libopenmpi-dev openmpi-bin)
 
 zelka_fuzz_packages=(clang libclang-rt-14-dev)

@@ -28,17 +28,6 @@ bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// The number of "GO:nnnnnnn" (exactly seven digits), or -1.
-int32_t go_number(std::string_view id) {
-  if (id.size() != 10 || id.substr(0, 3) != "GO:") return -1;
-  int32_t n = 0;
-  for (const char c : id.substr(3)) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 // The tab-separated columns of a GAF line, empty ones kept.
 void split_tabs(std::string_view line, std::vector<std::string_view>& columns) {
   columns.clear();
@@ -181,6 +170,16 @@ std::size_t shared_terms(const int32_t* a, const int32_t* a_end, const int32_t* 
 
 }  // namespace
 
+int32_t go_number(std::string_view id) {
+  if (id.size() != 10 || id.substr(0, 3) != "GO:") return -1;
+  int32_t n = 0;
+  for (const char c : id.substr(3)) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 go_annotations go_annotations_build(int32_t vertex_count, std::vector<std::pair<int32_t, int32_t>> pairs) {
   try {
     return build(vertex_count, pairs);
@@ -235,6 +234,8 @@ go_consistency go_consistency_of(const go_annotations& g_terms, const go_annotat
   }
   c.consistency = static_cast<float>(jaccard_sum / c.pairs);
   c.sharing = static_cast<float>(static_cast<double>(sharing) / c.pairs);
+  c.jaccard_sum = jaccard_sum;
+  c.sharing_pairs = sharing;
   return c;
 }
 

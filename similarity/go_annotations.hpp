@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "network/graph.hpp"
@@ -20,6 +21,9 @@ struct go_annotations {
   std::vector<int32_t> term;
   int32_t annotated = 0;  // vertices with at least one term
 };
+
+// The number of a GO ID "GO:nnnnnnn" (exactly seven digits), or -1 for anything else.
+int32_t go_number(std::string_view id);
 
 struct go_read_options {
   bool skip_iea = false;  // annotations with evidence code IEA (inferred electronically) are left out
@@ -63,10 +67,13 @@ go_annotations go_annotations_build(int32_t vertex_count, std::vector<std::pair<
 // GO consistency of the alignment that maps G vertex g onto H vertex image[g]: over the aligned
 // pairs annotated on both sides (pairs), the mean Jaccard index of their term sets (consistency,
 // nan when pairs is 0) and the share of them that share at least one term (sharing, nan then too).
+// jaccard_sum and sharing_pairs are the sum and the count behind the two ratios.
 struct go_consistency {
   int32_t pairs = 0;
   float consistency = 0.0f;
   float sharing = 0.0f;
+  double jaccard_sum = 0.0;
+  int32_t sharing_pairs = 0;
 };
 go_consistency go_consistency_of(const go_annotations& g_terms, const go_annotations& h_terms,
                                  const std::vector<int32_t>& image);

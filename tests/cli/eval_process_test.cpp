@@ -367,6 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                 with_id + go_read(4, 5).substr(0, go_read(4, 5).find('\n') + 1) +
                     "Couldn't open annotation file: none.gaf\n",
                 false},
+        refused{"a GraphML file in a missing folder",
+                {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--graphml", "missing/out.graphml"},
+                with_id + "Couldn't open GraphML file: missing/out.graphml\n", false},
         refused{"--go with one file",
                 {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--go", "g.gaf"},
                 "zelka-eval: --go needs two annotation files: --go G_ANNOTATIONS H_ANNOTATIONS\n",
@@ -429,6 +432,7 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
         "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
         "                  [--similarity-scale MODE] [--truth FILE]\n"
         "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
+        "                  [--graphml FILE]\n"
         "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
         "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
@@ -438,6 +442,31 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "zelka-eval " ZELKA_VERSION "\n");
   EXPECT_EQ(v.err, "");
+}
+
+// The swap of net.sif onto big.sif: its results are those without --graphml, and the file holds
+// one node per protein of H and one edge per interaction of either network.
+TEST(EvalCommand, WritesTheAlignedNetworkAsGraphmlBesideTheSameResults) {
+  zt::temp_dir dir;
+  write_eval_fixture(dir.path());
+  const zt::process_result plain = run_eval(with_alignment("swap.txt"), dir.path());
+  std::vector<std::string> args = with_alignment("swap.txt");
+  args.insert(args.end(), {"--graphml", "swap.graphml"});
+  const zt::process_result r = run_eval(args, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.err, plain.err);
+  const std::string text = zt::read_file(dir / "swap.graphml");
+  const auto count = [&text](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<node "), 5u);
+  // 4 + 5 interactions, 2 of them conserved (pairs_of: conserved_edges).
+  EXPECT_EQ(count("<edge "), 7u);
+  EXPECT_EQ(count(">conserved</data></edge>"), 2u);
+  EXPECT_NE(text.find("<node id=\"b=a\"><data key=\"g_protein\">a</data>"), std::string::npos) << text;
 }
 
 TEST(EvalCommand, FailsWhenItsResultsCannotBeWritten) {

@@ -13,10 +13,14 @@ foreach(program zelka zelka-eval zelka-go-table)
   endif()
 endforeach()
 
-# zelka-mpi and its page come with a build that found MPI.
+# zelka-mpi and its page come with a build that found MPI, zelka-report and its page with the
+# Python package.
 set(pages zelka.1 zelka-eval.1 zelka-go-table.1)
 if(EXISTS "${PREFIX}/bin/zelka-mpi")
   list(APPEND pages zelka-mpi.1)
+endif()
+if(EXISTS "${PREFIX}/bin/zelka-report")
+  list(APPEND pages zelka-report.1)
 endif()
 
 find_program(MAN man)

@@ -3,6 +3,7 @@
 import os
 import pathlib
 import random
+import struct
 import subprocess
 
 import pytest
@@ -28,6 +29,27 @@ def zelka_binary():
 @pytest.fixture
 def eval_binary():
     return _program("ZELKA_EVAL_BINARY")
+
+
+@pytest.fixture
+def report_program():
+    return _program("ZELKA_REPORT")
+
+
+def single(value):
+    """value rounded to single precision, as the binary computes and prints its measures: a ratio
+    of two counts in double precision rounds to exactly the single-precision ratio."""
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def as_printed(value):
+    """A measure as the binary prints it: "%f" of its single-precision value."""
+    return "%f" % single(value)
+
+
+def cpu_count_of_this_process():
+    """The cores this process may run on."""
+    return len(os.sched_getaffinity(0))
 
 
 def run(program, args, cwd):

@@ -130,6 +130,8 @@ def test_scores_above_one_are_refused_without_scaling(tmp_path, small_pair):
         ({"seconds": float("nan")}, "seconds"),
         ({"seconds": float("inf")}, "seconds"),
         ({"threads": -1}, "threads"),
+        ({"n_jobs": 0}, "n_jobs"),
+        ({"n_jobs": 5000}, "n_jobs"),
         ({"seed": -1}, "seed"),
         ({"seed": 2**32}, "seed"),
         ({"preset": "fast"}, "Unknown preset"),
@@ -154,7 +156,8 @@ def test_bad_arguments_raise_value_error(small_pair, arguments, words):
 
 @pytest.mark.parametrize(
     "arguments",
-    [{"seed": "7"}, {"seed": 1.5}, {"threads": 2.0}, {"population": "50"}, {"similarity": {("g0", "h0"): "high"}}],
+    [{"seed": "7"}, {"seed": 1.5}, {"threads": 2.0}, {"n_jobs": 2.0}, {"n_jobs": True}, {"population": "50"},
+     {"similarity": {("g0", "h0"): "high"}}],
 )
 def test_arguments_of_the_wrong_type_raise_type_error(small_pair, arguments):
     _, _, G, H = small_pair

@@ -1,14 +1,15 @@
 """zelka.evaluate gives the keys and values that zelka-eval prints."""
 
+import math
 import random
 
 import pytest
 
 import zelka
 
-from conftest import run
+from conftest import run, single
 
-KEYS = ["source_edges", "conserved_edges", "induced_edges", "union_edges", "EC", "ICS", "S3", "node_score",
+KEYS = ["source_edges", "conserved_edges", "induced_edges", "union_edges", "ec", "ics", "s3", "node_score",
         "node_correctness", "lccs_proteins", "lccs_interactions"]
 
 
@@ -21,7 +22,12 @@ def eval_output(eval_binary, cwd, G_path, H_path, mapping, similarity=None, scal
     args += ["--similarity-scale", scale] if scale else []
     status, out, err = run(eval_binary, args, cwd)
     assert status == 0, err
-    return dict(line.split(" ", 1) for line in out.splitlines())
+    return eval_keys(out)
+
+
+def eval_keys(out):
+    """zelka-eval's key value lines as a dict of their texts, keyed in Python's lower case."""
+    return {key.lower(): value for key, value in (line.split(" ", 1) for line in out.splitlines())}
 
 
 def write_similarity(path, scores):
@@ -37,8 +43,9 @@ def random_scores(G, H, seed, share=0.3, top=120.0):
 
 
 def as_printed(results):
-    """The results as zelka-eval prints them: counts in decimal, the rest with %f."""
-    return {key: str(value) if isinstance(value, int) else "%f" % value for key, value in results.items()}
+    """The results as zelka-eval prints them: counts in decimal, the ratios (double precision
+    here) rounded to single precision and printed with %f."""
+    return {key: str(value) if isinstance(value, int) else "%f" % single(value) for key, value in results.items()}
 
 
 def shuffled_mapping(G, H, seed):
@@ -138,7 +145,7 @@ def test_evaluate_with_truth_and_go_equals_zelka_eval(tmp_path, eval_binary, sma
                 "--go", str(g_go), str(h_go)] + (["--no-iea"] if no_iea else [])
         status, out, err = run(eval_binary, args, tmp_path)
         assert status == 0, err
-        expected = dict(line.split(" ", 1) for line in out.splitlines())
+        expected = eval_keys(out)
         with pytest.warns(UserWarning, match="10 of 30 source network vertices are not in the truth"):
             from_file = zelka.evaluate(G, H, mapping, truth=str(truth_file), go=(g_go, h_go), no_iea=no_iea)
         assert as_printed(from_file) == expected
@@ -184,3 +191,45 @@ def test_evaluate_refuses_no_iea_without_go(small_pair):
     mapping = {f"g{k}": f"h{k}" for k in range(len(G))}
     with pytest.raises(ValueError, match="no_iea needs go"):
         zelka.evaluate(G, H, mapping, no_iea=True)
+
+
+def test_go_annotations_as_dicts_score_as_the_same_files(tmp_path, small_pair):
+    g_path, h_path, G, H = small_pair
+    mapping = shuffled_mapping(G, H, 13)
+    rng = random.Random(23)
+    terms = [f"GO:{k:07d}" for k in range(1, 9)]
+    g_terms = {g: set(rng.sample(terms, 2)) for g in G.names[::2]}
+    h_terms = {h: set(rng.sample(terms, 3)) for h in H.names[::3]}
+    g_terms["not_in_G"] = {"GO:0000001"}  # a proteome-wide dict names more proteins than the network
+    g_file, h_file = tmp_path / "g_go.txt", tmp_path / "h_go.txt"
+    g_file.write_text("".join(f"{g}\t{t}\n" for g, ts in g_terms.items() for t in sorted(ts)))
+    h_file.write_text("".join(f"{h}\t{t}\n" for h, ts in h_terms.items() for t in sorted(ts)))
+    from_files = zelka.evaluate(G, H, mapping, go=(g_file, h_file))
+    assert from_files["go_annotated_pairs"] > 0
+    assert zelka.evaluate(G, H, mapping, go=(g_terms, h_terms)) == from_files
+    assert zelka.evaluate(G, H, mapping, go=(g_terms, str(h_file))) == from_files
+    # One dict (or file) for both networks: here both sides' proteins in one.
+    both = {**g_terms, **h_terms}
+    assert zelka.evaluate(G, H, mapping, go=both) == zelka.evaluate(G, H, mapping, go=(both, both))
+    # A term given as one str is one term.
+    one = {g: next(iter(ts)) for g, ts in g_terms.items()}
+    assert zelka.evaluate(G, H, mapping, go=(one, h_terms)) == zelka.evaluate(
+        G, H, mapping, go=({g: {t} for g, t in one.items()}, h_terms))
+
+
+@pytest.mark.parametrize("go, error, words", [
+    (({"g0": {"GO:12"}}, {}), ValueError, "Bad GO ID in the G annotations of g0: GO:12"),
+    (({"g0": {"GO:0000001"}}, {"h0": 5}), TypeError, ""),
+    (({}, {}, {}), ValueError, "go must be a file, a dict or a pair"),
+])
+def test_bad_go_dicts_are_refused(small_pair, go, error, words):
+    _, _, G, H = small_pair
+    with pytest.raises(error, match=words):
+        zelka.evaluate(G, H, shuffled_mapping(G, H, 1), go=go)
+
+
+def test_a_go_dict_naming_no_protein_of_its_network_is_noted(small_pair):
+    _, _, G, H = small_pair
+    with pytest.warns(UserWarning, match="H annotations: no protein of them is a vertex of H."):
+        scores = zelka.evaluate(G, H, shuffled_mapping(G, H, 1), go=({"g0": {"GO:0000001"}}, {"x": {"GO:0000001"}}))
+    assert scores["go_annotated_pairs"] == 0 and math.isnan(scores["go_consistency"])

@@ -40,12 +40,12 @@ def interrupted_after(delay, search):
 )
 def test_ctrl_c_ends_a_30_second_search_within_a_second(example_networks, phase, settings):
     G, H = example_networks
-    latency = interrupted_after(1.0, lambda: zelka.align(G, H, seconds=30, threads=2, **settings))
+    latency = interrupted_after(1.0, lambda: zelka.align(G, H, seconds=30, n_jobs=2, **settings))
     assert latency < 1.0, phase
 
 
 def test_the_module_searches_again_after_an_interrupt(example_networks):
     G, H = example_networks
-    interrupted_after(0.3, lambda: zelka.align(G, H, seconds=30, threads=2, preset="ga", population=50))
-    result = zelka.align(G, H, seconds=600, threads=2, preset="ga", population=10, generations=3, seed=2)
+    interrupted_after(0.3, lambda: zelka.align(G, H, seconds=30, n_jobs=2, preset="ga", population=50))
+    result = zelka.align(G, H, seconds=600, n_jobs=2, preset="ga", population=10, generations=3, seed=2)
     assert result.generations == 3

@@ -90,7 +90,7 @@ def test_a_network_from_pairs_numbers_vertices_by_first_appearance():
     assert network.names == ["b", "a", "c", "d"]
     assert network.edges == [("b", "a"), ("a", "c"), ("c", "d")]
     assert len(network) == 4
-    assert repr(network) == "<zelka.Network: 4 vertices, 3 edges>"
+    assert repr(network) == "<zelka.Network: 4 vertices, 3 edges ('b', 'a', 'c', ...)>"
 
 
 def test_a_network_from_pairs_is_a_simple_graph():
@@ -144,8 +144,9 @@ def test_names_that_are_not_utf8_survive_as_surrogate_escapes(tmp_path):
         ([("a", "b", "c")], ValueError),
         ([("a",)], ValueError),
         (["ab"], TypeError),
-        ([("a", 1)], TypeError),
         ([5], TypeError),
+        ([("a", [1])], TypeError),  # a list is no name: it cannot be hashed
+        ([(1, "1")], ValueError),  # two names alike as text
     ],
 )
 def test_a_network_from_bad_pairs_is_refused(pairs, error):
@@ -169,20 +170,61 @@ def test_networkx_round_trip_keeps_nodes_and_edges():
     assert {frozenset(e) for e in back.edges} == {frozenset(e) for e in g.edges}
 
 
-def test_networkx_multigraphs_and_digraphs_become_simple_graphs():
+def test_networkx_multigraphs_and_digraphs_become_simple_graphs_with_a_warning():
     nx = pytest.importorskip("networkx")
-    multi = nx.MultiGraph([("a", "b"), ("a", "b"), ("b", "c")])
-    directed = nx.DiGraph([("a", "b"), ("b", "a"), ("b", "c")])
-    for g in (multi, directed):
-        assert zelka.Network.from_networkx(g).edges == [("a", "b"), ("b", "c")]
+    cases = [(nx.MultiGraph([("a", "b"), ("a", "b"), ("b", "c")]), "a multigraph"),
+             (nx.DiGraph([("a", "b"), ("b", "a"), ("b", "c")]), "directed"),
+             (nx.MultiDiGraph([("a", "b"), ("b", "a"), ("b", "c")]), "directed and a multigraph")]
+    for g, kind in cases:
+        with pytest.warns(UserWarning, match=f"the networkx graph is {kind}; it is read as a simple undirected graph"):
+            assert zelka.Network.from_networkx(g).edges == [("a", "b"), ("b", "c")]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        zelka.Network.from_networkx(nx.Graph([("a", "b")]))
 
 
-def test_networkx_nodes_must_be_strings():
+def test_networkx_nodes_of_any_kind_come_back_as_they_went_in():
     nx = pytest.importorskip("networkx")
-    with pytest.raises(TypeError, match="str"):
-        zelka.Network.from_networkx(nx.path_graph(3))
+    g = nx.Graph([(1, 2), (2, (3, "x")), ((3, "x"), 1)])
+    g.add_node(7.5)
+    network = zelka.Network.from_networkx(g)
+    assert network.names == [1, 2, (3, "x"), 7.5]
+    assert sorted(map(frozenset, network.edges), key=str) == sorted(map(frozenset, g.edges), key=str)
+    back = network.to_networkx()
+    assert set(back.nodes) == set(g.nodes) and {frozenset(e) for e in back.edges} == {frozenset(e) for e in g.edges}
     with pytest.raises(TypeError):
         zelka.Network.from_networkx([("a", "b")])
+
+
+def test_a_network_is_a_container_of_its_names():
+    network = zelka.Network([("a", "b"), ("b", "c"), ("c", "a"), ("c", "d")], nodes=["lonely"])
+    assert len(network) == network.number_of_nodes() == 5
+    assert network.number_of_edges() == 4
+    assert list(network) == ["lonely", "a", "b", "c", "d"]
+    assert "a" in network and "x" not in network and 1 not in network and ["a"] not in network
+    assert [network.degree(n) for n in network] == [0, 2, 2, 3, 1]
+    assert network.neighbors("c") == ["a", "b", "d"]
+    assert network.neighbors("lonely") == []
+    for missing in ("x", 1):
+        with pytest.raises(KeyError):
+            network.degree(missing)
+        with pytest.raises(KeyError):
+            network.neighbors(missing)
+
+
+def test_names_that_are_not_strings_keep_their_kind_and_are_written_as_text():
+    network = zelka.Network([(1, 2), (2, 3), (3, "four")])
+    assert network.names == [1, 2, 3, "four"]
+    assert network.edges == [(1, 2), (2, 3), (3, "four")]
+    assert 2 in network and "2" not in network and "four" in network
+    assert network.degree(3) == 2 and network.neighbors(3) == [2, "four"]
+    assert repr(network) == "<zelka.Network: 4 vertices, 3 edges (1, 2, 3, ...)>"
+
+
+def test_a_network_read_from_a_file_names_it_in_its_repr(tmp_path):
+    path = tmp_path / "net.txt"
+    path.write_text(EDGE_LIST)
+    assert repr(zelka.read_network(path)) == f"<zelka.Network from {str(path)!r}: 4 vertices, 3 edges ('a', 'b', 'c', ...)>"
 
 
 def test_a_network_of_the_example_pair_aligns_after_a_networkx_round_trip(example_networks):

@@ -26,7 +26,7 @@ def test_write_gives_the_files_of_the_binarys_seeded_run(tmp_path, zelka_binary,
         settings += ["--similarity", similarity, "-a", str(alpha)]
     status, _, err = run(zelka_binary, ["-G", g_path, "-H", h_path, "-o", "run", *settings], tmp_path)
     assert status == 0, err
-    result = zelka.align(G, H, measure=measure, seconds=600, threads=threads, seed=9, preset="ga", population=20,
+    result = zelka.align(G, H, measure=measure, seconds=600, n_jobs=threads, seed=9, preset="ga", population=20,
                          generations=15, similarity=similarity, alpha=alpha)
     written = result.write(tmp_path / "py")
     assert written == tuple(str(tmp_path / "py") + suffix for suffix in SUFFIXES)
@@ -37,7 +37,7 @@ def test_write_gives_the_files_of_the_binarys_seeded_run(tmp_path, zelka_binary,
 
 def test_write_into_a_missing_folder_raises_file_not_found(tmp_path, small_pair):
     _, _, G, H = small_pair
-    result = zelka.align(G, H, seconds=600, threads=1, seed=1, preset="ga", population=4, generations=1)
+    result = zelka.align(G, H, seconds=600, n_jobs=1, seed=1, preset="ga", population=4, generations=1)
     prefix = tmp_path / "missing" / "run"
     with pytest.raises(FileNotFoundError) as missing:
         result.write(str(prefix))
