@@ -166,6 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
         layout_case{"PSI-MITAB 2.5", "intact.txt", zt::intact_mitab(false), {}, mitab_names, 4, mitab_notes},
         layout_case{
             "PSI-MITAB 2.7", "intact.mitab27.txt", zt::intact_mitab(true), {}, mitab_names, 4, mitab_notes},
+        layout_case{"PSI-MITAB with a header not marked by #",
+                    "intact.txt",
+                    zt::intact_mitab(false).substr(1),
+                    {},
+                    mitab_names,
+                    4,
+                    mitab_notes},
         layout_case{"PSI-MITAB without its header",
                     "intact.txt",
                     zt::intact_mitab(false, false),
