@@ -11,6 +11,7 @@
 #include "common/text_input.hpp"
 #include "common/text_output.hpp"
 #include "network/header_check.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
@@ -37,6 +38,7 @@ class truth_reader {
   truth_mapping read() {
     std::vector<std::pair<int32_t, int32_t>> pairs;
     long long unknown = 0;
+    std::string first_unknown;  // the first name of the first line naming a missing protein
     while (lines_.next()) {
       ++line_number_;
       if (trim_space(lines_.line()).starts_with('#')) continue;
@@ -53,6 +55,7 @@ class truth_reader {
       }
       if (!pair) refuse("Error in truth file (line = %lld): %s");
       if (g < 0 || h < 0) {
+        if (unknown == 0) first_unknown.assign(fields_[0]);
         ++unknown;
         continue;
       }
@@ -60,10 +63,12 @@ class truth_reader {
     }
     if (in_.failed()) read_failed();
     if (pairs.empty() && unknown > 0) {
+      const std::string hint =
+          G_.vertex_count > 0 ? database_prefix_hint(first_unknown, graph_find_vertex_name(G_, 0)) : "";
       zk_error(
           "No line of truth file %s pairs a protein of G (first column) with one of H (second column); "
-          "%lld lines name proteins missing from them.",
-          path_.c_str(), unknown);
+          "%lld lines name proteins missing from them.%s%s",
+          path_.c_str(), unknown, hint.empty() ? "" : "\n", hint.c_str());
       zk_quit(1);
     }
     return truth_mapping_build(G_.vertex_count, std::move(pairs), unknown);

@@ -118,6 +118,20 @@ std::optional<std::string> experimental_system_type_parse(std::string_view text)
   return std::nullopt;
 }
 
+std::string database_prefix_hint(std::string_view table_name, std::string_view network_name) {
+  const bool table_prefixed = is_prefixed_identifier(table_name);
+  const bool network_prefixed = is_prefixed_identifier(network_name);
+  if (table_prefixed == network_prefixed) return "";
+  std::string hint(table_prefixed ? "its names carry a database prefix ("
+                                  : "the network's names carry a database prefix (");
+  hint += table_prefixed ? table_name : network_name;
+  hint += ") and the ";
+  hint += table_prefixed ? "network's do not (" : "table's do not (";
+  hint += table_prefixed ? network_name : table_name;
+  hint += "): write both alike";
+  return hint;
+}
+
 bool table_option_take(std::string_view name, const char* value, table_options& options) {
   if (name == "min-score") {
     options.min_score = min_score_parse(value);

@@ -81,6 +81,11 @@ bool looks_like_mitab_line(std::string_view line);
 // around it (P49418); empty for "-", the missing interactor.
 std::string_view mitab_accession(std::string_view column);
 
+// When a table whose names match no protein of a network writes them with a database prefix
+// ("uniprotkb:P12345") and the network does not (its first protein network_name), or the other way
+// round, the second line of its refusal saying so; else "".
+std::string database_prefix_hint(std::string_view table_name, std::string_view network_name);
+
 // The tab-separated columns of line up to column last (empty columns kept; fewer when the line
 // has fewer).
 void split_tab_columns(std::string_view line, std::size_t last, std::vector<std::string_view>& columns);

@@ -205,3 +205,21 @@ TEST(TruthCorrectness, CountsTheListedSourceVerticesMappedOntoTheirPartner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TruthPrefix, ANetworkWrittenWithDatabasePrefixesIsNamedInTheRefusal) {
+  const auto G = zt::make_graph({"uniprotkb:P1", "uniprotkb:P2"}, {});
+  const auto H = zt::make_graph({"Q1", "Q2"}, {});
+  zt::temp_dir dir;
+  const std::string path = (dir / "t.txt").string();
+  zt::write_file(path, "P1 Q1\nP2 Q2\n");
+  const zt::captured c = zt::capture([&] { zelka::truth_read(path, *G, *H, {}); });
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "No line of truth file " + path +
+                       " pairs a protein of G (first column) with one of H (second column); 2 lines name proteins "
+                       "missing from them.\nthe network's names carry a database prefix (uniprotkb:P1) and the "
+                       "table's do not (P1): write both alike\n");
+}
+
+}  // namespace
