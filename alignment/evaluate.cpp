@@ -66,6 +66,15 @@ alignment_report alignment_file_report(const std::string& source, const std::str
       zk_quit(1);
     }
   }
+  if (inputs.unconserved_file) {
+    const write_status status = file_write_text(*inputs.unconserved_file, alignment_unconserved_text(*a));
+    if (status != write_status::written) {
+      zk_error(status == write_status::not_opened ? "Couldn't open unconserved file: %s"
+                                                  : "Couldn't write unconserved file: %s",
+               inputs.unconserved_file->c_str());
+      zk_quit(1);
+    }
+  }
   report.measures = alignment_evaluate(*G, *H, std::move(a->perm->values), *settings);
   return report;
 }

@@ -44,6 +44,9 @@ struct evaluate_inputs {
   // Where the aligned network is written as GraphML (aligned_network_graphml), after the files
   // are read and before the results are returned.
   std::optional<std::string> graphml_file;
+  // Where G's interactions that the alignment does not conserve are written
+  // (alignment_unconserved_text), after the GraphML.
+  std::optional<std::string> unconserved_file;
 };
 
 // What is reported beyond the measures when a truth file or annotations are given.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/error.hpp"
@@ -241,6 +242,27 @@ std::string alignment_common_subgraph_text(const alignment& a, compute_aux_space
   for_each_conserved(a, space, [&](const char* h1, const char* g1, const char* h2, const char* g2) {
     for (const char* part : {h1, "=", g1, " i ", h2, "=", g2, "\n"}) text += part;
   });
+  return text;
+}
+
+std::string alignment_unconserved_text(const alignment& a) {
+  const graph& G = *a.domain;
+  const graph& H = *a.range;
+  std::string text;
+  edge scratch;
+  // The readers' networks name each interaction once; a network built otherwise may repeat one.
+  std::unordered_set<uint64_t> listed;
+  for (const edge& e : G.edges) {
+    if (e.u == e.v) continue;
+    const int32_t x = evaluate(*a.perm, e.u);
+    const int32_t y = evaluate(*a.perm, e.v);
+    if (graph_is_edge(H, x, y, scratch) != 0) continue;
+    const auto low = static_cast<uint64_t>(static_cast<uint32_t>(std::min(e.u, e.v)));
+    const auto high = static_cast<uint64_t>(static_cast<uint32_t>(std::max(e.u, e.v)));
+    if (!listed.insert(low << 32 | high).second) continue;
+    for (const char* part : {name_of(G, e.u), "\t", name_of(G, e.v), "\t", name_of(H, x), "\t", name_of(H, y), "\n"})
+      text += part;
+  }
   return text;
 }
 

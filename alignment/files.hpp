@@ -37,6 +37,11 @@ void alignment_common_subgraph_write(const alignment& a, std::string_view path,
 std::string alignment_text(const alignment& a);
 std::string alignment_common_subgraph_text(const alignment& a, compute_aux_space& space);
 
+// G's interactions that a does not conserve (their images do not interact in H), one
+// "G-name<TAB>G-name<TAB>H-image<TAB>H-image\n" line each, in the stored order of G's edges; an
+// interaction G names twice is listed once, a self-interaction never.
+std::string alignment_unconserved_text(const alignment& a);
+
 // Writes G's edges ("dom_%s i dom_%s\n"), H's edges ("ran_%s i ran_%s\n") and the mapping links
 // ("dom_%s a ran_%s\n", by G number) as one SIF graph.
 void alignment_graph_write(const alignment& a, std::string_view path);

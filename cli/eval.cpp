@@ -20,7 +20,7 @@ constexpr const char* usage_text =
     "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
-    "                  [--graphml FILE]\n"
+    "                  [--graphml FILE] [--unconserved FILE]\n"
     "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
@@ -44,6 +44,8 @@ constexpr const char* usage_text =
     "  --go G_ANNOTATIONS H_ANNOTATIONS  GO annotations of the source and target proteins (GAF 2.x,\n"
     "                 or \"protein GO:nnnnnnn [evidence]\" lines) for GO consistency\n"
     "  --no-iea       leave out annotations with evidence code IEA\n"
+    "  --unconserved FILE  write G's interactions that the alignment does not conserve to FILE, one\n"
+    "                 \"G-name G-name H-image H-image\" line each (tab-separated)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
     "                 file and of two-column annotation files when it is a header (a data line\n"
     "                 stays, with a note)\n"
@@ -121,6 +123,7 @@ int zelka_eval_main(int argc, char** argv) {
     code_go,
     code_no_iea,
     code_graphml,
+    code_unconserved,
     code_min_score,
     code_biogrid_names,
     code_experimental_system_type
@@ -136,6 +139,7 @@ int zelka_eval_main(int argc, char** argv) {
       {"go", required_argument, nullptr, code_go},
       {"no-iea", no_argument, nullptr, code_no_iea},
       {"graphml", required_argument, nullptr, code_graphml},
+      {"unconserved", required_argument, nullptr, code_unconserved},
       {"min-score", required_argument, nullptr, code_min_score},
       {"biogrid-names", required_argument, nullptr, code_biogrid_names},
       {"experimental-system-type", required_argument, nullptr, code_experimental_system_type},
@@ -200,6 +204,9 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_graphml:
         options.inputs.graphml_file = optarg;
+        break;
+      case code_unconserved:
+        options.inputs.unconserved_file = optarg;
         break;
       case code_min_score:
       case code_biogrid_names:

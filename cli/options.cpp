@@ -83,6 +83,7 @@ enum long_option_code : int {
   code_min_score,
   code_biogrid_names,
   code_experimental_system_type,
+  code_resume,
   // Codes of further long options go here.
   code_extra_first = 512,  // a dialect's own long options, in their order
 };
@@ -182,12 +183,18 @@ constexpr std::array long_option_table = {
                       "every SECONDS (> 0) during the generations and the\n"
                       "polish, write the best alignment so far to\n"
                       "PREFIX_checkpoint_alignment.txt and its statistics to\n"
-                      "PREFIX_checkpoint_stats.txt (default: none)"},
+                      "PREFIX_checkpoint_stats.txt, and during the polish its\n"
+                      "state to PREFIX_checkpoint_state.txt (default: none)"},
     long_option_entry{"start", required_argument, code_start, "FILE",
                       "start from the alignment in FILE (plain or .gz, as\n"
                       "zelka writes it): it takes the place of the worst\n"
                       "member of the first generation, so the search and the\n"
                       "polish continue from it"},
+    long_option_entry{"resume", required_argument, code_resume, "FILE",
+                      "go on from the polish state in FILE (a\n"
+                      "PREFIX_checkpoint_state.txt): its best alignment takes\n"
+                      "the place of --start, and the polish spends the rest of\n"
+                      "its budget from the share the state had used"},
     long_option_entry{"help", no_argument, code_help, nullptr, "print this text and stop (exit status 0)"},
     long_option_entry{"version", no_argument, code_version, nullptr,
                       "print the version and stop (exit status 0)"},
@@ -596,6 +603,10 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
         if (*optarg == '\0') return refuse_value(letter, optarg);
         config.population.start = optarg;
         break;
+      case code_resume:
+        if (*optarg == '\0') return refuse_value(letter, optarg);
+        config.population.resume = optarg;
+        break;
       case code_help:
         show_full_help(dialect);
         return 0;
@@ -653,6 +664,8 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
     return refuse("Node comparison data file needs to be specified using the -d option\n");
   if (scale_given && !config.networks.similarity)
     return refuse("--similarity-scale needs --similarity FILE.\n");
+  if (config.population.start && config.population.resume)
+    return refuse("--start and --resume are alternatives: a resumed run starts from its state's best alignment.\n");
   // --quality stands alone: without -p it takes the preset's population; without -n its time limit
   // bounds the run (the generations stop at it, or after the first when the polish has it all)
   // and there is no periodic output unless -f asks for it.

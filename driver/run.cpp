@@ -25,6 +25,7 @@
 #include "driver/params.hpp"
 #include "driver/progress.hpp"
 #include "driver/results.hpp"
+#include "driver/search_state.hpp"
 #include "network/readers.hpp"
 #include "permutation/random.hpp"
 #include "population/initial.hpp"
@@ -58,6 +59,7 @@ class checkpoint_writer {
   checkpoint_writer(const std::string& prefix, double seconds, double now)
       : alignment_name_(prefix + "_checkpoint_alignment.txt"),
         stats_name_(prefix + "_checkpoint_stats.txt"),
+        state_name_(prefix + "_checkpoint_state.txt"),
         seconds_(seconds),
         last_(now) {}
 
@@ -72,9 +74,16 @@ class checkpoint_writer {
     result_text_write(stats_name_, statistics_block(generation, best), "checkpoint file");
   }
 
+  // During the polish, after the alignment and its statistics: the polish's state, from which
+  // --resume goes on.
+  void write_state(const search_state& state, const alignment& best) {
+    result_text_write(state_name_, search_state_text(state, *best.domain, *best.range), "checkpoint file");
+  }
+
  private:
   std::string alignment_name_;
   std::string stats_name_;
+  std::string state_name_;
   double seconds_;
   double last_;
 };
@@ -111,7 +120,7 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
                      bool progress, history_file* history, worker_pool& pool, uint32_t seed,
                      int32_t generation, run_clock::time_point start, compute_aux_space& space,
                      const run_poll& watch, bool& stopped, const run_hooks& run_hooks_given,
-                     const stop_request* stop, checkpoint_writer* checkpoint) {
+                     const stop_request* stop, checkpoint_writer* checkpoint, const search_state* resumed) {
   search_settings settings;
   std::atomic<bool> hook_stop{false};
   if (run_hooks_given.polish_epoch) {
@@ -121,21 +130,34 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.stop = &stop->flag();
   }
   settings.seed = seed;
+  // The polish of --quality: restart groups of quality_group_size; with a budget long enough for
+  // the memetic search (quality_memetic_pays), the memetic search, a population of polished
+  // alignments bred by the cycle crossover, whose chains anneal on in those groups where its first
+  // members share no structure; with a shorter one, one schedule over the budget whose groups'
+  // consensus holds, from quality_consensus_at on, what they agree on (with two groups or more).
   if (search.quality_polish) {
     settings.group_size = quality_group_size;
-    // Two groups or more settle apart: from quality_consensus_at of the budget on, only the
-    // proteins their bests disagree on move, held in place by those they agree on.
-    if (pool.size() >= 2 * quality_group_size) settings.consensus_at = quality_consensus_at;
+    if (quality_memetic_pays(search, best.domain->vertex_count)) {
+      settings.memetic = quality_memetic();
+    } else if (pool.size() >= 2 * quality_group_size) {
+      settings.consensus_at = quality_consensus_at;
+    }
   }
   if (search.polish_moves) {
     settings.moves = *search.polish_moves;
   } else {
     settings.seconds = search.polish.value_or(0.0);
-    // A long polish is cut into rounds of at least quality_round_seconds, separate tries from the
-    // same start: one schedule stretched over the whole budget settles no better than one round.
-    // Islands keep one round, as their meetings steer the polish over its whole budget.
-    if (search.quality_polish && !run_hooks_given.polish_epoch)
-      settings.rounds = quality_rounds(settings.seconds);
+  }
+  if (resumed != nullptr) {
+    // The rest of the budget, from the share the resumed polish had used.
+    const double left = 1.0 - std::clamp(resumed->share, 0.0, 1.0);
+    settings.resumed_share = resumed->share;
+    if (settings.memetic) settings.memetic->resumed_members = resumed->members;
+    if (search.polish_moves) {
+      settings.moves = std::max<int64_t>(1, std::llround(static_cast<double>(settings.moves) * left));
+    } else {
+      settings.seconds *= left;
+    }
   }
   if (progress) {
     if (search.polish_moves) {
@@ -162,6 +184,7 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
       scored.perm->values = exchange.best();
       alignment_compute(scored, *scoring.settings, space);
       checkpoint->write(generation, scored, elapsed);
+      checkpoint->write_state(search_state{last->share, exchange.members()}, scored);
     }
     if (elapsed - reported < polish_report_interval) return;
     reported = elapsed;
@@ -241,9 +264,10 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
 std::string seconds_text(double seconds) { return text_format("%g", seconds); }
 
 // The closing line of a --quality run: how its polish ended (a stop request, the move budget or the
-// time limit), after how much polishing and from which generation.
+// time limit, and the share a resumed polish began at), after how much polishing and from which
+// generation.
 void print_polish_closing_line(const search_config& search, bool stopped, int stop_signal,
-                               double polish_seconds, int32_t generation) {
+                               double polish_seconds, int32_t generation, double resumed_share) {
   if (stopped && stop_signal != 0) {
     std::fprintf(stderr, "Polish ended by a stop request (%s) after %s, from generation %d.\n",
                  stop_signal_name(stop_signal), progress_duration_text(polish_seconds).c_str(), generation);
@@ -253,10 +277,22 @@ void print_polish_closing_line(const search_config& search, bool stopped, int st
   } else if (search.polish_moves) {
     std::fprintf(stderr, "Polish ended: move budget of %lld moves per annealer used, from generation %d.\n",
                  static_cast<long long>(*search.polish_moves), generation);
+  } else if (resumed_share > 0.0) {
+    std::fprintf(stderr, "Polish ended: time limit of %s s reached (resumed at %.1f%%), from generation %d.\n",
+                 seconds_text(search.polish.value_or(0.0)).c_str(), 100.0 * resumed_share, generation);
   } else {
     std::fprintf(stderr, "Polish ended: time limit of %s s reached, from generation %d.\n",
                  seconds_text(search.polish.value_or(0.0)).c_str(), generation);
   }
+}
+
+// The settings of a memetic polish as the parameter file records them.
+std::string memetic_text(const memetic_settings& m) {
+  return text_format("memetic, members %d, first members %g, children %g, child start acceptance %g, "
+                     "disputed %g, repairs %g, crossover %s, apart %g from acceptance %g, final repairs %g",
+                     m.members, m.first_share, m.child_share, m.child_start_acceptance, m.disputed_share,
+                     m.repair_share, m.crossover ? "yes" : "no", m.apart_share, m.apart_start_acceptance,
+                     m.final_repair_share);
 }
 
 // The parameter file of --params: the settings, the further settings that change the run, and
@@ -302,11 +338,20 @@ void write_run_record(const run_config& config, uint32_t seed) {
   record.settings.emplace_back("local_search", std::to_string(search.local_search.value_or(0)));
   record.settings.emplace_back("polish", seconds_text(search.polish.value_or(0.0)));
   if (search.polish_moves) record.settings.emplace_back("polish_moves", std::to_string(*search.polish_moves));
+  if (search.quality_polish) {
+    // The networks are not read yet: a move budget's choice is recorded as its rule.
+    std::string engine = quality_memetic_pays(search, -1) ? memetic_text(quality_memetic()) : "restart groups";
+    if (search.polish_moves)
+      engine = text_format("%s with %lld moves per G protein or more, else restart groups",
+                           memetic_text(quality_memetic()).c_str(), static_cast<long long>(quality_memetic_moves));
+    record.settings.emplace_back("polish_search", engine);
+  }
   if (output.history) record.settings.emplace_back("history", *output.history);
   if (output.save_population) record.settings.emplace_back("save_population", *output.save_population);
   if (output.summary_json) record.settings.emplace_back("summary_json", *output.summary_json);
   if (output.checkpoint) record.settings.emplace_back("checkpoint", seconds_text(*output.checkpoint));
   if (config.population.start) record.settings.emplace_back("start", *config.population.start);
+  if (config.population.resume) record.settings.emplace_back("resume", *config.population.resume);
   record.version = output.version;
   record.seed = seed;
   record.command_line = output.command_line;
@@ -425,6 +470,12 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
       members.initial ? population_read(*scoring, size, members.elite, *members.initial, threads, &pool)
                       : population_random(*scoring, size, members.elite, threads, &pool);
   if (members.start || !members.start_permutation.empty()) population_start_take_in(*pop, *c, members);
+  // A resumed run: the state's best alignment takes the place of --start.
+  std::optional<search_state> resumed;
+  if (members.resume) {
+    resumed = search_state_read(*members.resume, G, H);
+    population_take_in(*pop, *c, resumed->members.front());
+  }
   population_local_search_enable(*pop, *c, search.local_search.value_or(0));
   const std::string measure_text = edge_measure_name(c->measure);
   const std::string& base = output.prefix;
@@ -500,7 +551,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     const double polish_start = seconds_since(start);
     polish_run_best(*pop->alignments[0], *scoring, search, output.progress, history ? &*history : nullptr,
                     pool, result.seed, result.generations_run, start, *pop->compute_spaces[0], poll,
-                    result.stopped, hooks, stop, checkpoint ? &*checkpoint : nullptr);
+                    result.stopped, hooks, stop, checkpoint ? &*checkpoint : nullptr,
+                    resumed ? &*resumed : nullptr);
     // A stop request that ended the polish: the driver's own, or one the ranks agreed on.
     bool requested = false;
     if (!result.stopped && stop != nullptr && stop->requested()) requested = true;
@@ -511,7 +563,8 @@ run_result run_on(const run_config& config, const graph& G, const graph& H, run_
     }
     if (output.results && output.polish_closing_line) {
       print_polish_closing_line(search, result.stopped, result.stop_signal,
-                                seconds_since(start) - polish_start, result.generations_run);
+                                seconds_since(start) - polish_start, result.generations_run,
+                                resumed ? resumed->share : 0.0);
     } else if (output.results && requested) {
       print_stop_notice(result.stop_signal, "during the polish", seconds_since(start));
     }

@@ -28,9 +28,21 @@ run_config memetic_preset(run_config config) {
   return config;
 }
 
-int32_t quality_rounds(double seconds) {
-  if (!(seconds >= 2.0 * quality_round_seconds)) return 1;
-  return static_cast<int32_t>(std::min(1e6, std::floor(seconds / quality_round_seconds)));
+bool quality_memetic_pays(const search_config& search, int32_t source_vertices) {
+  if (search.polish_moves) {
+    if (source_vertices < 0) return false;
+    return static_cast<double>(*search.polish_moves) >=
+           static_cast<double>(quality_memetic_moves) * static_cast<double>(source_vertices);
+  }
+  return search.polish.value_or(0.0) >= quality_memetic_seconds;
+}
+
+memetic_settings quality_memetic() {
+  memetic_settings m;
+  m.child_start_acceptance = 0.01;
+  m.apart_share = 0.6;
+  m.apart_start_acceptance = 0.3;
+  return m;
 }
 
 }  // namespace zelka

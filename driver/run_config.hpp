@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "common/stop_request.hpp"
-#include "driver/history.hpp"        // history_row, what a watch is shown
-#include "network/table_layout.hpp"  // table_options, how interaction tables are read
-#include "similarity/carrier.hpp"    // edge_measure, the measure of the run's fitness
+#include "driver/history.hpp"          // history_row, what a watch is shown
+#include "network/table_layout.hpp"    // table_options, how interaction tables are read
+#include "search/parallel_search.hpp"  // memetic_settings, the polish of --quality
+#include "similarity/carrier.hpp"      // edge_measure, the measure of the run's fitness
 #include "similarity/sparse_similarity.hpp"
 
 namespace zelka {
@@ -50,6 +51,11 @@ struct population_config {
   // The same for a library caller, as a permutation of H's vertex numbers (|V(H)| entries); used
   // when not empty and no start file is given.
   std::vector<int32_t> start_permutation;
+  // --resume: a polish state file (driver/search_state.hpp, written by --checkpoint during a
+  // polish). Its best alignment takes the place of --start, and the polish goes on from the state:
+  // its members (the memetic search's population) and the share of the polish's budget it used,
+  // spending the rest of the budget (seconds or moves) as the unbroken run would have.
+  std::optional<std::string> resume;
 };
 
 // The search: fitness, generations, threads, randomness, local improvement.
@@ -76,10 +82,9 @@ struct search_config {
   // --polish-moves: the polish makes this many moves per annealer instead of running for a time,
   // so that its result depends only on the seed and T (implies a polish; wins over --polish).
   std::optional<int64_t> polish_moves;
-  // Set by --quality: the polish's annealers form restart groups of quality_group_size, each
-  // group restarting from its own best, so that more threads keep more basins alive (otherwise
-  // every worse annealer restarts from the one best alignment). With two groups or more, the
-  // polish also takes their consensus at quality_consensus_at of its budget (search_settings).
+  // Set by --quality: the polish is the memetic search (quality_memetic), a population of polished
+  // alignments bred by the cycle crossover; where its first members share no structure its chains
+  // anneal on in restart groups of quality_group_size.
   bool quality_polish = false;
 };
 
@@ -159,8 +164,8 @@ int32_t elite_count(int32_t size, float fraction);
 // search) from the best of the first generation, whose loop then stops after generation 1
 // (generations before the polish measured worse at the same wall time); without one, the
 // generations run as configured and the polish takes 30 seconds. Children of those generations get
-// 20 hill-climbing moves. The polish keeps restart groups (search_config::quality_polish). A local
-// search, polish or polish move budget already set in the configuration wins.
+// 20 hill-climbing moves. The polish is the memetic search (search_config::quality_polish). A
+// local search, polish or polish move budget already set in the configuration wins.
 run_config memetic_preset(run_config config);
 inline constexpr int32_t memetic_local_search = 20;
 // The population of --quality when -p is not given.
@@ -169,9 +174,15 @@ inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
 inline constexpr int32_t quality_group_size = 5;
 inline constexpr double quality_consensus_at = 0.6;
-// The shortest round of a --quality polish: a polish of `seconds` runs in quality_rounds(seconds)
-// rounds (search_settings::rounds), one below twice this.
-inline constexpr double quality_round_seconds = 300.0;
-int32_t quality_rounds(double seconds);
+// The polish of --quality is the memetic search (search/memetic.hpp) with these settings when its
+// budget pays for it: at least quality_memetic_seconds of wall time, or a move budget of at least
+// quality_memetic_moves per annealer and G protein (source_vertices of G; a negative count: any G,
+// as the parameter record asks before the networks are read, when only a time budget decides).
+// Shorter polishes anneal in restart groups, as the memetic search's first members would be too
+// short to pay.
+memetic_settings quality_memetic();
+inline constexpr double quality_memetic_seconds = 30.0;
+inline constexpr int64_t quality_memetic_moves = 50000;
+bool quality_memetic_pays(const search_config& search, int32_t source_vertices);
 
 }  // namespace zelka

@@ -36,10 +36,6 @@ namespace {
 
 // The share of the polish's budget for which the islands keep apart (polish_joined).
 constexpr double island_polish_apart = 0.8;
-// The shares of the polish's budget at which the islands of a --quality run hold the proteins they
-// agree on, and let every protein move again (hold_disputed).
-constexpr double island_polish_held = 0.6;
-constexpr double island_polish_released = 0.95;
 
 // Thrown out of the run on a rank that passed its checks when another rank did not: the job ends
 // with status, and this rank has nothing to print.
@@ -161,9 +157,19 @@ class island {
     offer.elapsed = progress.elapsed;
     offer.seconds_per_generation = progress.epoch > 0 ? progress.elapsed / progress.epoch : 0.0;
     offer.mean_score = progress.mean_fitness;
+    const std::vector<int32_t> own_perm = perm;
     const meeting_outcome out = island_meet(offer, perm, cost_);
-    if (out.winner != world_.rank && out.fitness > own && polish_joined(b)) b.exchange.inject(perm);
-    hold_disputed(b, out);
+    if (b.settings.memetic) {
+      // The memetic polish takes other islands' bests in as members, material to breed from: the
+      // best of all, and the best of the island before this one on the ring.
+      if (out.winner != world_.rank) b.exchange.inject(perm);
+      if (world_.size > 2) {
+        const std::vector<int32_t> neighbour = island_ring_pass(own_perm, cost_);
+        if (neighbour != perm && neighbour != own_perm) b.exchange.inject(neighbour);
+      }
+    } else if (out.winner != world_.rank && out.fitness > own && polish_joined(b)) {
+      b.exchange.inject(perm);
+    }
     if (out.final_meeting) {
       // Another rank's last meeting, met early by a rank asked to stop: it is this rank's last too,
       // and its winner goes into the final files.
@@ -195,37 +201,6 @@ class island {
     }
     next_polish_meeting_ = progress.epoch + step;
     return false;
-  }
-
-  // The islands' consensus in a --quality polish: at the first meeting past island_polish_held of
-  // the budget, the ranks compare their best alignments, and from then on every island moves only
-  // the proteins on which they disagree, each from its own best, held in place by the proteins all
-  // islands agree on; at the first meeting past island_polish_released every protein moves again.
-  // Decided from the meeting's outcome (the slowest rank's time) or from the epochs with a move
-  // budget, so that every rank takes part in the same reductions.
-  void hold_disputed(polish_boundary& b, const meeting_outcome& out) {
-    if (!config_.search.quality_polish || world_.size < 2 || released_) return;
-    const double share = polish_share(b, out);
-    if (!held_ && share >= island_polish_held) {
-      const std::vector<int32_t>& best = b.exchange.best();
-      const auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(source_vertices_, best.size()));
-      const std::vector<int32_t> images(best.begin(), best.begin() + n);
-      b.exchange.hold(island_disagreement(images));
-      held_ = true;
-    }
-    if (held_ && share >= island_polish_released) {
-      b.exchange.release();
-      released_ = true;
-    }
-  }
-
-  // The share of the polish's budget the islands have used, the same on every rank.
-  static double polish_share(const polish_boundary& b, const meeting_outcome& out) {
-    const search_settings& s = b.settings;
-    if (s.moves > 0)
-      return static_cast<double>(b.exchange.progress().epoch) * static_cast<double>(s.epoch_moves) /
-             static_cast<double>(s.moves);
-    return s.seconds > 0.0 ? out.elapsed / s.seconds : 1.0;
   }
 
   // Whether the islands' polishes have reached the share of their budget from which an island
@@ -342,8 +317,6 @@ class island {
   int32_t next_meeting_ = 0;
   int32_t next_polish_meeting_ = 0;  // the epoch of the polish's next meeting (0: none planned yet)
   std::size_t source_vertices_ = 0;  // |V(G)|, read at the vote
-  bool held_ = false;                // hold_disputed: the islands hold what they agree on
-  bool released_ = false;            // and have let go again
   bool stop_agreed_ = false;         // the ranks agreed at a meeting to stop on a stop request
   bool final_met_ = false;           // this rank's last meeting is behind it
   bool final_take_in_ = false;       // ... and its winner, final_perm_, is still to be taken in

@@ -152,23 +152,24 @@ meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& pe
   return outcome;
 }
 
+std::vector<int32_t> island_ring_pass(const std::vector<int32_t>& permutation, migration_cost& cost) {
+  const island_world w = island_world_get();
+  std::vector<int32_t> received(permutation.size());
+  const int count = static_cast<int>(permutation.size());
+  const meet_clock::time_point start = meet_clock::now();
+  MPI_Sendrecv(permutation.data(), count, MPI_INT32_T, (w.rank + 1) % w.size, 7, received.data(), count,
+               MPI_INT32_T, (w.rank + w.size - 1) % w.size, 7, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  cost.bytes += static_cast<int64_t>(permutation.size() * sizeof(int32_t));
+  cost.broadcast_seconds += seconds_between(start, meet_clock::now());
+  return received;
+}
+
 std::vector<double> island_gather(const std::vector<double>& values) {
   const island_world w = island_world_get();
   std::vector<double> all(w.rank == 0 ? static_cast<std::size_t>(w.size) * values.size() : 0);
   const int count = static_cast<int>(values.size());
   MPI_Gather(values.data(), count, MPI_DOUBLE, all.data(), count, MPI_DOUBLE, 0, MPI_COMM_WORLD);
   return all;
-}
-
-std::vector<uint8_t> island_disagreement(const std::vector<int32_t>& images) {
-  const int count = static_cast<int>(images.size());
-  std::vector<int32_t> least(images.size());
-  std::vector<int32_t> most(images.size());
-  MPI_Allreduce(images.data(), least.data(), count, MPI_INT32_T, MPI_MIN, MPI_COMM_WORLD);
-  MPI_Allreduce(images.data(), most.data(), count, MPI_INT32_T, MPI_MAX, MPI_COMM_WORLD);
-  std::vector<uint8_t> differ(images.size());
-  for (std::size_t i = 0; i < images.size(); ++i) differ[i] = least[i] != most[i] ? 1 : 0;
-  return differ;
 }
 
 double island_max(double value) {

@@ -90,13 +90,14 @@ struct migration_cost {
 meeting_outcome island_meet(const meeting_offer& offer, std::vector<int32_t>& permutation,
                             migration_cost& cost);
 
+// The ring: every rank sends permutation (the same length on every rank) to the next rank (rank + 1
+// mod size) and returns the previous rank's. Collective; adds its bytes and seconds (as broadcast
+// seconds) to cost.
+std::vector<int32_t> island_ring_pass(const std::vector<int32_t>& permutation, migration_cost& cost);
+
 // Every rank's values on rank 0, rank after rank (each rank gives the same number of values); an
 // empty vector on the other ranks. Collective.
 std::vector<double> island_gather(const std::vector<double>& values);
-
-// Flags (one per entry of images, the same length on every rank): 1 where the ranks' values
-// differ, 0 where every rank holds the same value. Collective (two reductions of the values).
-std::vector<uint8_t> island_disagreement(const std::vector<int32_t>& images);
 
 // The largest of every rank's value, on every rank. Collective.
 double island_max(double value);

@@ -109,8 +109,11 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
   };
   // The share of the round used at `moves` of each chain, or at time point `at`; with one round the
   // share of the budget.
+  // A resumed search goes on from the share its predecessor spent (with one round).
+  const double resumed = rounds == 1 ? std::clamp(settings.resumed_share, 0.0, 1.0) : 0.0;
+  const auto whole_share = [resumed](double own) { return resumed + (1.0 - resumed) * own; };
   const auto round_share_of_moves = [&](int64_t moves) {
-    if (rounds == 1) return static_cast<double>(moves) / static_cast<double>(settings.moves);
+    if (rounds == 1) return whole_share(static_cast<double>(moves) / static_cast<double>(settings.moves));
     const int64_t begin = round == 0 ? 0 : round_end_moves(round - 1);
     const int64_t length = round_end_moves(round) - begin;
     return length > 0 ? std::clamp(static_cast<double>(moves - begin) / static_cast<double>(length), 0.0, 1.0)
@@ -118,7 +121,7 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
   };
   const auto round_share_of_time = [&](search_clock::time_point at) {
     if (budget <= 0.0) return 1.0;
-    if (rounds == 1) return std::min(1.0, seconds_between(started, at) / budget);
+    if (rounds == 1) return whole_share(std::min(1.0, seconds_between(started, at) / budget));
     const search_clock::time_point begin = round == 0 ? started : round_end_time(round - 1);
     const double length = seconds_between(begin, round_end_time(round));
     return length > 0.0 ? std::clamp(seconds_between(begin, at) / length, 0.0, 1.0) : 1.0;
@@ -207,6 +210,7 @@ search_result run_epochs(const search_context& context, const std::vector<int32_
       progress.moves += chain.counts.moves;
     }
     progress.temperature = plans[0].t_end;
+    progress.share = p_end;
     progress.acceptance =
         epoch_total > 0 ? static_cast<double>(epoch_accepted) / static_cast<double>(epoch_total) : 0.0;
     const double span = seconds_between(last_boundary, boundary);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/worker_pool.hpp"
@@ -14,6 +15,45 @@
 #include "search/search_context.hpp"
 
 namespace zelka {
+
+// The memetic search (search/memetic.hpp) in place of the restart scheme, as shares of the budget
+// (of moves per chain, or of wall time):
+// - members: the population (0: one per chain, at least 4);
+// - first_share: the first members' anneals, from the start alignment, share them out (each chain
+//   anneals ceil(members / chains) of them one after another, from start_acceptance to
+//   end_acceptance of search_settings);
+// - child_share: each child's polish, from the temperature that accepts child_start_acceptance of
+//   its worsening moves to the one that accepts end_acceptance;
+// - disputed_share: the part of a child's polish in which only the proteins its parents disagree
+//   on move (the others hold them in place); then every protein moves;
+// - repair_share: the share of the tasks after the first members that repair the best member's
+//   lost interactions (search/repair.hpp) instead of polishing a child;
+// - crossover: false makes every child a copy of its first parent, polished alike with every
+//   protein moving (the same chains and budgets without recombination, to measure what it gives);
+// - apart_share: when the first members, once all are in, disagree on more than this share of G's
+//   proteins on average, good alignments of the pair share no structure to recombine: every chain
+//   then anneals on from a member for the rest of the budget, from apart_start_acceptance to
+//   end_acceptance, in the restart groups of search_settings (group_size, restart_epochs,
+//   restart_share), the worse chains of a group continuing from its best;
+// - final_repair_share: the last share of the budget, in which every chain repairs the lost
+//   interactions of the best alignment (search/repair.hpp), and at every boundary the repairs of
+//   separate chains that touch separate proteins are merged into one alignment, which every chain
+//   then repairs further.
+struct memetic_settings {
+  int32_t members = 0;
+  double first_share = 0.3;
+  double child_share = 0.03;
+  double child_start_acceptance = 0.03;
+  double disputed_share = 0.6;
+  double repair_share = 0.0;
+  bool crossover = true;
+  double apart_share = 1.0;
+  double apart_start_acceptance = 0.01;
+  double final_repair_share = 0.0;
+  // A resumed search's population (search_exchange::members of the search it resumes): when not
+  // empty, the search starts with these members and breeds children from its first boundary on.
+  std::vector<std::vector<int32_t>> resumed_members;
+};
 
 // Everything a search takes besides its start.
 // Budget: with moves > 0, every chain makes exactly `moves` moves in epochs of epoch_moves, and the
@@ -65,6 +105,13 @@ struct search_settings {
   // hook, when the caller must choose the boundary it ends at, such as ranks that meet at epoch
   // boundaries). Without a stop request, or with a move budget, not read.
   bool past_deadline = false;
+  // A resumed search: the share (0 .. 1) of a longer budget that an earlier search spent. This
+  // search's own budget (seconds or moves) is the rest, and its schedule, its scheme and the shares
+  // it reports go on from there, as the unbroken search would have (with one round).
+  double resumed_share = 0.0;
+  // When set, callers that choose the engine by the settings (polish) run the memetic search with
+  // these settings; parallel_search itself does not read it.
+  std::optional<memetic_settings> memetic;
 };
 
 // What the progress callback is told at an epoch boundary.
@@ -78,6 +125,7 @@ struct search_progress {
   double acceptance = 0.0;        // share of the moves of the last epoch that were accepted
   double moves_per_second = 0.0;  // moves of all chains in the last epoch per second of it
   int64_t moves = 0;              // moves of all chains so far
+  double share = 0.0;             // the share of the budget used (resumed_share included)
 };
 
 // The view of the epoch hook: the best alignment so far, and a way to hand in another one.
@@ -89,6 +137,9 @@ class search_exchange {
   virtual float best_fitness() const = 0;
   // The boundary's progress report (as the progress hook gets it, before any injection).
   virtual const search_progress& progress() const = 0;
+  // What a search resumed from this boundary starts from (memetic_settings::resumed_members): the
+  // memetic search's population, best first; the best so far for the restart scheme.
+  virtual std::vector<std::vector<int32_t>> members() const { return {best()}; }
   // The chain with the lowest current fitness continues from perm (a permutation of degree
   // |V(H)|), which also becomes the best when it is better.
   virtual void inject(const std::vector<int32_t>& perm) = 0;

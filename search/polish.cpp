@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "search/delta_state.hpp"
+#include "search/memetic.hpp"
 #include "search/search_context.hpp"
 
 namespace zelka {
@@ -40,6 +41,13 @@ class shared_best {
   polish_best best_;
 };
 
+// The engine the settings choose.
+search_result search_with(const search_context& context, const std::vector<int32_t>& start,
+                          const search_settings& settings, worker_pool& pool, const search_hooks& hooks) {
+  if (settings.memetic) return memetic_search(context, start, settings, *settings.memetic, pool, hooks);
+  return parallel_search(context, start, settings, pool, hooks);
+}
+
 }  // namespace
 
 search_result polish(alignment& a, const scoring_context& scoring, const search_settings& settings,
@@ -55,7 +63,7 @@ search_result polish(alignment& a, const scoring_context& scoring, const search_
   const std::unique_ptr<search_context> context = search_context_build(*scoring.pairs, *scoring.settings);
   if (!context->simple) return result;
   if (!poll) {
-    result = parallel_search(*context, a.perm->values, settings, pool, hooks);
+    result = search_with(*context, a.perm->values, settings, pool, hooks);
   } else {
     std::atomic<bool> stop{false};
     search_settings watched = settings;
@@ -73,7 +81,7 @@ search_result polish(alignment& a, const scoring_context& scoring, const search_
       best_so_far.offer(exchange.best(), exchange.best_fitness(), exchange.progress().epoch);
     };
     const auto run_search = [&] {
-      result = parallel_search(*context, a.perm->values, watched, pool, published);
+      result = search_with(*context, a.perm->values, watched, pool, published);
     };
     // A failure of the driving thread (a hook's zk_quit, workers that cannot start) comes back to
     // this thread.

@@ -13,8 +13,9 @@
 
 namespace zelka {
 
-// Searches from a's permutation with parallel_search (one chain per worker of pool, settings as
-// given, the hooks between epochs) and replaces a's permutation by the best one found, which is
+// Searches from a's permutation with parallel_search, or with memetic_search when
+// settings.memetic is set (one chain per worker of pool, settings as given, the hooks between
+// epochs) and replaces a's permutation by the best one found, which is
 // never worse than the start; a's computed flag is cleared, so the caller scores a afresh. The
 // search needs the context's pair index and simple networks (as every reader makes them): without
 // them a is left as it is and the result holds a's permutation and no moves. a must align the

@@ -8,6 +8,44 @@
 
 namespace zelka {
 
+int32_t restart_groups_of(const search_settings& settings, int32_t count) {
+  const int32_t groups = settings.group_size > 0 ? count / settings.group_size : 1;
+  return std::clamp(groups, 1, std::max(1, count));
+}
+
+void restart_worse_chains(std::vector<std::unique_ptr<annealer>>& chains, int32_t groups, double share,
+                          const std::vector<int32_t>& run_best) {
+  const auto count = static_cast<int32_t>(chains.size());
+  if (count < 2) return;
+  for (int32_t g = 0; g < groups; ++g) {
+    // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order is the
+    // same on every run.
+    std::vector<int32_t> order;
+    for (int32_t k = g; k < count; k += groups) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&chains](int32_t a, int32_t b) {
+      return chains[static_cast<std::size_t>(a)]->current < chains[static_cast<std::size_t>(b)]->current;
+    });
+    const auto size = static_cast<int32_t>(order.size());
+    const auto replaced =
+        std::min<int32_t>(size - 1, static_cast<int32_t>(std::floor(share * static_cast<double>(size))));
+    if (replaced <= 0) continue;
+    // The alignment the replaced chains continue from: the best found so far (by the run, or with
+    // several groups by the group).
+    std::vector<int32_t> source;
+    if (groups == 1) {
+      source = run_best;
+    } else {
+      const annealer* finder = chains[static_cast<std::size_t>(order.back())].get();
+      for (int32_t k : order)
+        if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
+          finder = chains[static_cast<std::size_t>(k)].get();
+      source = annealer_best_permutation(*finder);
+    }
+    for (int32_t r = 0; r < replaced; ++r)
+      annealer_reset(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], source);
+  }
+}
+
 restart_scheme::restart_scheme(const search_context& context, const search_settings& settings,
                                const std::vector<int32_t>& start)
     : chain_scheme(context, settings, start),
@@ -40,7 +78,8 @@ void restart_scheme::plan(int32_t epoch, bool fresh, double p_begin, double p_en
 }
 
 void restart_scheme::boundary(int32_t epoch, double p_end, const std::vector<chain_plan>&) {
-  if (settings_.restart_epochs > 0 && epoch % settings_.restart_epochs == 0) restart_worse();
+  if (settings_.restart_epochs > 0 && epoch % settings_.restart_epochs == 0)
+    restart_worse_chains(chains, restart_groups(), settings_.restart_share, best_);
   const double release_at = std::clamp(settings_.release_at, settings_.consensus_at, 1.0);
   if (consensus_ && !consensus_taken_ && p_end >= settings_.consensus_at) {
     disputed_ = hold_agreed(nullptr);
@@ -70,45 +109,6 @@ void restart_scheme::new_round(const std::vector<int32_t>& start, float start_fi
 int32_t restart_scheme::hold(const std::vector<uint8_t>& disputed) {
   gather_best();
   return hold_agreed(&disputed);
-}
-
-int32_t restart_scheme::restart_groups() const {
-  const auto count = static_cast<int32_t>(chains.size());
-  const int32_t groups = settings_.group_size > 0 ? count / settings_.group_size : 1;
-  return std::clamp(groups, 1, count);
-}
-
-void restart_scheme::restart_worse() {
-  const auto count = static_cast<int32_t>(chains.size());
-  if (count < 2) return;
-  const int32_t groups = restart_groups();
-  for (int32_t g = 0; g < groups; ++g) {
-    // The group's chains g, g + groups, ..., worst first; ties by chain number, so the order is the
-    // same on every run.
-    std::vector<int32_t> order;
-    for (int32_t k = g; k < count; k += groups) order.push_back(k);
-    std::stable_sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-      return chains[static_cast<std::size_t>(a)]->current < chains[static_cast<std::size_t>(b)]->current;
-    });
-    const auto size = static_cast<int32_t>(order.size());
-    const auto replaced = std::min<int32_t>(
-        size - 1, static_cast<int32_t>(std::floor(settings_.restart_share * static_cast<double>(size))));
-    if (replaced <= 0) continue;
-    // The alignment the replaced chains continue from: the best found so far (by the run, or with
-    // several groups by the group).
-    std::vector<int32_t> source;
-    if (groups == 1) {
-      source = best_;
-    } else {
-      const annealer* finder = chains[static_cast<std::size_t>(order.back())].get();
-      for (int32_t k : order)
-        if (chains[static_cast<std::size_t>(k)]->best_fitness > finder->best_fitness)
-          finder = chains[static_cast<std::size_t>(k)].get();
-      source = annealer_best_permutation(*finder);
-    }
-    for (int32_t r = 0; r < replaced; ++r)
-      annealer_reset(*chains[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])], source);
-  }
 }
 
 // Compares the best alignments of the groups (of the chains with one group), marks the G vertices

@@ -11,6 +11,16 @@
 
 namespace zelka {
 
+// The groups of count chains that search_settings' group_size asks for: one per group_size chains
+// (at least one; group_size 0: one), chain k in group k mod groups.
+int32_t restart_groups_of(const search_settings& settings, int32_t count);
+
+// The restart: in each of `groups` groups of the chains, the worse share of its chains (by current
+// fitness, at most all but one) continue from the group's best alignment (with one group: from
+// run_best, the best found so far).
+void restart_worse_chains(std::vector<std::unique_ptr<annealer>>& chains, int32_t groups, double share,
+                          const std::vector<int32_t>& run_best);
+
 // Steers the chains as search_settings describes for the restart scheme (groups, restarts, the
 // consensus and its release, holds asked through the exchange).
 class restart_scheme final : public chain_scheme {
@@ -26,8 +36,7 @@ class restart_scheme final : public chain_scheme {
   void release() override { point_pickers(false); }
 
  private:
-  int32_t restart_groups() const;
-  void restart_worse();
+  int32_t restart_groups() const { return restart_groups_of(settings_, static_cast<int32_t>(chains.size())); }
   // The consensus: holds the vertices the groups' bests agree on (or all but `given`).
   int32_t hold_agreed(const std::vector<uint8_t>* given);
   void point_pickers(bool held);

@@ -7,7 +7,9 @@ usage: quality_grid.py --build BUILD_DIR [--ppi PPI_DIR] [--scorer SCRIPT] --out
 Runs `zelka -m S3 -p 50 -n 100000000 -f 0 --quality --time-limit S -t T --seed N` (and, for a
 layout RxT with R > 1, the same through `mpirun -np R zelka-mpi`) for every pair, layout, budget
 and seed, then scores each final alignment independently: S3, node correctness (NC) and, on
-known-answer pairs, node correctness up to topological twins.
+known-answer pairs, node correctness up to topological twins, and counts G's interactions it
+loses. A budget S/K is a run of S seconds with checkpoints every 5 s (or K/3), stopped by SIGTERM after K
+seconds and resumed from its last checkpoint (--resume) for the rest of its budget.
 
 The networks (YeastNet.txt, HumanNet.txt) come from --ppi, else from the folder named by
 ZELKA_PPI_DIR, else from ../shared/data/ppi beside the checkout. The scorer is the script named by
@@ -26,6 +28,7 @@ so a long grid can be split over several calls, and --table prints the table of 
 import argparse
 import json
 import os
+import shlex
 import statistics
 import subprocess
 import sys
@@ -34,7 +37,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SHARED = os.path.join(os.path.dirname(ROOT), "shared")
-FIELDS = ["pair", "layout", "budget", "seed", "S3", "NC", "NC_twins", "load", "seconds"]
+FIELDS = ["pair", "layout", "budget", "seed", "S3", "NC", "NC_twins", "lost", "load", "seconds"]
 
 
 def layout_of(text):
@@ -68,15 +71,37 @@ def make_pairs(names, ppi, out):
     return pairs
 
 
+def budget_of(text):
+    """A budget "S" (seconds), or "S/K": a run of S seconds stopped by SIGTERM after K seconds and
+    resumed from its last checkpoint (--resume) for the rest of its budget."""
+    total, _, stop = str(text).partition("/")
+    return int(total), int(stop) if stop else None
+
+
+def run_name(out, pair, layout, budget, seed):
+    total, stop = budget_of(budget)
+    stopped = "" if stop is None else f"_stopped{stop}s"
+    return os.path.join(out, f"{pair}_{layout}_{total}s{stopped}_seed{seed}")
+
+
 def command(build, g, h, name, layout, budget, seed):
     ranks, threads = layout_of(layout)
+    total, stop = budget_of(budget)
     options = ["-G", g, "-H", h, "-o", name, "-m", "S3", "-p", "50", "-n", "100000000", "-f", "0",
                "-t", str(threads), "--seed", str(seed), "--no-progress", "--quality",
-               "--time-limit", str(budget), "--history", name + ".tsv"]
+               "--time-limit", str(total), "--history", name + ".tsv"]
     if ranks == 1:
-        return [os.path.join(build, "zelka")] + options
-    return ["mpirun", "--allow-run-as-root", "--oversubscribe", "--bind-to", "none", "-np", str(ranks),
-            os.path.join(build, "zelka-mpi")] + options
+        run = [os.path.join(build, "zelka")] + options
+    else:
+        run = ["mpirun", "--allow-run-as-root", "--oversubscribe", "--bind-to", "none", "-np", str(ranks),
+               os.path.join(build, "zelka-mpi")] + options
+    if stop is None:
+        return run
+    every = max(1, min(5, stop // 3))
+    first = ["timeout", "--preserve-status", "-s", "TERM", str(stop)] + run + ["--checkpoint", str(every)]
+    again = run + ["--resume", name + "_checkpoint_state.txt"]
+    return ["bash", "-c", " ".join(shlex.quote(w) for w in first) + " && " +
+            " ".join(shlex.quote(w) for w in again)]
 
 
 def default_scorer():
@@ -92,11 +117,11 @@ def score(scorer, build, g, h, alignment, known):
         out = subprocess.run([os.path.join(build, "zelka-eval"), "-G", g, "-H", h, "-A", alignment, "--json"],
                              check=True, capture_output=True, text=True).stdout
         d = json.loads(out)
-        return d["S3"], d["node_correctness"] if known else None, None
+        return d["S3"], d["node_correctness"] if known else None, None, d["source_edges"] - d["conserved_edges"]
     out = subprocess.run([sys.executable, scorer, g, h, alignment, "--json"], check=True,
                          capture_output=True, text=True).stdout
     d = json.loads(out)
-    return d["S3"], d["NC"] if known else None, d.get("NC_twins") if known else None
+    return d["S3"], d["NC"] if known else None, d.get("NC_twins") if known else None, d["G_edges"] - d["conserved"]
 
 
 def read_results(path):
@@ -133,19 +158,19 @@ def run_grid(args, pairs, results):
         proc, key, _, started, load, log = entry
         log.close()
         pair, layout, budget, seed = key
-        name = os.path.join(args.out, f"{pair}_{layout}_{budget}s_seed{seed}")
+        name = run_name(args.out, pair, layout, budget, seed)
         g, h = pairs[pair]
         if proc.returncode != 0:
             print(f"{pair} {layout} {budget}s seed {seed}: exit status {proc.returncode} (see {name}.log)")
             return
-        s3, nc, twins = score(args.scorer, args.build, g, h, name + "_final_alignment.txt",
-                                 pair.startswith("known"))
+        s3, nc, twins, lost = score(args.scorer, args.build, g, h, name + "_final_alignment.txt",
+                                    pair.startswith("known"))
         elapsed = time.time() - started
-        row = [pair, layout, budget, seed, fmt(s3), fmt(nc), fmt(twins), load, f"{elapsed:.0f}"]
+        row = [pair, layout, budget, seed, fmt(s3), fmt(nc), fmt(twins), str(lost), load, f"{elapsed:.0f}"]
         with open(results, "a") as f:
             f.write("\t".join(row) + "\n")
         print(f"{pair:8} {layout:5} {budget:>5}s seed {seed}  S3 {fmt(s3)}  NC {fmt(nc)}  NC twins {fmt(twins)}"
-              f"  load {load}  {elapsed:.0f}s", flush=True)
+              f"  lost {lost}  load {load}  {elapsed:.0f}s", flush=True)
 
     while jobs or running:
         for entry in list(running):
@@ -160,7 +185,7 @@ def run_grid(args, pairs, results):
             if used + cores <= args.cores or not running:
                 jobs.remove(key)
                 pair, layout, budget, seed = key
-                name = os.path.join(args.out, f"{pair}_{layout}_{budget}s_seed{seed}")
+                name = run_name(args.out, pair, layout, budget, seed)
                 g, h = pairs[pair]
                 load = open("/proc/loadavg").read().split()[0]
                 log = open(name + ".log", "w")
@@ -177,7 +202,7 @@ def table(results, pairs_order):
     rows = read_results(results)
     groups = {}
     for r in rows:
-        groups.setdefault((r["pair"], r["layout"], int(r["budget"])), []).append(r)
+        groups.setdefault((r["pair"], r["layout"], r["budget"]), []).append(r)
 
     def summary(values):
         values = [float(v) for v in values if v]
@@ -185,20 +210,25 @@ def table(results, pairs_order):
             return ""
         return f"{statistics.median(values):.3f} ({min(values):.3f}-{max(values):.3f})"
 
+    def lost_summary(values):
+        values = sorted(int(v) for v in values if v)
+        return "" if not values else f"{int(statistics.median(values))} ({values[0]}-{values[-1]})"
+
     def order(key):
         pair, layout, budget = key
         ranks, threads = layout_of(layout)
         rank = pairs_order.index(pair) if pair in pairs_order else len(pairs_order)
-        return (rank, pair, ranks > 1, threads, ranks, budget)
+        total, stop = budget_of(budget)
+        return (rank, pair, ranks > 1, threads, ranks, total, -1 if stop is None else stop)
 
-    print("| pair | ranks x threads | seconds | seeds | S3 median (spread) | NC | NC up to twins | load |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| pair | ranks x threads | seconds | seeds | S3 median (spread) | NC | NC up to twins | lost | load |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for key in sorted(groups, key=order):
         g = groups[key]
         loads = sorted(float(r["load"]) for r in g)
         print(f"| {key[0]} | {key[1]} | {key[2]} | {len(g)} | {summary(r['S3'] for r in g)} | "
               f"{summary(r['NC'] for r in g)} | {summary(r['NC_twins'] for r in g)} | "
-              f"{loads[0]:.0f}-{loads[-1]:.0f} |")
+              f"{lost_summary(r.get('lost', '') for r in g)} | {loads[0]:.0f}-{loads[-1]:.0f} |")
 
 
 def main():
@@ -216,7 +246,7 @@ def main():
     args = parser.parse_args()
     args.pairs = args.pairs.split(",")
     args.layouts = args.layouts.split(",")
-    args.budgets = [int(b) for b in args.budgets.split(",")]
+    args.budgets = args.budgets.split(",")
     args.seeds = [int(s) for s in args.seeds.split(",")]
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out)

@@ -10,6 +10,7 @@
 //   [--progress] [--from ALIGNMENT_FILE] [--out FILE]
 // Prints one line of key=value results on standard error (the readers announce the networks on
 // standard output): S3, EC, ICS, node correctness, moves, moves per second.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "alignment/files.hpp"
 #include "common/error.hpp"
 #include "network/readers.hpp"
+#include "search/memetic.hpp"
 #include "search/parallel_search.hpp"
 #include "search/repair.hpp"
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     const char* from = nullptr;
     double repair_seconds = 0.0;
+    bool memetic = false;
+    zelka::memetic_settings ms;
     zelka::repair_settings rs;
     for (int k = 3; k < argc; ++k) {
       const std::string_view a = argv[k];
@@ -98,6 +102,28 @@ int main(int argc, char** argv) {
         from = v;
       else if (a == "--out")
         out = v;
+      else if (a == "--memetic")
+        memetic = std::atoi(v) != 0;
+      else if (a == "--members")
+        ms.members = std::atoi(v);
+      else if (a == "--first-share")
+        ms.first_share = std::atof(v);
+      else if (a == "--child-share")
+        ms.child_share = std::atof(v);
+      else if (a == "--child-start")
+        ms.child_start_acceptance = std::atof(v);
+      else if (a == "--disputed-share")
+        ms.disputed_share = std::atof(v);
+      else if (a == "--apart-start")
+        ms.apart_start_acceptance = std::atof(v);
+      else if (a == "--apart")
+        ms.apart_share = std::atof(v);
+      else if (a == "--final-repair")
+        ms.final_repair_share = std::atof(v);
+      else if (a == "--crossover")
+        ms.crossover = std::atoi(v) != 0;
+      else if (a == "--repair-share")
+        ms.repair_share = std::atof(v);
       else if (a == "--repair")
         repair_seconds = std::atof(v);
       else if (a == "--repair-depth")
@@ -148,7 +174,15 @@ int main(int argc, char** argv) {
                      p.temperature, p.acceptance, p.moves_per_second / 1e6);
       };
     }
-    zelka::search_result r = zelka::parallel_search(*context, start, s, hooks);
+    zelka::memetic_counts mc;
+    zelka::worker_pool pool(std::max(1, s.threads));
+    zelka::search_result r = memetic ? zelka::memetic_search(*context, start, s, ms, pool, hooks, &mc)
+                                     : zelka::parallel_search(*context, start, s, pool, hooks);
+    if (memetic)
+      std::fprintf(stderr, "memetic apart=%d children=%lld taken=%lld repairs=%lld merges=%lld members=%d distance=%.0f fitness=%.4f-%.4f\n",
+                   static_cast<int>(mc.apart), static_cast<long long>(mc.children), static_cast<long long>(mc.taken),
+                   static_cast<long long>(mc.repairs), static_cast<long long>(mc.merges), mc.members, mc.mean_distance,
+                   static_cast<double>(mc.lowest), static_cast<double>(mc.highest));
     if (repair_seconds > 0.0) {
       zelka::annealer chain;
       zelka::annealer_start(chain, *context, s.mix, r.perm, s.seed + 77);

@@ -1,6 +1,7 @@
 // The built zelka-eval binary: its counts and measures, its refusals, and agreement with a run of zelka.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -369,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         refused{"a GraphML file in a missing folder",
                 {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--graphml", "missing/out.graphml"},
-                with_id + "Couldn't open GraphML file: missing/out.graphml\n", false},
+                with_id + "Couldn't open GraphML file: missing/out.graphml\n",
+                false},
         refused{"--go with one file",
                 {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--go", "g.gaf"},
                 "zelka-eval: --go needs two annotation files: --go G_ANNOTATIONS H_ANNOTATIONS\n",
@@ -432,7 +434,7 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
         "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
         "                  [--similarity-scale MODE] [--truth FILE]\n"
         "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
-        "                  [--graphml FILE]\n"
+        "                  [--graphml FILE] [--unconserved FILE]\n"
         "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
         "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
@@ -477,6 +479,45 @@ TEST(EvalCommand, FailsWhenItsResultsCannotBeWritten) {
       dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("zelka-eval: Couldn't write the results to standard output\n")) << r.err;
+}
+
+// --unconserved lists G's interactions whose images do not interact, each once with its images,
+// beside the measures it leaves as they are; a file that cannot be written ends with status 1.
+TEST(EvalCommand, WritesTheInteractionsTheAlignmentDoesNotConserve) {
+  zt::temp_dir dir;
+  write_eval_fixture(dir.path());
+  const zt::process_result plain = run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt"}, dir.path());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const zt::process_result r =
+      run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt", "--unconserved", "lost.tsv"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.err, plain.err);
+  // a-c and b-c go onto b-d and a-d, which big.sif lacks; a-b and c-d stay on interactions.
+  EXPECT_EQ(zt::read_file(dir / "lost.tsv"), "b\tc\ta\td\na\tc\tb\td\n");
+
+  // The messy pair repeats interactions: each lost one is listed once (a-b, b-c, d-e).
+  const zt::process_result messy = run_eval(
+      {"-G", "messy_g.txt", "-H", "messy_h.sif", "-A", "messy_alignment.txt", "--unconserved", "messy.tsv"},
+      dir.path());
+  ASSERT_EQ(messy.status, 0) << messy.err;
+  std::istringstream lines(zt::read_file(dir / "messy.tsv"));
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(lines, line);) listed.push_back(line);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"a\tb\tr\tt", "b\tc\tt\tp", "d\te\ts\tq"}));
+
+  // The identity conserves everything: an empty list.
+  ASSERT_EQ(
+      run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--unconserved", "none.tsv"}, dir.path())
+          .status,
+      0);
+  EXPECT_EQ(zt::read_file(dir / "none.tsv"), "");
+
+  const zt::process_result failed = run_eval(
+      {"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt", "--unconserved", "missing/lost.tsv"}, dir.path());
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(failed.err.ends_with("Couldn't open unconserved file: missing/lost.tsv\n")) << failed.err;
 }
 
 TEST(EvalCommand, AgreesWithTheFinalStatisticsOfARunOnTheSameAlignment) {

@@ -51,7 +51,7 @@ TEST(ZelkaEvalMain, RefusesMissingFilesAndAnswersHelpWithStatusZero) {
       "Usage: zelka-eval -G SOURCE -H TARGET -A ALIGNMENT [-d NODE_MATRIX | --similarity FILE]\n"
       "                  [--similarity-scale MODE] [--truth FILE]\n"
       "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
-      "                  [--graphml FILE]\n"
+      "                  [--graphml FILE] [--unconserved FILE]\n"
       "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
       "       zelka-eval -h | --help | --version\n\n"))
       << help.out;

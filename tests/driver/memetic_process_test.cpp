@@ -138,6 +138,35 @@ TEST(MemeticRun, QualityAndMemeticAreOnePreset) {
   EXPECT_EQ(zt::read_file(dir / "quality_final_stats.txt"), zt::read_file(dir / "memetic_final_stats.txt"));
 }
 
+// A --quality polish long enough for the memetic search (50,000 moves per annealer and G protein:
+// 1.5 million for the 30 proteins of the pair) runs it: a seeded run repeats byte for byte, its
+// final statistics are a fresh scoring, it ends no lower than the restart groups of a shorter
+// polish, and the run's record says what ran; a shorter one records the restart groups.
+TEST(MemeticRun, ALongEnoughQualityPolishIsTheMemeticSearchAndItsRecordSaysSo) {
+  zt::temp_dir dir;
+  zt::write_random_pair(dir.path());
+  for (const char* name : {"one", "two"}) {
+    const zt::process_result r = run_with(
+        dir, name, {"--quality", "--polish-moves", "1500000", "--params", std::string(name) + ".params"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(zt::read_file(dir / "one_final_alignment.txt"), zt::read_file(dir / "two_final_alignment.txt"));
+  EXPECT_EQ(zt::read_file(dir / "one_final_stats.txt"), zt::read_file(dir / "two_final_stats.txt"));
+  expect_final_stats_are_a_fresh_scoring(dir, "one");
+  EXPECT_NE(zt::read_file(dir / "one.params")
+                .find("\npolish_search = memetic, members 0, first members 0.3, children 0.03, child start "
+                      "acceptance 0.01, disputed 0.6, repairs 0, crossover yes, apart 0.6 from acceptance 0.3, final "
+                      "repairs 0 with 50000 "
+                      "moves per G protein "
+                      "or more, else restart groups\n"),
+            std::string::npos)
+      << zt::read_file(dir / "one.params");
+  const zt::process_result timed = run_with(dir, "timed", {"--quality", "--polish", "0.5", "--params", "t.params"});
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  EXPECT_NE(zt::read_file(dir / "t.params").find("\npolish_search = restart groups\n"), std::string::npos);
+  EXPECT_GE(s3_of(dir, "one"), s3_of(dir, "timed"));
+}
+
 // The fields of a tab-separated line.
 std::vector<std::string> tab_fields(const std::string& line) {
   std::vector<std::string> out;

@@ -1,4 +1,5 @@
-// Tests of the run configuration's helpers: the elite count, the --memetic preset and its rounds.
+// Tests of the run configuration's helpers: the elite count, the --memetic preset and the choice of
+// its polish.
 #include "driver/run_config.hpp"
 
 #include <gtest/gtest.h>
@@ -54,13 +55,28 @@ TEST(MemeticPreset, FillsWhatWasNotGivenAndSplitsATimeLimit) {
   }
 }
 
-// A --quality polish runs in rounds of at least 300 s: one round below 600 s.
-TEST(QualityRounds, CutTheBudgetIntoRoundsOfAtLeastTheShortest) {
-  const std::pair<double, int32_t> rows[] = {
-      {0.0, 1},    {60.0, 1},   {300.0, 1},  {599.9, 1}, {600.0, 2}, {899.0, 2},
-      {1800.0, 6}, {3600.5, 12}, {-5.0, 1}, {std::nan(""), 1}, {1e300, 1000000},
+// The --quality polish is the memetic search from 30 s of wall time, or from 50,000 moves per
+// annealer and G protein; shorter polishes anneal in restart groups.
+TEST(QualityMemetic, PaysFromItsShortestBudget) {
+  struct row {
+    std::optional<double> polish;
+    std::optional<int64_t> moves;
+    int32_t source_vertices;
+    bool pays;
   };
-  for (const auto& [seconds, rounds] : rows) EXPECT_EQ(quality_rounds(seconds), rounds) << seconds;
+  const row rows[] = {
+      {30.0, std::nullopt, 2390, true},        {29.9, std::nullopt, 2390, false},
+      {std::nullopt, std::nullopt, 10, false}, {1800.0, std::nullopt, -1, true},
+      {std::nullopt, 200000, 4, true},         {std::nullopt, 199999, 4, false},
+      {600.0, 30000, 593, false},              {std::nullopt, 200000, -1, false},
+  };
+  for (const row& r : rows) {
+    search_config search;
+    search.polish = r.polish;
+    search.polish_moves = r.moves;
+    EXPECT_EQ(quality_memetic_pays(search, r.source_vertices), r.pays)
+        << r.polish.value_or(-1) << " " << r.moves.value_or(-1) << " " << r.source_vertices;
+  }
 }
 
 }  // namespace

@@ -301,6 +301,107 @@ TEST(Checkpoint, SurvivesSigkillAndARunStartedFromItContinuesWhereItLeftOff) {
   EXPECT_GE(std::stod(values_of(zt::read_file(dir / "resumed_final_stats.txt"))["score"]), std::stod(score));
 }
 
+// During the polish the checkpoint also holds the polish's state; a run resumed from it (--resume)
+// starts from the state's best, as a --start from the checkpoint's alignment would, and goes on
+// with the state's members for the rest of its budget.
+TEST(Checkpoint, KeepsThePolishsStateAndARunResumedFromItGoesOnFromThere) {
+  zt::temp_dir dir;
+  copy_example_pair(dir.path());
+  auto run = zt::start_zelka(pair_args("out", {"-p", "20", "-n", "10", "--quality", "--time-limit", "60",
+                                               "--checkpoint", "0.2", "--seed", "7", "-t", "2"}),
+                             dir.path());
+  const fs::path state_file = dir / "out_checkpoint_state.txt";
+  ASSERT_TRUE(run->wait_until([&] { return fs::exists(state_file); }));
+  const std::string first = zt::read_file(state_file);
+  ASSERT_TRUE(run->wait_until([&] { return text_of(state_file) != first; }));
+  run->signal(SIGKILL);
+  EXPECT_EQ(run->finish().status, 128 + SIGKILL);
+  const std::string state = zt::read_file(state_file);
+  ASSERT_TRUE(state.starts_with("zelka search state 1\nshare 0.")) << state.substr(0, 80);
+  const auto members_at = state.find("\nmembers ");
+  ASSERT_NE(members_at, std::string::npos);
+  const int members = std::stoi(state.substr(members_at + 9));
+  ASSERT_GE(members, 1);
+  // Every member is a whole alignment: one line per G protein after its "member" line.
+  std::istringstream lines(state);
+  int member_lines = 0;
+  int pair_lines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "member") ++member_lines;
+    else if (member_lines > 0) ++pair_lines;
+  }
+  EXPECT_EQ(member_lines, members);
+  EXPECT_EQ(pair_lines, members * source_vertices);
+  // The alignment beside it is the state's best (written at the same boundary, just before it).
+  const std::string score = values_of(zt::read_file(dir / "out_checkpoint_stats.txt"))["score"];
+
+  const zt::process_result resumed = zt::run_zelka(
+      pair_args("resumed", {"-p", "20", "-n", "10", "--quality", "--polish-moves", "20000", "--seed", "8", "-t", "2",
+                            "--resume", "out_checkpoint_state.txt", "--history", "r.tsv", "--params", "r.params"}),
+      dir.path());
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_NE(resumed.out.find("Search state out_checkpoint_state.txt read. " + std::to_string(members) + " members, "),
+            std::string::npos)
+      << resumed.out;
+  const auto rows = rows_of(dir / "r.tsv");
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1][2], score);
+  EXPECT_GE(std::stod(values_of(zt::read_file(dir / "resumed_final_stats.txt"))["score"]), std::stod(score));
+  EXPECT_NE(zt::read_file(dir / "r.params").find("\nresume = out_checkpoint_state.txt\n"), std::string::npos);
+}
+
+// --resume refuses a file that is not a whole state of the run's networks, and --start beside it.
+TEST(Resume, RefusesWhatIsNotAStateOfTheNetworksWithItsLineAndStatusOne) {
+  zt::temp_dir dir;
+  zt::write_run_fixture(dir.path());
+  const std::string head = "zelka search state 1\nshare 0.5\nmembers 1\nmember\n";
+  const struct {
+    const char* file;
+    std::string text;
+    std::string err;
+  } cases[] = {
+      {"good.txt", head + "a a\nb b\nc c\nd d\n", ""},
+      {"other.txt", "a a\nb b\n", "Couldn't read search state other.txt: not a search state file (its first line is "
+                                  "not \"zelka search state 1\") (line 1)\n"},
+      {"share.txt", "zelka search state 1\nshare 2\nmembers 1\n",
+       "Couldn't read search state share.txt: the share must lie between 0 and 1 (line 2)\n"},
+      {"count.txt", "zelka search state 1\nshare 0.5\nmembers x\n",
+       "Couldn't read search state count.txt: \"members N\" expected (line 3)\n"},
+      {"short.txt", head + "a a\nb b\n",
+       "Couldn't read search state short.txt: the file ends where a \"G-name H-name\" line was expected (line 6)\n"},
+      {"unknown.txt", head + "a a\nb b\nc z\nd d\n",
+       "Couldn't read search state unknown.txt: no protein of the target network is named z (line 7)\n"},
+      {"twice.txt", head + "a a\nb a\nc c\nd d\n",
+       "Couldn't read search state twice.txt: a target protein is named twice in one member (line 6)\n"},
+      {"more.txt", head + "a a\nb b\nc c\nd d\nmember\n",
+       "Couldn't read search state more.txt: text after the last member (line 9)\n"},
+  };
+  for (const auto& c : cases) {
+    zt::write_file(dir / c.file, c.text);
+    const zt::process_result r = zt::run_zelka(
+        {"-G", "net.sif", "-H", "big.sif", "-o", "out", "-m", "EC", "-p", "2", "-n", "0", "-f", "0", "--resume", c.file},
+        dir.path());
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.file;
+    EXPECT_EQ(r.err, c.err) << c.file;
+    if (c.err.empty()) {
+      EXPECT_NE(r.out.find("Search state good.txt read. 1 members, 50.0% of the polish used.\n"), std::string::npos)
+          << r.out;
+      EXPECT_EQ(zt::read_file(dir / "out_final_alignment.txt"), zt::identity_alignment);
+    }
+  }
+  const zt::process_result missing = zt::run_zelka(
+      {"-G", "net.sif", "-H", "big.sif", "-o", "out", "-m", "EC", "-p", "2", "-n", "1", "--resume", "none.txt"},
+      dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Couldn't read search state none.txt: the file cannot be opened\n");
+  const zt::process_result both = zt::run_zelka({"-G", "net.sif", "-H", "big.sif", "-o", "out", "-m", "EC", "-p",
+                                                 "2", "-n", "1", "--resume", "good.txt", "--start", "id.txt"},
+                                                dir.path());
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err,
+            "--start and --resume are alternatives: a resumed run starts from its state's best alignment.\n");
+}
+
 // --start reads what zelka writes and zelka-eval reads, plain or gzip-compressed, and refuses bad
 // files with the alignment reader's message and status 1; --checkpoint takes seconds > 0.
 struct start_case {
