@@ -130,8 +130,8 @@ void polish_run_best(alignment& best, const scoring_context& scoring, const sear
     settings.stop = &stop->flag();
   }
   settings.seed = seed;
-  // The polish of --quality: restart groups of quality_group_size; with a budget long enough for
-  // the memetic search (quality_memetic_pays), the memetic search, a population of polished
+  // The polish of --quality: restart groups of quality_group_size; with threads and a budget enough
+  // for the memetic search (quality_memetic_pays), the memetic search, a population of polished
   // alignments bred by the cycle crossover, whose chains anneal on in those groups where its first
   // members share no structure; with a shorter one, one schedule over the budget whose groups'
   // consensus holds, from quality_consensus_at on, what they agree on (with two groups or more).
@@ -341,7 +341,7 @@ void write_run_record(const run_config& config, uint32_t seed) {
   if (search.quality_polish) {
     // The networks are not read yet: a move budget's choice is recorded as its rule.
     std::string engine = quality_memetic_pays(search, -1) ? memetic_text(quality_memetic()) : "restart groups";
-    if (search.polish_moves)
+    if (search.polish_moves && search.threads >= quality_memetic_threads)
       engine = text_format("%s with %lld moves per G protein or more, else restart groups",
                            memetic_text(quality_memetic()).c_str(), static_cast<long long>(quality_memetic_moves));
     record.settings.emplace_back("polish_search", engine);

@@ -29,6 +29,7 @@ run_config memetic_preset(run_config config) {
 }
 
 bool quality_memetic_pays(const search_config& search, int32_t source_vertices) {
+  if (search.threads < quality_memetic_threads) return false;
   if (search.polish_moves) {
     if (source_vertices < 0) return false;
     return static_cast<double>(*search.polish_moves) >=

@@ -174,14 +174,16 @@ inline constexpr double memetic_polish_seconds = 30.0;
 inline constexpr double memetic_polish_share = 1.0;
 inline constexpr int32_t quality_group_size = 5;
 inline constexpr double quality_consensus_at = 0.6;
-// The polish of --quality is the memetic search (search/memetic.hpp) with these settings when its
-// budget pays for it: at least quality_memetic_seconds of wall time, or a move budget of at least
+// The polish of --quality is the memetic search (search/memetic.hpp) with these settings when it
+// pays: on quality_memetic_threads threads or more (its first members then anneal side by side)
+// and for at least quality_memetic_seconds of wall time, or a move budget of at least
 // quality_memetic_moves per annealer and G protein (source_vertices of G; a negative count: any G,
 // as the parameter record asks before the networks are read, when only a time budget decides).
-// Shorter polishes anneal in restart groups, as the memetic search's first members would be too
+// Other polishes anneal in restart groups, as the memetic search's first members would be too
 // short to pay.
 memetic_settings quality_memetic();
 inline constexpr double quality_memetic_seconds = 30.0;
+inline constexpr int32_t quality_memetic_threads = 4;
 inline constexpr int64_t quality_memetic_moves = 50000;
 bool quality_memetic_pays(const search_config& search, int32_t source_vertices);
 

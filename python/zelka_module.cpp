@@ -439,7 +439,6 @@ truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H
   return t;
 }
 
-// The GO annotations of one network from a file, as zelka-eval --go reads them.
 // The GO annotations of one network from a dict {protein: terms}, terms an iterable of GO IDs (or
 // one GO ID as a str). Proteins that are not vertices of g are left out, as a proteome-wide file's
 // lines are; a UserWarning says so when none is. A bad GO ID raises ValueError.

@@ -185,31 +185,38 @@ def degree_figure(degrees, conserved, in_lccs):
 
 
 def densest_part(nodes, edges, limit):
-    """The nodes of a dense part of the graph (nodes, edges) with at most limit nodes: nodes of
-    least degree are taken away one by one (each time the first such in nodes' order) until at most
-    limit are left. All of them when there are no more than limit."""
+    """The nodes of a dense, connected part of the connected graph (nodes, edges) with at most limit
+    nodes, in nodes' order: grown from the node of highest degree by taking next, each time, the
+    node with the most edges into the part (the first such in nodes' order). All of them when
+    there are no more than limit."""
     nodes = list(nodes)
     if len(nodes) <= limit:
         return nodes
-    neighbours = {n: set() for n in nodes}
-    for a, b in edges:
-        neighbours[a].add(b)
-        neighbours[b].add(a)
     order = {n: k for k, n in enumerate(nodes)}
+    neighbours = {n: [] for n in nodes}
+    for a, b in edges:
+        neighbours[a].append(b)
+        neighbours[b].append(a)
     import heapq
 
-    heap = [(len(neighbours[n]), order[n], n) for n in nodes]
-    heapq.heapify(heap)
-    alive = set(nodes)
-    while len(alive) > limit:
-        degree, _, n = heapq.heappop(heap)
-        if n not in alive or degree != len(neighbours[n]):
-            continue  # a stale entry
-        alive.discard(n)
-        for m in neighbours.pop(n):
-            neighbours[m].discard(n)
-            heapq.heappush(heap, (len(neighbours[m]), order[m], m))
-    return [n for n in nodes if n in alive]
+    start = min(nodes, key=lambda n: (-len(neighbours[n]), order[n]))
+    part = {start}
+    links = {}  # edges from each node outside the part into it
+    heap = []
+    for m in neighbours[start]:
+        links[m] = links.get(m, 0) + 1
+    for m, count in links.items():
+        heapq.heappush(heap, (-count, order[m], m))
+    while heap and len(part) < limit:
+        count, _, n = heapq.heappop(heap)
+        if n in part or -count != links[n]:
+            continue  # taken already, or a stale entry
+        part.add(n)
+        for m in neighbours[n]:
+            if m not in part:
+                links[m] = links.get(m, 0) + 1
+                heapq.heappush(heap, (-links[m], order[m], m))
+    return [n for n in nodes if n in part]
 
 
 def component_figure(nodes, edges, labels=None, title="", seed=1):
@@ -224,19 +231,28 @@ def component_figure(nodes, edges, labels=None, title="", seed=1):
     graph = nx.Graph()
     graph.add_nodes_from(nodes)
     graph.add_edges_from((a, b) for a, b, kind in edges if kind == "conserved")
-    positions = nx.spring_layout(graph, seed=seed, k=1.5 / math.sqrt(max(1, len(graph))), iterations=200)
+    positions = nx.spring_layout(graph, seed=seed, iterations=300)
     figure, axes = plt.subplots(figsize=(9, 7.5), dpi=100)
-    for kind, width, style in (("H only", 0.9, "dashed"), ("G only", 1.4, "solid"), ("conserved", 2.0, "solid")):
+    # Thinner and lighter lines where there are many, the conserved ones above and darkest, so that
+    # the kinds still show; the legend shows each kind at full strength.
+    from matplotlib.lines import Line2D
+
+    crowd = math.sqrt(max(1.0, len(edges) / 400.0))
+    legend = []
+    for kind, width, style, least in (("H only", 0.9, "dashed", 0.2), ("G only", 1.4, "solid", 0.2),
+                                      ("conserved", 2.0, "solid", 0.6)):
         chosen = [(a, b) for a, b, k in edges if k == kind]
         if chosen:
-            nx.draw_networkx_edges(graph, positions, edgelist=chosen, edge_color=KIND_COLOURS[kind], width=width,
-                                   style=style, ax=axes, label=f"{kind} ({len(chosen)})")
+            nx.draw_networkx_edges(graph, positions, edgelist=chosen, edge_color=KIND_COLOURS[kind],
+                                   width=max(0.5, width / crowd), alpha=max(least, 1.0 / crowd), style=style, ax=axes)
+            legend.append(Line2D([], [], color=KIND_COLOURS[kind], lw=width, ls=style, label=f"{kind} ({len(chosen)})"))
     nx.draw_networkx_nodes(graph, positions, node_size=60 if len(graph) > 60 else 120, node_color="#fdb863",
                            edgecolors="#7f3b08", linewidths=0.6, ax=axes)
     if labels:
         nx.draw_networkx_labels(graph, positions, labels=labels, font_size=7, ax=axes)
     axes.set_title(title)
-    axes.legend(loc="lower right", fontsize="small")
+    if legend:
+        axes.legend(handles=legend, loc="lower right", fontsize="small")
     axes.set_axis_off()
     figure.tight_layout()
     return figure

@@ -298,8 +298,9 @@ def build_report(run, G, H, truth=None, go=None, no_iea=False, top=TOP_ROWS, dra
         if len(shown) == len(members):
             caption = f"All {len(members):,} proteins of the component"
         else:
-            caption = (f"The densest {len(shown):,} of its {len(members):,} proteins (those left when proteins of "
-                       "fewest conserved interactions are taken away one by one)")
+            caption = (f"The densest {len(shown):,} of its {len(members):,} proteins (grown from the protein with the "
+                       "most conserved interactions, taking next always the one with the most conserved interactions "
+                       "into those taken)")
         counts = {kind: sum(1 for *_, k in drawn_edges if k == kind) for kind in plots.KIND_COLOURS}
         caption += (f", with the interactions among them: {counts['conserved']:,} conserved, {counts['G only']:,} in "
                     f"G only and {counts['H only']:,} in H only (between their images).")

@@ -139,7 +139,7 @@ TEST(MemeticRun, QualityAndMemeticAreOnePreset) {
 }
 
 // A --quality polish long enough for the memetic search (50,000 moves per annealer and G protein:
-// 1.5 million for the 30 proteins of the pair) runs it: a seeded run repeats byte for byte, its
+// 1.5 million for the 30 proteins of the pair, on 4 threads) runs it: a seeded run repeats byte for byte, its
 // final statistics are a fresh scoring, it ends no lower than the restart groups of a shorter
 // polish, and the run's record says what ran; a shorter one records the restart groups.
 TEST(MemeticRun, ALongEnoughQualityPolishIsTheMemeticSearchAndItsRecordSaysSo) {
@@ -147,7 +147,7 @@ TEST(MemeticRun, ALongEnoughQualityPolishIsTheMemeticSearchAndItsRecordSaysSo) {
   zt::write_random_pair(dir.path());
   for (const char* name : {"one", "two"}) {
     const zt::process_result r = run_with(
-        dir, name, {"--quality", "--polish-moves", "1500000", "--params", std::string(name) + ".params"});
+        dir, name, {"--quality", "--polish-moves", "1500000", "-t", "4", "--params", std::string(name) + ".params"});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   EXPECT_EQ(zt::read_file(dir / "one_final_alignment.txt"), zt::read_file(dir / "two_final_alignment.txt"));

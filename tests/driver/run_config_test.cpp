@@ -55,25 +55,28 @@ TEST(MemeticPreset, FillsWhatWasNotGivenAndSplitsATimeLimit) {
   }
 }
 
-// The --quality polish is the memetic search from 30 s of wall time, or from 50,000 moves per
-// annealer and G protein; shorter polishes anneal in restart groups.
+// The --quality polish is the memetic search on 4 threads or more, from 30 s of wall time or from
+// 50,000 moves per annealer and G protein; other polishes anneal in restart groups.
 TEST(QualityMemetic, PaysFromItsShortestBudget) {
   struct row {
     std::optional<double> polish;
     std::optional<int64_t> moves;
     int32_t source_vertices;
     bool pays;
+    int32_t threads = 4;
   };
   const row rows[] = {
       {30.0, std::nullopt, 2390, true},        {29.9, std::nullopt, 2390, false},
       {std::nullopt, std::nullopt, 10, false}, {1800.0, std::nullopt, -1, true},
       {std::nullopt, 200000, 4, true},         {std::nullopt, 199999, 4, false},
       {600.0, 30000, 593, false},              {std::nullopt, 200000, -1, false},
+      {300.0, std::nullopt, 2390, false, 3},   {300.0, std::nullopt, 2390, true, 15},
   };
   for (const row& r : rows) {
     search_config search;
     search.polish = r.polish;
     search.polish_moves = r.moves;
+    search.threads = r.threads;
     EXPECT_EQ(quality_memetic_pays(search, r.source_vertices), r.pays)
         << r.polish.value_or(-1) << " " << r.moves.value_or(-1) << " " << r.source_vertices;
   }

@@ -73,8 +73,15 @@ def test_the_report_is_one_page_with_the_measures_settings_and_figures(quality_r
                      r"1.5 s\.", page), page
     assert "command_line" not in page and "Command line: <code>" in page
     assert "The 30 G proteins with the most conserved interactions, of 593" in page
-    # The example's component is larger than the drawing's 150 proteins.
-    assert re.search(r"The densest 150 of its [0-9,]+ proteins", page)
+    # A component of more than 150 proteins (--draw) is drawn by its densest part.
+    lccs = measures["lccs_proteins"]
+    if lccs > 150:
+        assert f"The densest 150 of its {lccs:,} proteins" in page
+    else:
+        assert f"All {lccs:,} proteins of the component" in page
+    status, _, err = make_report(report_program, folder, prefix, "--draw", "5", "-o", "small.html")
+    assert status == 0, err
+    assert f"The densest 5 of its {lccs:,} proteins" in (folder / "small.html").read_text()
 
 
 def test_headless_chromium_shows_every_figure_and_no_console_error(quality_run, report_program):
@@ -199,13 +206,16 @@ def test_how_the_run_ended_is_not_known_without_a_history():
     assert report.how_it_ended({}, None) == "Not known: the run wrote no history (zelka --history FILE)."
 
 
-def test_the_densest_part_of_a_large_component_is_its_core():
-    # A clique of five with a path of five hanging from it: the five proteins left are the clique.
-    clique = [(a, b) for a in range(5) for b in range(a + 1, 5)]
-    path = [(4, 5), (5, 6), (6, 7), (7, 8), (8, 9)]
-    assert plots.densest_part(range(10), clique + path, 5) == [0, 1, 2, 3, 4]
-    assert plots.densest_part(range(10), clique + path, 10) == list(range(10))
-    assert len(plots.densest_part(range(10), clique + path, 7)) == 7
+def test_the_densest_part_of_a_large_component_is_grown_from_its_hub():
+    # Two cliques of five joined by a path of three; node 4 has the most interactions (the clique
+    # and the path): the part of five is its clique, of seven the clique and the path's first two.
+    first = [(a, b) for a in range(5) for b in range(a + 1, 5)]
+    second = [(a, b) for a in range(8, 13) for b in range(a + 1, 13)]
+    path = [(4, 5), (5, 6), (6, 7), (7, 8)]
+    edges = first + path + second
+    assert plots.densest_part(range(13), edges, 5) == [0, 1, 2, 3, 4]
+    assert plots.densest_part(range(13), edges, 7) == [0, 1, 2, 3, 4, 5, 6]
+    assert plots.densest_part(range(13), edges, 13) == list(range(13))
 
 
 def test_a_history_that_cannot_be_drawn_is_refused_with_its_name(tmp_path):
