@@ -35,6 +35,7 @@ alignment_report alignment_file_report(const std::string& source, const std::str
                                        const std::string& alignment_file, const evaluate_inputs& inputs) {
   graph_read_options reading;
   reading.skip_header = inputs.skip_header;
+  reading.tables = inputs.tables;
   const std::unique_ptr<graph> G = graph_read(source, reading);
   const std::unique_ptr<graph> H = graph_read(target, reading);
   alignment_networks_check(*G, *H);

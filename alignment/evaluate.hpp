@@ -9,6 +9,7 @@
 #include "alignment/compute.hpp"
 #include "alignment/truth.hpp"
 #include "network/graph.hpp"
+#include "network/table_layout.hpp"
 #include "similarity/carrier.hpp"
 #include "similarity/go_annotations.hpp"
 
@@ -28,9 +29,11 @@ alignment_measures alignment_file_evaluate(const std::string& source, const std:
 struct evaluate_inputs {
   // A node comparison file or a similarity table (never both), as a run reads them.
   node_data_source node_data;
-  // SIF and edge-list networks lose their first line unread (graph_read_options::skip_header),
-  // and so do the truth file and two-column annotation files.
+  // SIF and edge-list networks lose their first line when it is a header
+  // (graph_read_options::skip_header), and so do the truth file and two-column annotation files.
   bool skip_header = false;
+  // How interaction tables are read (graph_read_options::tables).
+  table_options tables;
   // A reference mapping for node correctness against it (truth_read).
   std::optional<std::string> truth_file;
   // The GO annotations of G's and of H's proteins, for GO consistency (go_annotations_read);

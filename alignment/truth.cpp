@@ -1,14 +1,17 @@
 // The truth file reader and node correctness against the reference it gives.
 #include "alignment/truth.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "common/error.hpp"
 #include "common/table_fields.hpp"
 #include "common/text_input.hpp"
 #include "common/text_output.hpp"
 #include "network/header_check.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
@@ -30,48 +33,45 @@ class truth_reader {
       zk_error("Couldn't open truth file: %s", path_.c_str());
       zk_quit(1);
     }
-    truth_.partner.assign(static_cast<std::size_t>(G.vertex_count), -1);
-    first_line_.assign(static_cast<std::size_t>(G.vertex_count), 0);
   }
 
   truth_mapping read() {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    long long unknown = 0;
+    std::string first_unknown;  // the first name of the first line naming a missing protein
     while (lines_.next()) {
       ++line_number_;
-      if (line_number_ == 1 && options_.skip_header) continue;
       if (trim_space(lines_.line()).starts_with('#')) continue;
-      if (!fields_.split(lines_.line())) refuse("Error in truth file (line = %lld): %s");
-      if (fields_.size() == 0) continue;
-      if (fields_.size() < 2) refuse("Error in truth file (line = %lld): %s");
-      const std::string g_name(fields_[0]);
-      const std::string h_name(fields_[1]);
-      const int32_t g = graph_find_vertex_number(G_, g_name);
-      const int32_t h = graph_find_vertex_number(H_, h_name);
+      const bool split = fields_.split(lines_.line());
+      if (split && fields_.size() == 0) continue;
+      const bool pair = split && fields_.size() >= 2;
+      const int32_t g = pair ? graph_find_vertex_number(G_, fields_[0]) : -1;
+      const int32_t h = pair ? graph_find_vertex_number(H_, fields_[1]) : -1;
+      // --skip-header skips a line 1 that pairs no known proteins; one that does stays, with a note.
+      if (line_number_ == 1 && options_.skip_header) {
+        if (g < 0 || h < 0) continue;
+        note_write(options_.notes, header_data_note(path_, {fields_[0], fields_[1]},
+                                                    "a pair of a protein of G and one of H"));
+      }
+      if (!pair) refuse("Error in truth file (line = %lld): %s");
       if (g < 0 || h < 0) {
-        if (!in_.intact()) read_failed();
-        if (g < 0) {
-          zk_error("Unknown source network vertex %s in truth file (line = %lld): %s", g_name.c_str(),
-                   line_number_, path_.c_str());
-        } else {
-          zk_error("Unknown target network vertex %s in truth file (line = %lld): %s", h_name.c_str(),
-                   line_number_, path_.c_str());
-        }
-        if (line_number_ == 1 && g < 0 && h < 0)
-          std::fputs(header_warning(path_, g_name, h_name).c_str(), stderr);
-        zk_quit(1);
+        if (unknown == 0) first_unknown.assign(fields_[0]);
+        ++unknown;
+        continue;
       }
-      const auto slot = static_cast<std::size_t>(g);
-      if (truth_.partner[slot] >= 0) {
-        if (!in_.intact()) read_failed();
-        zk_error("Source network vertex %s listed twice in truth file (lines %lld and %lld): %s",
-                 g_name.c_str(), first_line_[slot], line_number_, path_.c_str());
-        zk_quit(1);
-      }
-      truth_.partner[slot] = h;
-      first_line_[slot] = line_number_;
-      ++truth_.listed;
+      pairs.emplace_back(g, h);
     }
     if (in_.failed()) read_failed();
-    return std::move(truth_);
+    if (pairs.empty() && unknown > 0) {
+      const std::string hint =
+          G_.vertex_count > 0 ? database_prefix_hint(first_unknown, graph_find_vertex_name(G_, 0)) : "";
+      zk_error(
+          "No line of truth file %s pairs a protein of G (first column) with one of H (second column); "
+          "%lld lines name proteins missing from them.%s%s",
+          path_.c_str(), unknown, hint.empty() ? "" : "\n", hint.c_str());
+      zk_quit(1);
+    }
+    return truth_mapping_build(G_.vertex_count, std::move(pairs), unknown);
   }
 
  private:
@@ -93,35 +93,85 @@ class truth_reader {
   const truth_read_options& options_;
   const graph& G_;
   const graph& H_;
-  truth_mapping truth_;
-  std::vector<long long> first_line_;
   long long line_number_ = 0;
 };
 
+// The notes of a mapping read from path, in the order they are written.
+std::vector<std::string> truth_notes(const std::string& path, const truth_mapping& truth,
+                                     int32_t g_vertices) {
+  std::vector<std::string> notes;
+  if (truth.unknown_lines == 1) {
+    notes.push_back(text_format(
+        "%s: 1 line names proteins missing from G (first column) or H (second column); it is left out.",
+        path.c_str()));
+  } else if (truth.unknown_lines > 1) {
+    notes.push_back(text_format(
+        "%s: %lld lines name proteins missing from G (first column) or H (second column); they are left out.",
+        path.c_str(), truth.unknown_lines));
+  }
+  if (truth.several == 1) {
+    notes.push_back(
+        text_format("%s: 1 source network vertex is listed with several partners; it counts as "
+                    "right when mapped onto any of them.",
+                    path.c_str()));
+  } else if (truth.several > 1) {
+    notes.push_back(
+        text_format("%s: %d source network vertices are listed with several partners; each counts "
+                    "as right when mapped onto any of them.",
+                    path.c_str(), truth.several));
+  }
+  const int32_t unlisted = g_vertices - truth.listed;
+  if (unlisted == 1) {
+    notes.push_back(
+        text_format("%s: 1 of %d source network vertices is not in the truth file; it is not counted.",
+                    path.c_str(), g_vertices));
+  } else if (unlisted > 1) {
+    notes.push_back(
+        text_format("%s: %d of %d source network vertices are not in the truth file; they are not counted.",
+                    path.c_str(), unlisted, g_vertices));
+  }
+  return notes;
+}
+
 }  // namespace
+
+truth_mapping truth_mapping_build(int32_t g_vertices, std::vector<std::pair<int32_t, int32_t>> pairs,
+                                  long long unknown_lines) {
+  try {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    truth_mapping truth;
+    truth.unknown_lines = unknown_lines;
+    truth.start.assign(static_cast<std::size_t>(g_vertices) + 1, 0);
+    truth.partner.reserve(pairs.size());
+    for (const auto& [g, h] : pairs) {
+      ++truth.start[static_cast<std::size_t>(g) + 1];
+      truth.partner.push_back(h);
+    }
+    for (std::size_t g = 1; g < truth.start.size(); ++g) {
+      const std::size_t count = truth.start[g];
+      truth.listed += count > 0 ? 1 : 0;
+      truth.several += count > 1 ? 1 : 0;
+      truth.start[g] += truth.start[g - 1];
+    }
+    return truth;
+  } catch (const std::bad_alloc&) {
+    zk_error("%s", allocation_message);
+    zk_quit(1);
+  }
+}
 
 truth_mapping truth_read(const std::string& path, const graph& G, const graph& H,
                          const truth_read_options& options) {
   try {
     truth_mapping truth = truth_reader(path, G, H, options).read();
-    const int32_t unlisted = G.vertex_count - truth.listed;
-    std::string note;
-    if (unlisted == 1) {
-      note = text_format("%s: 1 of %d source network vertices is not in the truth file; it is not counted.",
-                         path.c_str(), G.vertex_count);
-    } else if (unlisted > 1) {
-      note =
-          text_format("%s: %d of %d source network vertices are not in the truth file; they are not counted.",
-                      path.c_str(), unlisted, G.vertex_count);
-    }
+    std::vector<std::string> notes = truth_notes(path, truth, G.vertex_count);
     if (options.notes != nullptr) {
-      if (!note.empty()) options.notes->push_back(std::move(note));
+      for (std::string& note : notes) options.notes->push_back(std::move(note));
     } else {
-      std::printf("Truth file %s read. %d pairs.\n", path.c_str(), truth.listed);
-      if (!note.empty()) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", note.c_str());
-      }
+      std::printf("Truth file %s read. %zu pairs.\n", path.c_str(), truth.partner.size());
+      std::fflush(stdout);
+      for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
     }
     return truth;
   } catch (const std::bad_alloc&) {
@@ -132,10 +182,12 @@ truth_mapping truth_read(const std::string& path, const graph& G, const graph& H
 
 truth_correctness truth_correctness_of(const truth_mapping& truth, const std::vector<int32_t>& image) {
   truth_correctness c;
-  for (std::size_t g = 0; g < truth.partner.size(); ++g) {
-    if (truth.partner[g] < 0) continue;
+  for (std::size_t g = 0; g + 1 < truth.start.size(); ++g) {
+    const auto first = truth.partner.begin() + static_cast<std::ptrdiff_t>(truth.start[g]);
+    const auto last = truth.partner.begin() + static_cast<std::ptrdiff_t>(truth.start[g + 1]);
+    if (first == last) continue;
     ++c.pairs;
-    c.correct += image[g] == truth.partner[g];
+    c.correct += std::binary_search(first, last, image[g]) ? 1 : 0;
   }
   c.node_correctness = static_cast<float>(c.correct) / static_cast<float>(c.pairs);
   return c;

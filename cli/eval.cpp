@@ -25,6 +25,7 @@ constexpr const char* usage_text =
     "                  [--similarity-scale MODE] [--truth FILE]\n"
     "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
     "                  [--graphml FILE] [--unconserved FILE]\n"
+    "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
     "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
     "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
     "       zelka-eval -h | --help | --version\n"
@@ -52,7 +53,14 @@ constexpr const char* usage_text =
     "  --unconserved FILE  write G's interactions that the alignment does not conserve to FILE, one\n"
     "                 \"G-name G-name H-image H-image\" line each (tab-separated)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks, of the table, of the truth\n"
-    "                 file and of two-column annotation files\n"
+    "                 file and of two-column annotation files when it is a header (a data line\n"
+    "                 stays, with a note)\n"
+    "  --min-score SCORE  read only the lines of an edge-list network scoring at least SCORE in\n"
+    "                 their third column (STRING's combined_score: 400, 700, 900)\n"
+    "  --biogrid-names NAMES  the proteins of a BioGRID network: symbol (the default),\n"
+    "                 systematic or entrez\n"
+    "  --experimental-system-type TYPE  read only the lines of a BioGRID network of this type:\n"
+    "                 physical or genetic\n"
     "  --json         print the results as one JSON object (null for nan and inf)\n"
     "  --graphml FILE write the aligned network as GraphML (for Cytoscape and Gephi): each G protein\n"
     "                 with its image and each unmatched target protein a node, each interaction an\n"
@@ -155,7 +163,10 @@ int zelka_eval_main(int argc, char** argv) {
     code_no_iea,
     code_graphml,
     code_unconserved,
-    code_multi
+    code_multi,
+    code_min_score,
+    code_biogrid_names,
+    code_experimental_system_type
   };
   static const option long_options[] = {
       {"help", no_argument, nullptr, 'h'},
@@ -170,6 +181,9 @@ int zelka_eval_main(int argc, char** argv) {
       {"graphml", required_argument, nullptr, code_graphml},
       {"unconserved", required_argument, nullptr, code_unconserved},
       {"multi", required_argument, nullptr, code_multi},
+      {"min-score", required_argument, nullptr, code_min_score},
+      {"biogrid-names", required_argument, nullptr, code_biogrid_names},
+      {"experimental-system-type", required_argument, nullptr, code_experimental_system_type},
       {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
@@ -264,6 +278,17 @@ int zelka_eval_main(int argc, char** argv) {
         break;
       case code_unconserved:
         options.inputs.unconserved_file = optarg;
+        break;
+      case code_min_score:
+      case code_biogrid_names:
+      case code_experimental_system_type:
+        for (const option& o : long_options) {
+          if (o.val != c) continue;
+          if (!table_option_take(o.name, optarg, options.inputs.tables)) {
+            std::fprintf(stderr, "Invalid value for --%s: %s\n", o.name, optarg);
+            return 1;
+          }
+        }
         break;
       case 'h':
         std::fputs(usage_text, stdout);

@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: zelka-go-table -G SOURCE -H TARGET --go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]\n"
-    "                      [--max-term-proteins N] [--skip-header]\n"
+    "                      [--max-term-proteins N] [--skip-header] [--min-score SCORE]\n"
+    "                      [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
     "       zelka-go-table -h | --help | --version\n"
     "\n"
     "Writes a node similarity table of GO annotations on standard output: one\n"
@@ -42,7 +43,13 @@ constexpr const char* usage_text =
     "  --max-term-proteins N  list only pairs sharing a term that at most N proteins of each\n"
     "                 network hold (broad terms still count in the scores; default: no limit)\n"
     "  --skip-header  skip the first line of SIF and edge-list networks and of two-column\n"
-    "                 annotation files\n"
+    "                 annotation files when it is a header (a data line stays, with a note)\n"
+    "  --min-score SCORE  read only the lines of an edge-list network scoring at least SCORE\n"
+    "                 in their third column (STRING's combined_score: 400, 700, 900)\n"
+    "  --biogrid-names NAMES  the proteins of a BioGRID network: symbol (the default),\n"
+    "                 systematic or entrez\n"
+    "  --experimental-system-type TYPE  read only the lines of a BioGRID network of this\n"
+    "                 type: physical or genetic\n"
     "  -h, --help     show this text\n"
     "  --version      print the version\n"
     "\n"
@@ -51,6 +58,7 @@ constexpr const char* usage_text =
 struct go_table_options {
   std::string source, target, g_annotations, h_annotations;
   bool skip_header = false;
+  table_options tables;
   bool skip_iea = false;
   int32_t max_term_proteins = 0;
 };
@@ -65,6 +73,7 @@ int write_table(const go_table_options& o) {
   {
     graph_read_options reading;
     reading.skip_header = o.skip_header;
+    reading.tables = o.tables;
     G = graph_read(o.source, reading);
     H = graph_read(o.target, reading);
     go_read_options options;
@@ -110,14 +119,26 @@ int write_table(const go_table_options& o) {
 }  // namespace
 
 int zelka_go_table_main(int argc, char** argv) {
-  enum : int { code_go = 256, code_no_iea, code_skip_header, code_max_term };
-  static const option long_options[] = {{"help", no_argument, nullptr, 'h'},
-                                        {"version", no_argument, nullptr, 'V'},
-                                        {"go", required_argument, nullptr, code_go},
-                                        {"no-iea", no_argument, nullptr, code_no_iea},
-                                        {"skip-header", no_argument, nullptr, code_skip_header},
-                                        {"max-term-proteins", required_argument, nullptr, code_max_term},
-                                        {nullptr, 0, nullptr, 0}};
+  enum : int {
+    code_go = 256,
+    code_no_iea,
+    code_skip_header,
+    code_max_term,
+    code_min_score,
+    code_biogrid_names,
+    code_experimental_system_type
+  };
+  static const option long_options[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"go", required_argument, nullptr, code_go},
+      {"no-iea", no_argument, nullptr, code_no_iea},
+      {"skip-header", no_argument, nullptr, code_skip_header},
+      {"max-term-proteins", required_argument, nullptr, code_max_term},
+      {"min-score", required_argument, nullptr, code_min_score},
+      {"biogrid-names", required_argument, nullptr, code_biogrid_names},
+      {"experimental-system-type", required_argument, nullptr, code_experimental_system_type},
+      {nullptr, 0, nullptr, 0}};
   // Line by line, so that the readers' announcements (sent to standard error while they run)
   // reach it before any message of theirs, which goes to standard error unbuffered.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -150,6 +171,17 @@ int zelka_go_table_main(int argc, char** argv) {
         break;
       case code_skip_header:
         o.skip_header = true;
+        break;
+      case code_min_score:
+      case code_biogrid_names:
+      case code_experimental_system_type:
+        for (const option& entry : long_options) {
+          if (entry.val != c) continue;
+          if (!table_option_take(entry.name, optarg, o.tables)) {
+            std::fprintf(stderr, "Invalid value for --%s: %s\n", entry.name, optarg);
+            return 1;
+          }
+        }
         break;
       case code_max_term: {
         char* end = nullptr;

@@ -81,6 +81,9 @@ enum long_option_code : int {
   code_summary_json,
   code_checkpoint,
   code_start,
+  code_min_score,
+  code_biogrid_names,
+  code_experimental_system_type,
   code_resume,
   // Codes of further long options go here.
   code_extra_first = 512,  // a dialect's own long options, in their order
@@ -149,8 +152,19 @@ constexpr std::array long_option_table = {
     long_option_entry{"memetic", no_argument, code_memetic, nullptr, "the same as --quality"},
     long_option_entry{"skip-header", no_argument, code_skip_header, nullptr,
                       "skip the first line of each SIF or edge-list network\n"
-                      "and of the --similarity table (a header such as\n"
-                      "Node1<TAB>Node2)"},
+                      "and of the --similarity table when it is a header\n"
+                      "(Node1<TAB>Node2); a data line stays, with a note"},
+    long_option_entry{"min-score", required_argument, code_min_score, "SCORE",
+                      "read only the lines of an edge list scoring at least\n"
+                      "SCORE in their third column (STRING's combined_score,\n"
+                      "0 to 1000: 400 medium, 700 high, 900 highest\n"
+                      "confidence)"},
+    long_option_entry{"biogrid-names", required_argument, code_biogrid_names, "NAMES",
+                      "the proteins of a BioGRID table: symbol (official\n"
+                      "symbols, the default), systematic or entrez"},
+    long_option_entry{"experimental-system-type", required_argument, code_experimental_system_type, "TYPE",
+                      "read only the BioGRID lines of this\n"
+                      "experimental system type: physical or genetic"},
     long_option_entry{"similarity", required_argument, code_similarity, "FILE",
                       "node data from a sparse table of lines \"G-name\n"
                       "H-name score\" (split on tabs, else blanks; commas\n"
@@ -413,6 +427,18 @@ option_outcome parse_options(int argc, char** argv, const option_dialect& dialec
         break;
       case code_skip_header:
         config.networks.skip_header = true;
+        break;
+      case code_min_score:
+        config.networks.tables.min_score = min_score_parse(optarg);
+        if (!config.networks.tables.min_score) return refuse_value(letter, optarg);
+        break;
+      case code_biogrid_names:
+        config.networks.tables.biogrid_names = biogrid_name_parse(optarg);
+        if (!config.networks.tables.biogrid_names) return refuse_value(letter, optarg);
+        break;
+      case code_experimental_system_type:
+        config.networks.tables.experimental_system_type = experimental_system_type_parse(optarg);
+        if (!config.networks.tables.experimental_system_type) return refuse_value(letter, optarg);
         break;
       case code_similarity:
         if (*optarg == '\0') return refuse_value(letter, optarg);

@@ -24,6 +24,15 @@ std::string text_vformat(const char* format, std::va_list args) {
   return text;
 }
 
+void note_write(std::vector<std::string>* notes, std::string text) {
+  if (notes == nullptr) {
+    std::fputs(text.c_str(), stderr);
+    return;
+  }
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  notes->push_back(std::move(text));
+}
+
 std::string text_format(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

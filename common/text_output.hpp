@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelka {
 
@@ -12,6 +13,10 @@ namespace zelka {
 [[gnu::format(printf, 1, 2)]] std::string text_format(const char* format, ...);
 // The same with the values in a va_list (which it leaves to the caller's va_end).
 [[gnu::format(printf, 1, 0)]] std::string text_vformat(const char* format, std::va_list args);
+
+// A reader's note (one line, ending in its line feed): written on standard error, or, for a
+// library caller that keeps the notes (notes not null), appended there without its line feed.
+void note_write(std::vector<std::string>* notes, std::string text);
 
 // How an output_file reaches its final name.
 //   replace: written under a temporary name in the same folder (".<name>.<pid>.<k>.tmp"), flushed

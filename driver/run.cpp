@@ -322,6 +322,12 @@ void write_run_record(const run_config& config, uint32_t seed) {
     record.settings.emplace_back("similarity_scale",
                                  networks.similarity_scale == similarity_scale::max ? "max" : "none");
   record.settings.emplace_back("skip_header", networks.skip_header ? "yes" : "no");
+  if (networks.tables.min_score)
+    record.settings.emplace_back("min_score", text_format("%g", *networks.tables.min_score));
+  if (networks.tables.biogrid_names)
+    record.settings.emplace_back("biogrid_names", biogrid_name_text(*networks.tables.biogrid_names));
+  if (networks.tables.experimental_system_type)
+    record.settings.emplace_back("experimental_system_type", *networks.tables.experimental_system_type);
   // The time limit the run was given; where a preset gave part of it to the polish, the limit the
   // generations kept (0: they stop after the first) follows it.
   const std::optional<double>& run_limit = search.run_time_limit ? search.run_time_limit : search.time_limit;
@@ -406,6 +412,7 @@ run_result driver_run(const run_config& config, const run_hooks& hooks) {
   const run_config seeded = seeded_config(config);
   graph_read_options reading;
   reading.skip_header = config.networks.skip_header;
+  reading.tables = config.networks.tables;
   std::unique_ptr<graph> G = graph_read(config.networks.source, reading);
   std::unique_ptr<graph> H = graph_read(config.networks.target, reading);
   run_result result = run_on(seeded, *G, *H, start, hooks);

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "common/stop_request.hpp"
-#include "driver/history.hpp"      // history_row, what a watch is shown
+#include "driver/history.hpp"          // history_row, what a watch is shown
+#include "network/table_layout.hpp"    // table_options, how interaction tables are read
 #include "search/parallel_search.hpp"  // memetic_settings, the polish of --quality
-#include "similarity/carrier.hpp"  // edge_measure, the measure of the run's fitness
+#include "similarity/carrier.hpp"      // edge_measure, the measure of the run's fitness
 #include "similarity/sparse_similarity.hpp"
 
 namespace zelka {
@@ -27,8 +28,11 @@ struct network_config {
   std::optional<std::string> similarity;
   // --similarity-scale: how the table's scores are brought into 0..1.
   zelka::similarity_scale similarity_scale = zelka::similarity_scale::max;
-  // --skip-header: SIF and edge-list networks and the similarity table lose their first line unread.
+  // --skip-header: SIF and edge-list networks and the similarity table lose their first line when
+  // it is a header (graph_read_options::skip_header, similarity_read_options::skip_header).
   bool skip_header = false;
+  // --min-score, --biogrid-names, --experimental-system-type: how interaction tables are read.
+  table_options tables;
   // In place of a file, for a library caller: a similarity table already made (scores in 0..1);
   // shared, so copies of the configuration are cheap.
   std::shared_ptr<const sparse_similarity> node_table;

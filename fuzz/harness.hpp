@@ -185,8 +185,8 @@ inline void similarity_input(const uint8_t* data, size_t size) {
 }
 
 // One input of the truth file reader ("truth.txt", or "truth.csv" when the input starts with a
-// comma or a quote): whatever is accepted names an H partner or none for each G vertex, and
-// counts the partners it names.
+// comma or a quote): whatever is accepted names distinct, increasing H partners (or none) for each
+// G vertex, and counts the G vertices with one and with several.
 inline void truth_input(const uint8_t* data, size_t size) {
   const graph& G = fixed_G();
   const graph& H = fixed_H();
@@ -196,13 +196,20 @@ inline void truth_input(const uint8_t* data, size_t size) {
     zelka::truth_read_options options;
     options.skip_header = size > 0 && data[0] >= 'A' && data[0] <= 'Z';
     const zelka::truth_mapping t = zelka::truth_read(path, G, H, options);
-    require(t.partner.size() == static_cast<size_t>(G.vertex_count));
+    require(t.start.size() == static_cast<size_t>(G.vertex_count) + 1 && t.start.front() == 0 &&
+            t.start.back() == t.partner.size());
     int32_t listed = 0;
-    for (int32_t h : t.partner) {
-      require(h >= -1 && h < H.vertex_count);
-      listed += h >= 0;
+    int32_t several = 0;
+    for (size_t g = 0; g + 1 < t.start.size(); ++g) {
+      require(t.start[g] <= t.start[g + 1]);
+      for (size_t k = t.start[g]; k < t.start[g + 1]; ++k) {
+        require(t.partner[k] >= 0 && t.partner[k] < H.vertex_count);
+        require(k == t.start[g] || t.partner[k - 1] < t.partner[k]);
+      }
+      listed += t.start[g + 1] > t.start[g];
+      several += t.start[g + 1] > t.start[g] + 1;
     }
-    require(listed == t.listed);
+    require(listed == t.listed && several == t.several);
   });
 }
 

@@ -178,16 +178,16 @@ void multi_truth_add(multi_measures& measures, const multi_model& model, const m
       if (truth[at(i)][v] >= 0) in_reference[at(i)][at(truth[at(i)][v])] = static_cast<int32_t>(v);
   for (multi_pair_measures& r : measures.pairs) {
     const std::vector<int32_t> target_occupant = multi_occupants(model, a, r.target);
-    truth_mapping reference;
     std::vector<int32_t> image(at(model.networks[at(r.source)].vertices), -1);
-    reference.partner.assign(image.size(), -1);
+    std::vector<std::pair<int32_t, int32_t>> partners;
     for (std::size_t u = 0; u < image.size(); ++u) {
       image[u] = target_occupant[at(a.slots[at(r.source)][u])];
       const int32_t s = truth[at(r.source)][u];
-      if (s < 0) continue;
-      reference.partner[u] = in_reference[at(r.target)][at(s)];
-      reference.listed += reference.partner[u] >= 0;
+      if (s < 0 || in_reference[at(r.target)][at(s)] < 0) continue;
+      partners.emplace_back(static_cast<int32_t>(u), in_reference[at(r.target)][at(s)]);
     }
+    const truth_mapping reference =
+        truth_mapping_build(static_cast<int32_t>(image.size()), std::move(partners), 0);
     r.truth = truth_correctness_of(reference, image);
   }
 }

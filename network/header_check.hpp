@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,18 @@ class header_check {
 
 // "<path>: the first line (<a> <b>) looks like a header; use --skip-header to skip it.\n"
 std::string header_warning(std::string_view path, std::string_view a, std::string_view b);
+
+// With --skip-header, the note of a network's line 1 skipped as a header:
+// "<path>: the first line (<a> <b>) looks like a header; it is skipped.\n"
+std::string header_skipped_note(std::string_view path, std::string_view a, std::string_view b);
+// With --skip-header, the note of a network's line 1 that is read as an interaction because other
+// lines name its proteins: "<path>: the first line (<a> <b>) names proteins that other lines name;
+// it is read as an interaction, not skipped as a header.\n"
+std::string header_kept_note(std::string_view path, std::string_view a, std::string_view b);
+// With --skip-header, the note of a table's line 1 that is read as data, because it is data:
+// "<path>: the first line (<fields, joined by blanks>) is <what>; it is read as data, not skipped
+// as a header.\n"
+std::string header_data_note(std::string_view path, std::initializer_list<std::string_view> fields,
+                             std::string_view what);
 
 }  // namespace zelka

@@ -10,14 +10,19 @@
 
 #include "common/text_input.hpp"
 #include "network/graph.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
 // How graph_read reads a network beyond what its format says.
 struct graph_read_options {
-  // SIF and edge lists: the first line of the file is skipped unread (and not checked for a
-  // header). No effect on .gw files, whose header is part of the format.
+  // SIF and edge lists: the first line is skipped when it looks like a header (no other line names
+  // its two proteins, or it is too short for a line of data), with a note; a first line of data is
+  // read, with a note that says why it was not skipped. No effect on .gw files, whose header is
+  // part of the format, nor on BioGRID and PSI-MITAB tables, whose header is recognised.
   bool skip_header = false;
+  // --min-score, --biogrid-names, --experimental-system-type (network/table_layout.hpp).
+  table_options tables;
   // A library caller's: when given, graph_read prints nothing. The size line is left out, and the
   // notes meant for standard error (repeated and self-interactions, a first line that looks like
   // a header) are appended here instead, one per entry, without their line feed.
@@ -40,7 +45,16 @@ struct graph_read_options {
 // in SIF) that no other line names, standard error gets
 // "%s: the first line (%s %s) looks like a header; use --skip-header to skip it.\n" (path, both
 // names) and the network is kept as read.
+// A network without interactions leaves nothing for the search to conserve: right after the notes
+// above, standard error gets network_empty_warning's line (the network is returned as read).
 std::unique_ptr<graph> graph_read(std::string_view path, const graph_read_options& options);
+
+// For a network of 0 interactions, the warning that names it by path:
+//   "%s: the network has no proteins; every edge measure (EC, ICS, S3) will be undefined (nan)."
+//   "%s: the network has no interactions; every edge measure (EC, ICS, S3) will be undefined
+//   (nan) or 0, whatever the alignment." (proteins but no interaction)
+// and "" for a network with interactions.
+std::string network_empty_warning(std::string_view path, const graph& g);
 // graph_read with the default options.
 std::unique_ptr<graph> graph_read(std::string_view path);
 

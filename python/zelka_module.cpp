@@ -257,13 +257,30 @@ auto read_with_notes(std::vector<std::string>& notes, Read&& read, std::string_v
 // The readers of the command line (graph_read), without their size line; their notes (repeated
 // and self-interactions, a first line that looks like a header) become UserWarnings. skip_header
 // passes over the first line of an edge list or SIF file, as --skip-header does.
-network read_network(py::handle path_object, bool skip_header) {
+network read_network(py::handle path_object, bool skip_header, py::object min_score, py::object biogrid_names,
+                     py::object experimental_system_type) {
   const std::string path = path_from_python(path_object);
+  table_options tables;
+  if (!min_score.is_none()) {
+    const double score = py::cast<double>(min_score);
+    if (!std::isfinite(score)) refuse("min_score must be a finite number");
+    tables.min_score = score;
+  }
+  if (!biogrid_names.is_none()) {
+    tables.biogrid_names = biogrid_name_parse(py::cast<std::string>(biogrid_names));
+    if (!tables.biogrid_names) refuse("biogrid_names must be 'symbol', 'systematic' or 'entrez'");
+  }
+  if (!experimental_system_type.is_none()) {
+    tables.experimental_system_type =
+        experimental_system_type_parse(py::cast<std::string>(experimental_system_type));
+    if (!tables.experimental_system_type) refuse("experimental_system_type must be 'physical' or 'genetic'");
+  }
   std::vector<std::string> notes;
   std::unique_ptr<graph> g = read_with_notes(notes, [&] {
     const py::gil_scoped_release release;
     graph_read_options options;
     options.skip_header = skip_header;
+    options.tables = tables;
     options.notes = &notes;
     return graph_read(path, options);
   });
@@ -364,8 +381,10 @@ std::shared_ptr<const sparse_similarity> similarity_from_python(py::handle simil
 // --- evaluate ------------------------------------------------------------------------------------
 
 // The reference mapping of evaluate's truth: a truth file (the reader's failures raise with its
-// messages, its note is a UserWarning) or a dict {G name: H name} (a name missing from its network
-// raises ValueError; G proteins it does not name are not counted, with the same note).
+// messages, its notes are UserWarnings) or a dict {G name: H name, or an iterable of H names for
+// one-to-many partners}. As in a file, pairs naming a protein missing from G or H are left out with
+// a warning (a dict that pairs no known proteins raises ValueError), and G proteins it does not
+// name are not counted, with the same note.
 truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H) {
   std::vector<std::string> notes;
   if (!py::isinstance<py::dict>(truth)) {
@@ -379,23 +398,47 @@ truth_mapping truth_from_python(py::handle truth, const graph& G, const graph& H
     warn_notes(notes);
     return t;
   }
-  truth_mapping t;
-  t.partner.assign(static_cast<std::size_t>(G.vertex_count), -1);
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  long long unknown = 0;
+  const auto add = [&](int32_t g, py::handle value) {
+    const int32_t h = graph_find_vertex_number(H, name_from_python(value, "a truth value"));
+    if (g < 0 || h < 0) {
+      ++unknown;
+      return;
+    }
+    pairs.emplace_back(g, h);
+  };
   for (const auto& [a, b] : py::reinterpret_borrow<py::dict>(truth)) {
-    const std::string g_name = name_from_python(a, "a truth key");
-    const std::string h_name = name_from_python(b, "a truth value");
-    const int32_t g = graph_find_vertex_number(G, g_name);
-    if (g < 0) refuse("Unknown source network vertex in truth: " + g_name);
-    const int32_t h = graph_find_vertex_number(H, h_name);
-    if (h < 0) refuse("Unknown target network vertex in truth: " + h_name);
-    t.partner[static_cast<std::size_t>(g)] = h;
-    ++t.listed;
+    const int32_t g = graph_find_vertex_number(G, name_from_python(a, "a truth key"));
+    if (py::isinstance<py::str>(b) || py::isinstance<py::bytes>(b)) {
+      add(g, b);
+    } else {
+      if (!py::isinstance<py::iterable>(b))
+        throw py::type_error("a truth value must be an H name or an iterable of H names");
+      for (py::handle value : b) add(g, value);
+    }
   }
+  if (pairs.empty() && unknown > 0)
+    refuse("No pair of truth pairs a protein of G with one of H; " + std::to_string(unknown) +
+           (unknown == 1 ? " pair names" : " pairs name") + " proteins missing from them.");
+  truth_mapping t = guarded([&] { return truth_mapping_build(G.vertex_count, std::move(pairs), unknown); });
+  if (unknown > 0)
+    notes.push_back("truth: " + std::to_string(unknown) +
+                    (unknown == 1 ? " pair names proteins missing from G or H; it is left out."
+                                  : " pairs name proteins missing from G or H; they are left out."));
+  if (t.several > 0)
+    notes.push_back("truth: " + std::to_string(t.several) +
+                    (t.several == 1
+                         ? " source network vertex is listed with several partners; it counts as "
+                           "right when mapped onto any of them."
+                         : " source network vertices are listed with several partners; each counts "
+                           "as right when mapped onto any of them."));
   const int32_t unlisted = G.vertex_count - t.listed;
   if (unlisted > 0)
-    warn_notes({"truth: " + std::to_string(unlisted) + " of " + std::to_string(G.vertex_count) +
-                (unlisted == 1 ? " source network vertices is not in the truth; it is not counted."
-                               : " source network vertices are not in the truth; they are not counted.")});
+    notes.push_back("truth: " + std::to_string(unlisted) + " of " + std::to_string(G.vertex_count) +
+                    (unlisted == 1 ? " source network vertices is not in the truth; it is not counted."
+                                   : " source network vertices are not in the truth; they are not counted."));
+  warn_notes(notes);
   return t;
 }
 
@@ -791,6 +834,11 @@ align_result align(const network& Gn, const network& Hn, const std::string& meas
   config.output.results = false;
   config.output.frequency = 0;
   check_sizes(G, H);
+  // A search for networks without interactions would run its whole time for nan or 0 measures.
+  for (const auto& [name, g] : {std::pair<const char*, const graph*>{"G", &G}, {"H", &H}}) {
+    const std::string warning = network_empty_warning(name, *g);
+    if (!warning.empty()) refuse(warning + " align() needs interactions in both networks.");
+  }
   config.networks.node_table = similarity_from_python(similarity, similarity_scale_name, G, H);
   // A start mapping {G name: H name} (a Result's mapping, say) takes the place of the worst member
   // of the first generation, so the search continues from it.
@@ -1097,6 +1145,8 @@ PYBIND11_MODULE(_zelka, m) {
       .def_property_readonly("edges", &network_edges, "Edges as (name, name) pairs in increasing order.");
 
   m.def("read_network", &read_network, py::arg("path"), py::arg("skip_header") = false,
+        py::arg("min_score") = py::none(), py::arg("biogrid_names") = py::none(),
+        py::arg("experimental_system_type") = py::none(),
         "A network file read with zelka's readers (zelka.read_network).");
 
   m.def("evaluate", &evaluate_mapping, py::arg("G"), py::arg("H"), py::arg("mapping"),

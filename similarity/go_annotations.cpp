@@ -13,6 +13,7 @@
 #include "common/table_fields.hpp"
 #include "common/text_input.hpp"
 #include "common/text_output.hpp"
+#include "network/header_check.hpp"
 #include "similarity/matrix_input.hpp"
 
 namespace zelka {
@@ -94,10 +95,16 @@ class annotation_reader {
   }
 
   bool read_pair_line(std::string_view line) {
-    if (line_number_ == 1 && options_.skip_header) return true;
     const std::string_view trimmed = trim_space(line);
     if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == '!') return true;
-    if (!fields_.split(line) || fields_.size() < 2) refuse("Error in annotation file (line = %lld): %s");
+    const bool split = fields_.split(line) && fields_.size() >= 2;
+    // --skip-header skips a line 1 that is no protein and GO term; one that is stays, with a note.
+    if (line_number_ == 1 && options_.skip_header) {
+      if (!split || go_number(fields_[1]) < 0) return true;
+      note_write(options_.notes,
+                 header_data_note(path_, {fields_[0], fields_[1]}, "a protein and a GO term"));
+    }
+    if (!split) refuse("Error in annotation file (line = %lld): %s");
     const int32_t term = go_number(fields_[1]);
     if (term < 0) refuse("Bad GO ID in annotation file (line = %lld): %s");
     const int32_t v = names_.find(fields_[0]);

@@ -26,8 +26,12 @@ struct go_annotations {
 int32_t go_number(std::string_view id);
 
 struct go_read_options {
-  bool skip_iea = false;     // annotations with evidence code IEA (inferred electronically) are left out
-  bool skip_header = false;  // the first line of a two-column file is skipped unread
+  bool skip_iea = false;  // annotations with evidence code IEA (inferred electronically) are left out
+  // The first line of a two-column file is skipped when it is no protein and GO term (fewer than
+  // two fields, or a second field that is no GO ID); one that is is read as data, with the note
+  //   "%s: the first line (protein GO:nnnnnnn) is a protein and a GO term; it is read as data, not
+  //   skipped as a header."
+  bool skip_header = false;
   // When given, the reader prints nothing: its announcement is left out and its notes are
   // appended here, without their line feeds.
   std::vector<std::string>* notes = nullptr;

@@ -15,6 +15,7 @@
 #include "common/text_input.hpp"
 #include "common/text_output.hpp"
 #include "network/header_check.hpp"
+#include "network/table_layout.hpp"
 #include "similarity/matrix_input.hpp"
 
 namespace zelka {
@@ -59,9 +60,16 @@ class similarity_reader {
   void read() {
     while (lines_.next()) {
       ++line_number_;
-      if (line_number_ == 1 && options_.skip_header) continue;
       if (trim_space(lines_.line()).starts_with('#')) continue;  // a comment, whatever its quotes
-      if (!fields_.split(lines_.line())) refuse_line("Error in similarity file (line = %lld): %s");
+      const bool split = fields_.split(lines_.line());
+      // --skip-header skips a line 1 that is no scored pair; one that is stays, with a note.
+      if (line_number_ == 1 && options_.skip_header) {
+        double ignored = 0.0;
+        if (!split || fields_.size() < 3 || !parse_score(fields_[2], scratch_, ignored)) continue;
+        note_write(options_.notes,
+                   header_data_note(path_, {fields_[0], fields_[1], fields_[2]}, "a pair with a score"));
+      }
+      if (!split) refuse_line("Error in similarity file (line = %lld): %s");
       const std::string_view g_name = fields_.at_or_empty(0);
       if (g_name.empty() || g_name.front() == '#') continue;
       const std::string_view h_name = fields_.at_or_empty(1);
@@ -92,6 +100,7 @@ class similarity_reader {
       const int32_t g = g_names_.find(g_name);
       const int32_t h = h_names_.find(h_name);
       if (g < 0 || h < 0) {
+        if (unknown_ == 0) first_unknown_.assign(g_name);
         ++unknown_;
         continue;
       }
@@ -101,6 +110,9 @@ class similarity_reader {
   }
 
   long long unknown() const { return unknown_; }
+  // The first name of the first line that named a missing protein.
+  const std::string& first_unknown() const { return first_unknown_; }
+
   std::vector<similarity_pair>& pairs() { return pairs_; }
 
  private:
@@ -126,6 +138,7 @@ class similarity_reader {
   std::string scratch_;
   long long line_number_ = 0;
   long long unknown_ = 0;
+  std::string first_unknown_;
   std::vector<similarity_pair> pairs_;
 };
 
@@ -180,9 +193,13 @@ sparse_similarity sparse_similarity_read(const std::string& path, const graph& G
     // A table none of whose lines pairs a protein of G with one of H would weigh every fitness by a
     // node score of 0: most likely the wrong file, or networks named otherwise.
     if (reader.pairs().empty()) {
-      zk_error("No line of similarity file %s pairs a protein of G (first column) with one of H (second "
-               "column); %lld lines name proteins missing from them.",
-               path.c_str(), reader.unknown());
+      const std::string hint =
+          G.vertex_count > 0 ? database_prefix_hint(reader.first_unknown(), graph_find_vertex_name(G, 0))
+                             : "";
+      zk_error(
+          "No line of similarity file %s pairs a protein of G (first column) with one of H (second "
+          "column); %lld lines name proteins missing from them.%s%s",
+          path.c_str(), reader.unknown(), hint.empty() ? "" : "\n", hint.c_str());
       zk_quit(1);
     }
     sparse_similarity table = build_table(reader.pairs(), G, H, options.scale);

@@ -39,7 +39,11 @@ enum class similarity_scale { max, none };
 
 struct similarity_read_options {
   similarity_scale scale = similarity_scale::max;
-  bool skip_header = false;  // the first line of the file is skipped unread
+  // The first line is skipped when it is no scored pair (fewer than three fields, or a third field
+  // that is no number). A first line that is one is read as data, and a note says so:
+  //   "%s: the first line (G-name H-name score) is a pair with a score; it is read as data, not
+  //   skipped as a header."
+  bool skip_header = false;
   // A library caller's: when given, the reader prints nothing. The size line is left out, and the
   // notes meant for standard error (pairs naming missing proteins; the header warning after the
   // error of a first line that looks like a header) are appended here instead, without their line

@@ -230,12 +230,19 @@ def read_network(path, skip_header=False, **options):
     """Reads a network file with zelka's readers.
 
     path:        the file (str, bytes or os.PathLike); its name chooses the format: .gw (LEDA),
-                 .sif, or an edge list for any other name; a final .gz is gunzipped first.
-    skip_header: skip the first line of an edge list or SIF file (a header such as
+                 .sif, or an edge list for any other name (which also reads STRING, BioGRID
+                 TAB3 and PSI-MITAB tables, and .csv files as comma-separated values); a final
+                 .gz is gunzipped first.
+    skip_header: skip the first line of an edge list or SIF file when it is a header (such as
                  Node1<TAB>Node2), as zelka's --skip-header does; .gw files are not affected.
-    options:     further settings of the readers, by the names of the core's read_network.
+    options:     further settings of the readers, by the names of the core's read_network:
+                 min_score (read only the lines of an edge list scoring at least this in their
+                 third column, STRING's combined_score: 400, 700, 900), biogrid_names ('symbol',
+                 'systematic' or 'entrez') and experimental_system_type ('physical' or 'genetic')
+                 for BioGRID tables, as --min-score, --biogrid-names, --experimental-system-type.
     Returns a Network, made simple. The notes zelka writes on standard error (repeated and
-    self-interactions, a first line that looks like a header) are UserWarnings. Raises OSError
+    self-interactions, a first line that looks like a header or skipped as one, what a table's
+    layout or score cut left out, a network without interactions) are UserWarnings. Raises OSError
     (FileNotFoundError for a missing file) when the file cannot be read, FormatError when the
     reader refuses it.
     """

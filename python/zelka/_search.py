@@ -74,6 +74,20 @@ def _texts_of_similarity(similarity, G, H):
     return out
 
 
+def _texts_of_truth(truth, G, H):
+    """A truth dict {G name: H name, or a list or set of H names} in the texts of the core, each
+    value a list of texts; a name a network does not hold keeps a text no protein has, so that the
+    core leaves the pair out and counts it with the others."""
+    out = {}
+    for g, partners in truth.items():
+        tg = G._text(g)
+        key = _absent_text(G) if tg is None else tg
+        names = partners if isinstance(partners, (list, set, frozenset)) else [partners]
+        texts = [_absent_text(H) if H._text(h) is None else H._text(h) for h in names]
+        out.setdefault(key, []).extend(texts)
+    return out
+
+
 def _absent_text(network):
     """A text that names no vertex of network."""
     names = set(network._core.names)
@@ -113,7 +127,9 @@ def evaluate(G, H, mapping, similarity=None, similarity_scale="max", truth=None,
                       score" lines, as --similarity reads it) or a dict {(g, h): score}.
     similarity_scale: "max" (scores divided by the largest) or "none" (taken as they are, at most 1).
     truth:            None, a truth file ("G-name H-name" lines, as zelka-eval --truth reads it) or
-                      a dict {G name: H name}: node correctness against it.
+                      a dict {G name: H name, or a list or set of H names for one-to-many
+                      partners}: node correctness against it; pairs naming proteins missing from
+                      G or H are left out with a warning, as in a file.
     go:               None, or GO annotations for GO consistency: a pair (G annotations,
                       H annotations), each a file (GAF 2.x or "protein GO:nnnnnnn [evidence]"
                       lines) or a dict {protein: set of GO IDs}; one file or dict for both.
@@ -128,7 +144,7 @@ def evaluate(G, H, mapping, similarity=None, similarity_scale="max", truth=None,
     """
     G, H = as_network(G, "G"), as_network(H, "H")
     if isinstance(truth, dict):
-        truth = dict(_texts_of_mapping(truth, G, H, "truth"))
+        truth = _texts_of_truth(truth, G, H)
     if go is not None:
         go = _go_pair(go, G, H)
     return Measures(_zelka.evaluate(G._core, H._core, _texts_of_mapping(mapping, G, H, "mapping"),

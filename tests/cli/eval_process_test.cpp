@@ -80,6 +80,7 @@ void write_eval_fixture(const std::filesystem::path& dir) {
   zt::write_file(dir / "truth_unknown_g.txt", "a a\nx b\n");
   zt::write_file(dir / "truth_unknown_h.txt", "a a\nb z\n");
   zt::write_file(dir / "truth_twice.txt", "a a\nb b\n\na c\n");
+  zt::write_file(dir / "truth_other.txt", "YAL001C P04637\nYBR160W P38398\n");
   // G's terms: a {1}, b {2 (IEA), 3}, c {4} (by column 2; its symbol is CDC1), d none (a NOT line).
   zt::write_file(
       dir / "g.gaf",
@@ -180,6 +181,46 @@ INSTANTIATE_TEST_SUITE_P(
                results(4, 4, 4, 4, "1.000000", "1.000000", "1.000000", "0.000000", "1.000000", 4, 4) +
                    "truth_pairs 3\ntruth_correct 2\ntruth_node_correctness 0.666667\n",
                net_onto_big + "Alignment id.txt read.\nTruth file truth.txt read. 3 pairs.\n" + truth_note},
+        // Ortholog lists name proteins outside the networks: those lines are left out.
+        scored{"a truth file with an unknown source protein",
+               {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--truth", "truth_unknown_g.txt"},
+               results(4, 4, 4, 4, "1.000000", "1.000000", "1.000000", "0.000000", "1.000000", 4, 4) +
+                   "truth_pairs 1\ntruth_correct 1\ntruth_node_correctness 1.000000\n",
+               net_onto_big + "Alignment id.txt read.\nTruth file truth_unknown_g.txt read. 1 pairs.\n" +
+                   "truth_unknown_g.txt: 1 line names proteins missing from G (first column) or H (second "
+                   "column); it is left out.\ntruth_unknown_g.txt: 3 of 4 source network vertices are not in "
+                   "the "
+                   "truth file; they are not counted.\n"},
+        scored{"a truth file with an unknown target protein",
+               {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--truth", "truth_unknown_h.txt"},
+               results(4, 4, 4, 4, "1.000000", "1.000000", "1.000000", "0.000000", "1.000000", 4, 4) +
+                   "truth_pairs 1\ntruth_correct 1\ntruth_node_correctness 1.000000\n",
+               net_onto_big + "Alignment id.txt read.\nTruth file truth_unknown_h.txt read. 1 pairs.\n" +
+                   "truth_unknown_h.txt: 1 line names proteins missing from G (first column) or H (second "
+                   "column); it is left out.\ntruth_unknown_h.txt: 3 of 4 source network vertices are not in "
+                   "the "
+                   "truth file; they are not counted.\n"},
+        // a is listed with a and c (one-to-many): mapped onto either, it is right.
+        scored{"a truth file listing a source protein with two partners",
+               {"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt", "--truth", "truth_twice.txt"},
+               results(4, 2, 4, 6, "0.500000", "0.500000", "0.333333", "0.000000", "0.000000", 2, 1) +
+                   "truth_pairs 2\ntruth_correct 0\ntruth_node_correctness 0.000000\n",
+               net_onto_big + "Alignment swap.txt read.\nTruth file truth_twice.txt read. 3 pairs.\n" +
+                   "truth_twice.txt: 1 source network vertex is listed with several partners; it counts as "
+                   "right "
+                   "when mapped onto any of them.\ntruth_twice.txt: 2 of 4 source network vertices are not "
+                   "in the "
+                   "truth file; they are not counted.\n"},
+        scored{"the identity against that truth file",
+               {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--truth", "truth_twice.txt"},
+               results(4, 4, 4, 4, "1.000000", "1.000000", "1.000000", "0.000000", "1.000000", 4, 4) +
+                   "truth_pairs 2\ntruth_correct 2\ntruth_node_correctness 1.000000\n",
+               net_onto_big + "Alignment id.txt read.\nTruth file truth_twice.txt read. 3 pairs.\n" +
+                   "truth_twice.txt: 1 source network vertex is listed with several partners; it counts as "
+                   "right "
+                   "when mapped onto any of them.\ntruth_twice.txt: 2 of 4 source network vertices are not "
+                   "in the "
+                   "truth file; they are not counted.\n"},
         // The swap: a->b {1}/{2} 0, b->a {2,3}/{1,5} 0, c->d {4}/{4,6} 1/2; d has no terms.
         scored{"GO consistency of the swap",
                {"-G", "net.sif", "-H", "big.sif", "-A", "swap.txt", "--go", "g.gaf", "h.gaf.gz"},
@@ -314,16 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         refused{"a truth line with one name", truth_args("truth_bad.txt"),
                 with_id + "Error in truth file (line = 2): truth_bad.txt\n", false},
-        refused{"an unknown source protein in the truth file", truth_args("truth_unknown_g.txt"),
-                with_id + "Unknown source network vertex x in truth file (line = 2): truth_unknown_g.txt\n",
+        refused{"a truth file naming no protein of G and H", truth_args("truth_other.txt"),
+                with_id +
+                    "No line of truth file truth_other.txt pairs a protein of G (first column) with one of H "
+                    "(second column); 2 lines name proteins missing from them.\n",
                 false},
-        refused{"an unknown target protein in the truth file", truth_args("truth_unknown_h.txt"),
-                with_id + "Unknown target network vertex z in truth file (line = 2): truth_unknown_h.txt\n",
-                false},
-        refused{
-            "a source protein listed twice in the truth file", truth_args("truth_twice.txt"),
-            with_id + "Source network vertex a listed twice in truth file (lines 1 and 4): truth_twice.txt\n",
-            false},
         refused{"a missing truth file", truth_args("none.txt"),
                 with_id + "Couldn't open truth file: none.txt\n", false},
         refused{"a bad GO ID", go_args("bad_id.txt", "h.gaf.gz"),
@@ -334,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         refused{"a GraphML file in a missing folder",
                 {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--graphml", "missing/out.graphml"},
-                with_id + "Couldn't open GraphML file: missing/out.graphml\n", false},
+                with_id + "Couldn't open GraphML file: missing/out.graphml\n",
+                false},
         refused{"--go with one file",
                 {"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--go", "g.gaf"},
                 "zelka-eval: --go needs two annotation files: --go G_ANNOTATIONS H_ANNOTATIONS\n",
@@ -349,6 +386,45 @@ INSTANTIATE_TEST_SUITE_P(
         refused{"no arguments", {}, required, true}),
     [](const testing::TestParamInfo<refused>& info) { return "case" + std::to_string(info.index); });
 
+// --skip-header decides for each file on its own: a header goes, a first line of data stays
+// (with a note), whichever files have one.
+TEST(EvalHeaders, SkipHeaderDropsTheHeadersAndNoLineOfData) {
+  zt::temp_dir dir;
+  zt::write_file(dir / "g.txt", "a b\nb c\nc d\n");                     // no header
+  zt::write_file(dir / "h.txt", "Node1\tNode2\nw x\nx y\ny z\nz w\n");  // a header
+  zt::write_file(dir / "a.txt", "a w\nb x\nc y\nd z\n");
+  zt::write_file(dir / "hits.tsv", "a\tw\t10\nb\tx\t5\n");             // no header
+  zt::write_file(dir / "truth.tsv", "yeast\thuman\na\tw\nb\tx\n");     // a header
+  zt::write_file(dir / "g_go.txt", "protein\tterm\na\tGO:0000001\n");  // a header
+  zt::write_file(dir / "h_go.txt", "w\tGO:0000001\nx\tGO:0000002\n");  // no header
+  const zt::process_result r =
+      run_eval({"-G", "g.txt", "-H", "h.txt", "-A", "a.txt", "--similarity", "hits.tsv", "--truth",
+                "truth.tsv", "--go", "g_go.txt", "h_go.txt", "--skip-header"},
+               dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Every interaction of G is kept and conserved; both hits and both truth pairs count.
+  EXPECT_EQ(r.out, results(3, 3, 4, 4, "1.000000", "0.750000", "0.750000", "0.375000", "0.000000", 4, 3) +
+                       "truth_pairs 2\ntruth_correct 2\ntruth_node_correctness 1.000000\n"
+                       "go_annotated_pairs 1\ngo_consistency 1.000000\ngo_sharing 1.000000\n");
+  EXPECT_EQ(
+      r.err,
+      "g.txt: the first line (a b) names proteins that other lines name; it is read as an interaction, not "
+      "skipped as a header.\n"
+      "Graph g.txt read. 4 vertices, 3 edges.\n"
+      "h.txt: the first line (Node1 Node2) looks like a header; it is skipped.\n"
+      "Graph h.txt read. 4 vertices, 4 edges.\n"
+      "hits.tsv: the first line (a w 10) is a pair with a score; it is read as data, not skipped as a "
+      "header.\n"
+      "Similarity table hits.tsv read. 2 pairs.\n"
+      "Alignment a.txt read.\n"
+      "Truth file truth.tsv read. 2 pairs.\n"
+      "truth.tsv: 2 of 4 source network vertices are not in the truth file; they are not counted.\n"
+      "GO annotations g_go.txt read. 1 of 4 proteins annotated (1 protein-term pairs).\n"
+      "h_go.txt: the first line (w GO:0000001) is a protein and a GO term; it is read as data, not skipped "
+      "as a header.\n"
+      "GO annotations h_go.txt read. 2 of 4 proteins annotated (2 protein-term pairs).\n");
+}
+
 TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
   zt::temp_dir dir;
   for (const char* flag : {"-h", "--help"}) {
@@ -359,6 +435,7 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
         "                  [--similarity-scale MODE] [--truth FILE]\n"
         "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
         "                  [--graphml FILE] [--unconserved FILE]\n"
+        "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
         "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
         "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
         "       zelka-eval -h | --help | --version\n\n"))
@@ -433,9 +510,10 @@ TEST(EvalCommand, WritesTheInteractionsTheAlignmentDoesNotConserve) {
   EXPECT_EQ(listed, (std::vector<std::string>{"a\tb\tr\tt", "b\tc\tt\tp", "d\te\ts\tq"}));
 
   // The identity conserves everything: an empty list.
-  ASSERT_EQ(run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--unconserved", "none.tsv"}, dir.path())
-                .status,
-            0);
+  ASSERT_EQ(
+      run_eval({"-G", "net.sif", "-H", "big.sif", "-A", "id.txt", "--unconserved", "none.tsv"}, dir.path())
+          .status,
+      0);
   EXPECT_EQ(zt::read_file(dir / "none.tsv"), "");
 
   const zt::process_result failed = run_eval(

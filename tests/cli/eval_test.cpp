@@ -52,6 +52,7 @@ TEST(ZelkaEvalMain, RefusesMissingFilesAndAnswersHelpWithStatusZero) {
       "                  [--similarity-scale MODE] [--truth FILE]\n"
       "                  [--go G_ANNOTATIONS H_ANNOTATIONS [--no-iea]] [--skip-header] [--json]\n"
       "                  [--graphml FILE] [--unconserved FILE]\n"
+      "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
       "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
       "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
       "       zelka-eval -h | --help | --version\n\n"))

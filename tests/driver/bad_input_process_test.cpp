@@ -167,13 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {"-G", "e.sif", "-H", "net.sif"},
                               0,
                               size_line("e.sif", 0, 0) + net_read + empty_source_result(),
-                              ""},
+                              "e.sif: the network has no proteins; every edge measure (EC, ICS, S3) will be "
+                              "undefined (nan).\n"},
                     bad_input{"an empty edge list is a network without vertices",
                               {{"e.txt", ""}},
                               {"-G", "e.txt", "-H", "net.sif"},
                               0,
                               size_line("e.txt", 0, 0) + net_read + empty_source_result(),
-                              ""},
+                              "e.txt: the network has no proteins; every edge measure (EC, ICS, S3) will be "
+                              "undefined (nan).\n"},
                     bad_input{"an empty triples matrix lacks every cell",
                               {{"e.csv", ""}},
                               args_with({"-d", "e.csv"}),
@@ -191,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                               args_with({"-i", "l.txt"}),
                               1,
                               both_read + list_read,
-                              "File format error in alignment file: ./e.txt\nthe file ends after 0 pairs, but G has 4 vertices\n"},
+                              "File format error in alignment file: ./e.txt\nthe file ends after 0 pairs, "
+                              "but G has 4 vertices\n"},
                     bad_input{"an empty population list gives random members",
                               {{"l.txt", ""}},
                               args_with({"-i", "l.txt"}),
@@ -480,40 +483,39 @@ bad_input alignment_case(const std::string& what, const std::string& content, co
 
 INSTANTIATE_TEST_SUITE_P(
     AlignmentFiles, BadInput,
-    testing::Values(alignment_case("an alignment file naming an unknown source vertex",
-                                   "a a\nb b\nc c\nz d\n",
-                                   "Unknown source network vertex in alignment file: ./a.txt: z\n"
-                                   "line 4 names 'z', which is not a vertex of G"),
-                    alignment_case("an alignment file naming an unknown target vertex",
-                                   "a a\nb b\nc c\nd z\n",
-                                   "Unknown target network vertex in alignment file: ./a.txt: z\n"
-                                   "line 4 names 'z', which is not a vertex of H"),
-                    alignment_case("an alignment file naming a source vertex twice", "a a\nb b\nc c\na d\n",
-                                   "Source network vertex named twice in alignment file: ./a.txt: a\n"
-                                   "line 4 names it again"),
-                    alignment_case("an alignment file naming a target vertex twice", "a a\nb b\nc c\nd a\n",
-                                   "Target network vertex named twice in alignment file: ./a.txt: a\n"
-                                   "line 4 maps a second vertex of G onto it"),
-                    alignment_case("an alignment file with too few pairs", "a a\nb b\nc c\n",
-                                   "File format error in alignment file: ./a.txt\n"
-                                   "the file ends after 3 pairs, but G has 4 vertices (not named: d)"),
-                    alignment_case("an alignment file ending in half a pair", "a a\nb b\nc c\nd\n",
-                                   "File format error in alignment file: ./a.txt\nline 4 holds one name where a "
-                                   "pair of names is expected; the file ends after 3 pairs, but G has 4 "
-                                   "vertices (not named: d)"),
-                    // Lines after the |V(G)| pairs are read and checked, not silently ignored.
-                    alignment_case("a stray line after the pairs of an alignment file",
-                                   "a a\nb b\nc c\nd d\nNOTAPROT P00001\n",
-                                   "Unknown source network vertex in alignment file: ./a.txt: NOTAPROT\n"
-                                   "line 5 names 'NOTAPROT', which is not a vertex of G (after the 4 pairs of "
-                                   "G's vertices)"),
-                    bad_input{"a population list naming itself as its only member",
-                              {{"self.txt", "self.txt\n"}},
-                              args_with({"-i", "self.txt"}),
-                              1,
-                              both_read + "Reading alignments from: self.txt\n",
-                              "File format error in alignment file: ./self.txt\nline 1 holds one name where a "
-                              "pair of names is expected; the file ends after 0 pairs, but G has 4 vertices\n"}),
+    testing::Values(
+        alignment_case("an alignment file naming an unknown source vertex", "a a\nb b\nc c\nz d\n",
+                       "Unknown source network vertex in alignment file: ./a.txt: z\n"
+                       "line 4 names 'z', which is not a vertex of G"),
+        alignment_case("an alignment file naming an unknown target vertex", "a a\nb b\nc c\nd z\n",
+                       "Unknown target network vertex in alignment file: ./a.txt: z\n"
+                       "line 4 names 'z', which is not a vertex of H"),
+        alignment_case("an alignment file naming a source vertex twice", "a a\nb b\nc c\na d\n",
+                       "Source network vertex named twice in alignment file: ./a.txt: a\n"
+                       "line 4 names it again"),
+        alignment_case("an alignment file naming a target vertex twice", "a a\nb b\nc c\nd a\n",
+                       "Target network vertex named twice in alignment file: ./a.txt: a\n"
+                       "line 4 maps a second vertex of G onto it"),
+        alignment_case("an alignment file with too few pairs", "a a\nb b\nc c\n",
+                       "File format error in alignment file: ./a.txt\n"
+                       "the file ends after 3 pairs, but G has 4 vertices (not named: d)"),
+        alignment_case("an alignment file ending in half a pair", "a a\nb b\nc c\nd\n",
+                       "File format error in alignment file: ./a.txt\nline 4 holds one name where a "
+                       "pair of names is expected; the file ends after 3 pairs, but G has 4 "
+                       "vertices (not named: d)"),
+        // Lines after the |V(G)| pairs are read and checked, not silently ignored.
+        alignment_case("a stray line after the pairs of an alignment file",
+                       "a a\nb b\nc c\nd d\nNOTAPROT P00001\n",
+                       "Unknown source network vertex in alignment file: ./a.txt: NOTAPROT\n"
+                       "line 5 names 'NOTAPROT', which is not a vertex of G (after the 4 pairs of "
+                       "G's vertices)"),
+        bad_input{"a population list naming itself as its only member",
+                  {{"self.txt", "self.txt\n"}},
+                  args_with({"-i", "self.txt"}),
+                  1,
+                  both_read + "Reading alignments from: self.txt\n",
+                  "File format error in alignment file: ./self.txt\nline 1 holds one name where a "
+                  "pair of names is expected; the file ends after 0 pairs, but G has 4 vertices\n"}),
     test_name);
 
 // The identity matrix with cell 5 (b onto b, line 6 of the triples) replaced by value.

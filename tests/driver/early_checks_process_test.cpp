@@ -212,7 +212,7 @@ TEST(PopulationList, TakesAbsoluteNamesAndRecognisesAnAlignmentFile) {
                               "one alignment file per line (zelka-eval -A reads an alignment file)\n");
 }
 
-// Reading errors say why on a second line.
+// Reading errors say why on a second line (a network named .csv is read as comma-separated).
 TEST(ReadingErrors, GiveTheLineAndWhatWasWrong) {
   const struct {
     const char* what;
@@ -231,15 +231,15 @@ TEST(ReadingErrors, GiveTheLineAndWhatWasWrong) {
     zt::temp_dir dir;
     zt::write_random_pair(dir.path());
     if (c.gzip) {
-      ASSERT_EQ(zt::run_program("/bin/sh", {"-c", "printf 'g0 g1\\n' | gzip -c > source.csv"}, dir.path()).status,
+      ASSERT_EQ(zt::run_program("/bin/sh", {"-c", "printf 'g0 g1\\n' | gzip -c > source.txt"}, dir.path()).status,
                 0);
     } else {
-      zt::write_file(dir / "source.csv", c.content);
+      zt::write_file(dir / "source.txt", c.content);
     }
     const zt::process_result r =
-        zt::run_zelka({"-G", "source.csv", "-H", "h.sif", "-o", "y", "-m", "S3", "-p", "2", "-n", "1"}, dir.path());
+        zt::run_zelka({"-G", "source.txt", "-H", "h.sif", "-o", "y", "-m", "S3", "-p", "2", "-n", "1"}, dir.path());
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(r.err, "Error reading network file: source.csv\n" + c.reason + "\n") << c.what;
+    EXPECT_EQ(r.err, "Error reading network file: source.txt\n" + c.reason + "\n") << c.what;
   }
 }
 

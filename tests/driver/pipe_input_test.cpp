@@ -164,7 +164,8 @@ std::vector<reader_kind> kinds(const std::filesystem::path& dir) {
        },
        [](const std::string& path, int32_t) {
          truth_read_options options;
-         return values_text(truth_read(path, named(table_vertices), named(table_vertices), options).partner);
+         const truth_mapping t = truth_read(path, named(table_vertices), named(table_vertices), options);
+         return values_text(t.start) + "\n" + values_text(t.partner);
        }},
       {"GO annotations", "go.txt", false,
        [](int32_t k) {

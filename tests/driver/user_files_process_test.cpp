@@ -257,14 +257,16 @@ TEST(HeaderLine, IsReportedOnceForEachFileAndReadAsBeforeUnlessSkipped) {
     const zt::process_result skipped =
         zt::run_zelka(fixed_run("out", {"-G", g, "-H", "h.sif", "--skip-header"}), dir.path());
     EXPECT_EQ(skipped.status, 0) << skipped.err;
-    EXPECT_EQ(skipped.err, "");
+    EXPECT_EQ(skipped.err, std::string(g) +
+                               ": the first line (Node1 Node2) looks like a header; it is skipped.\n" +
+                               "h.sif: the first line (source target) looks like a header; it is skipped.\n");
     EXPECT_TRUE(skipped.out.starts_with(
         "Graph " + std::string(g) + " read. 4 vertices, 3 edges.\nGraph h.sif read. 5 vertices, 4 edges.\n"))
         << skipped.out;
   }
 }
 
-TEST(HeaderLine, SkipHeaderLeavesGwFilesAndFilesWithoutAHeaderLikeLineAlone) {
+TEST(HeaderLine, SkipHeaderLeavesGwFilesAndFilesWithoutAHeaderLikeLineAloneWithANote) {
   zt::temp_dir dir;
   write_formats(dir.path());
   // net.gw has its own header; net.sif's first line names three proteins.
@@ -273,10 +275,13 @@ TEST(HeaderLine, SkipHeaderLeavesGwFilesAndFilesWithoutAHeaderLikeLineAlone) {
       zt::run_zelka(fixed_run("out", {"-G", "net.gw", "-H", "net.txt", "--skip-header"}), dir.path());
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out.starts_with("Graph net.gw read. 4 vertices, 4 edges.\n" + net_read)) << r.out;
-  EXPECT_EQ(s.err, "");
-  // --skip-header skips line 1 of an edge list whatever it holds: a b goes.
+  // Line 1 of net.txt (a b) names proteins of other lines: an interaction, kept with a note.
+  EXPECT_EQ(
+      s.err,
+      "net.txt: the first line (a b) names proteins that other lines name; it is read as an interaction, "
+      "not skipped as a header.\n");
   EXPECT_TRUE(s.out.starts_with(
-      "Graph net.gw read. 4 vertices, 4 edges.\nGraph net.txt read. 4 vertices, 3 edges.\n"))
+      "Graph net.gw read. 4 vertices, 4 edges.\nGraph net.txt read. 4 vertices, 4 edges.\n"))
       << s.out;
 }
 

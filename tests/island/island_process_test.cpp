@@ -374,6 +374,18 @@ TEST_F(IslandJob, OneRankRunsExactlyAsZelkaWithTheSameSeed) {
   EXPECT_EQ(without_island_lines(job.process.out), plain.out);
 }
 
+TEST_F(IslandJob, ANetworkWithoutInteractionsIsNamedOnceByRankZero) {
+  zt::write_file(dir / "loops.txt", "g0 g0\ng1 g1\ng0 g0\n");
+  const job_result job = run_islands(
+      3, {"-G", "loops.txt", "-H", "h.sif", "-o", "out", "-m", "S3", "-p", "4", "-n", "2", "--seed", "1"}, dir.path());
+  EXPECT_EQ(job.process.status, 0) << job.process.err;
+  EXPECT_EQ(count_of(job.process.err,
+                     "loops.txt: the network has no interactions; every edge measure (EC, ICS, S3) will be "
+                     "undefined (nan) or 0, whatever the alignment.\n"),
+            1u)
+      << job.process.err;
+}
+
 // How one failure should end a job.
 struct failure_case {
   const char* what;

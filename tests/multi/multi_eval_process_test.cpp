@@ -43,7 +43,11 @@ TEST(MultiEval, PrintsTheMeasuresOfAMultipleAlignmentFile) {
       run_eval({"--skip-header", "--multi", "m.tsv", "n1.txt", "n2.txt", "--json", "n3.txt"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "Graph n1.txt read. 4 vertices, 5 edges.\nGraph n2.txt read. 5 vertices, 6 edges.\n"
+            "n1.txt: the first line (Node1 Node2) looks like a header; it is skipped.\n"
+            "Graph n1.txt read. 4 vertices, 5 edges.\n"
+            "n2.txt: the first line (Node1 Node2) looks like a header; it is skipped.\n"
+            "Graph n2.txt read. 5 vertices, 6 edges.\n"
+            "n3.txt: the first line (Node1 Node2) looks like a header; it is skipped.\n"
             "Graph n3.txt read. 3 vertices, 3 edges.\n");
   EXPECT_TRUE(r.out.starts_with("{\"networks\": 3, \"slots\": 5, \"used_slots\": 5, \"coverage\": 3,")) << r.out;
   EXPECT_TRUE(r.out.ends_with("\"pair_3_2_score\": 0.666667}\n")) << r.out;

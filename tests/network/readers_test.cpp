@@ -127,6 +127,18 @@ std::string header_warning(const std::string& path, const std::string& names) {
   return path + ": the first line (" + names + ") looks like a header; use --skip-header to skip it.\n";
 }
 
+// The warning of a network without interactions, which follows the other notes; nothing for a
+// network with interactions.
+std::string empty_warning(const std::string& path, std::size_t vertices, std::size_t edges) {
+  if (edges != 0) return "";
+  if (vertices == 0)
+    return path +
+           ": the network has no proteins; every edge measure (EC, ICS, S3) will be undefined (nan).\n";
+  return path +
+         ": the network has no interactions; every edge measure (EC, ICS, S3) will be undefined (nan) or 0, "
+         "whatever the alignment.\n";
+}
+
 class ReadsNetwork : public testing::TestWithParam<good_case> {};
 
 TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
@@ -135,7 +147,8 @@ TEST_P(ReadsNetwork, BuildsTheNumberedVerticesAndSortedEdgesAndReportsTheSize) {
   const auto r = read_text(dir, row.file, row.content);
   ASSERT_EQ(r.c.status, -1) << r.c.err;
   EXPECT_EQ(r.c.err, (row.header.empty() ? "" : header_warning(r.path, row.header)) +
-                         dropped_note(r.path, row.repeated, row.self_loops));
+                         dropped_note(r.path, row.repeated, row.self_loops) +
+                         empty_warning(r.path, row.vertices.size(), row.edges.size()));
   EXPECT_EQ(r.c.out,
             size_line(r.path, static_cast<int>(row.vertices.size()), static_cast<int>(row.edges.size())));
   EXPECT_EQ(by_number(*r.g), row.vertices);
@@ -161,7 +174,8 @@ TEST_P(ReadsNetwork, ForALibraryCallerPrintsNothingAndKeepsTheNotesItWouldWrite)
   std::string written;
   for (const std::string& note : notes) written += note + "\n";
   EXPECT_EQ(written, (row.header.empty() ? "" : header_warning(path, row.header)) +
-                         dropped_note(path, row.repeated, row.self_loops));
+                         dropped_note(path, row.repeated, row.self_loops) +
+                         empty_warning(path, row.vertices.size(), row.edges.size()));
   EXPECT_EQ(by_number(*g), row.vertices);
   EXPECT_EQ(edge_pairs(*g), row.edges);
 }
@@ -332,7 +346,7 @@ struct bad_case {
   const char* what;
   std::string file;
   std::string content;
-  std::string message;  // the text before the path
+  std::string message;      // the text before the path
   std::string reason = {};  // the second line, saying what was wrong (none: one line only)
 };
 
@@ -391,32 +405,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Sif, RefusesNetwork,
-    testing::Values(bad_case{"source and type only", "x.sif", "a pp\n", reading_error, "line 1 (a pp)" + sif_short},
-                    bad_case{"source only", "x.sif", "a\n", reading_error, "line 1 (a)" + sif_short},
-                    bad_case{"short line after good ones", "x.sif", "x pp y\n\n  a  pp \r\n", reading_error,
-                             "line 3 (a  pp)" + sif_short},
-                    bad_case{"short line once a NUL has cut it", "x.sif", "a pp\0 b\n"s, reading_error,
-                             "line 1 (a pp)" + sif_short},
-                    bad_case{"comma-separated line", "x.sif", "a,pp,b\n", reading_error,
-                             "line 1 (a,pp,b)" + by_commas},
-                    bad_case{"gzip data under a plain name", "x.sif", zt::gzip_of("a pp b\n"), reading_error,
-                             plain_gzip}));
+    testing::Values(
+        bad_case{"source and type only", "x.sif", "a pp\n", reading_error, "line 1 (a pp)" + sif_short},
+        bad_case{"source only", "x.sif", "a\n", reading_error, "line 1 (a)" + sif_short},
+        bad_case{"short line after good ones", "x.sif", "x pp y\n\n  a  pp \r\n", reading_error,
+                 "line 3 (a  pp)" + sif_short},
+        bad_case{"short line once a NUL has cut it", "x.sif", "a pp\0 b\n"s, reading_error,
+                 "line 1 (a pp)" + sif_short},
+        bad_case{"comma-separated line", "x.sif", "a,pp,b\n", reading_error, "line 1 (a,pp,b)" + by_commas},
+        bad_case{"gzip data under a plain name", "x.sif", zt::gzip_of("a pp b\n"), reading_error,
+                 plain_gzip}));
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeList, RefusesNetwork,
-    testing::Values(bad_case{"one token", "net.txt", "x\n", reading_error, "line 1 (x)" + pair_short},
-                    bad_case{"one token after good lines", "net.txt", "a b\n# c\nx  \r\n", reading_error,
-                             "line 3 (x)" + pair_short},
-                    bad_case{"one token once a NUL has cut the line", "net.txt", "a\0 b\n"s, reading_error,
-                             "line 1 (a)" + pair_short},
-                    bad_case{"the same text read as SIF is one token short", "x.sif", "a b\n", reading_error,
-                             "line 1 (a b)" + sif_short},
-                    bad_case{"comma-separated line after good ones", "source.csv", "P1 P2\nP1,P3\n",
-                             reading_error, "line 2 (P1,P3)" + by_commas},
-                    bad_case{"gzip data under a plain name", "net.txt", zt::gzip_of("a b\n"), reading_error,
-                             plain_gzip},
-                    bad_case{"gzip data under a .gw name", "net.gw", zt::gzip_of("a b\n"), reading_error,
-                             plain_gzip}));
+    testing::Values(
+        bad_case{"one token", "net.txt", "x\n", reading_error, "line 1 (x)" + pair_short},
+        bad_case{"one token after good lines", "net.txt", "a b\n# c\nx  \r\n", reading_error,
+                 "line 3 (x)" + pair_short},
+        bad_case{"one token once a NUL has cut the line", "net.txt", "a\0 b\n"s, reading_error,
+                 "line 1 (a)" + pair_short},
+        bad_case{"the same text read as SIF is one token short", "x.sif", "a b\n", reading_error,
+                 "line 1 (a b)" + sif_short},
+        bad_case{"comma-separated line after good ones", "source.txt", "P1 P2\nP1,P3\n", reading_error,
+                 "line 2 (P1,P3)" + by_commas},
+        bad_case{"gzip data under a plain name", "net.txt", zt::gzip_of("a b\n"), reading_error, plain_gzip},
+        bad_case{"gzip data under a .gw name", "net.gw", zt::gzip_of("a b\n"), reading_error, plain_gzip}));
 
 TEST(GraphRead, ReportsAFileThatCannotBeOpened) {
   zt::temp_dir dir;
@@ -563,7 +576,8 @@ TEST(GraphReadNamed, AgreesWithNumberingByLinearScanOnRandomFiles) {
     const auto r = read_text(dir, sif ? "r.sif" : "r.txt", content);
     ASSERT_EQ(r.c.status, -1);
     ASSERT_EQ(r.c.err, (header ? header_warning(r.path, line_names[0][0] + " " + line_names[0][1]) : "") +
-                           dropped_note(r.path, repeated, self_loops));
+                           dropped_note(r.path, repeated, self_loops) +
+                           empty_warning(r.path, model.size(), model_edges.size()));
     ASSERT_EQ(r.c.out,
               size_line(r.path, static_cast<int>(model.size()), static_cast<int>(model_edges.size())));
     ASSERT_EQ(by_number(*r.g), model);

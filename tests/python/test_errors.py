@@ -221,3 +221,29 @@ print('still running')
     assert done.stdout == "still running\n"
     # The fatal channel is captured: the messages reach Python, not standard error.
     assert done.stderr == ""
+
+
+EMPTY_WARNINGS = [
+    ("empty.txt", "", "{}: the network has no proteins; every edge measure (EC, ICS, S3) will be undefined (nan)."),
+    ("loops.txt", "a a\nb b\nc c\n", "{}: the network has no interactions; every edge measure (EC, ICS, S3) will be undefined "
+     "(nan) or 0, whatever the alignment."),
+]
+
+
+@pytest.mark.parametrize("name, text, warning", EMPTY_WARNINGS)
+def test_a_network_without_interactions_warns_as_the_binary_does_and_align_refuses_it(tmp_path, zelka_binary, name,
+                                                                                      text, warning):
+    path = tmp_path / name
+    path.write_text(text)
+    with pytest.warns(UserWarning) as warned:
+        empty = zelka.read_network(str(path))
+    assert str(warned[-1].message) == warning.format(path)
+    status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n", "0",
+                                        "-f", "0", "--seed", "1"], tmp_path)
+    assert status == 0
+    assert warning.format(path) + "\n" in err
+    full = zelka.Network([("a", "b"), ("b", "c")])
+    for G, H, which in [(empty, full, "G"), (full, empty, "H")][: 1 if len(empty) == 0 else 2]:
+        with pytest.raises(ValueError) as raised:
+            zelka.align(G, H, seconds=1, seed=1)
+        assert str(raised.value) == warning.format(which) + " align() needs interactions in both networks."

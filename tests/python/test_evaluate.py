@@ -157,13 +157,38 @@ def test_evaluate_with_truth_and_go_equals_zelka_eval(tmp_path, eval_binary, sma
     assert from_file["truth_pairs"] == 20 and from_file["truth_correct"] >= 10
 
 
-def test_evaluate_refuses_unknown_truth_names_and_no_iea_without_go(small_pair):
+def test_evaluate_leaves_out_unknown_truth_names_and_counts_any_of_several_partners(tmp_path, eval_binary,
+                                                                                     small_pair):
+    g_path, h_path, G, H = small_pair
+    mapping = {f"g{k}": f"h{k}" for k in range(len(G))}
+    # g0 with two partners (its image among them), g1 with one other, lines of unknown proteins.
+    truth = {"g0": ["h5", "h0"], "g1": "h7", "nobody": "h0", "g2": ["nowhere"]}
+    with pytest.warns(UserWarning) as warned:
+        from_dict = zelka.evaluate(G, H, mapping, truth=truth)
+    assert [str(w.message) for w in warned] == [
+        "truth: 2 pairs name proteins missing from G or H; they are left out.",
+        "truth: 1 source network vertex is listed with several partners; it counts as right when mapped onto "
+        "any of them.",
+        f"truth: {len(G) - 2} of {len(G)} source network vertices are not in the truth; they are not counted."]
+    assert (from_dict["truth_pairs"], from_dict["truth_correct"]) == (2, 1)
+    # A truth file of the same lines gives what zelka-eval gives.
+    truth_file = tmp_path / "orthologs.tsv"
+    truth_file.write_text("g0\th5\ng0\th0\ng1\th7\nnobody\th0\ng2\tnowhere\n")
+    alignment = tmp_path / "a.txt"
+    alignment.write_text("".join(f"{g} {h}\n" for g, h in mapping.items()))
+    with pytest.warns(UserWarning, match="2 lines name proteins missing from G"):
+        from_file = zelka.evaluate(G, H, mapping, truth=str(truth_file))
+    status, out, _ = run(eval_binary, ["-G", g_path, "-H", h_path, "-A", str(alignment), "--truth", str(truth_file)],
+                         tmp_path)
+    assert status == 0
+    assert f"truth_correct {from_file['truth_correct']}\n" in out and from_file["truth_correct"] == 1
+    with pytest.raises(ValueError, match="No pair of truth pairs a protein of G with one of H; 1 pair names"):
+        zelka.evaluate(G, H, mapping, truth={"nobody": "h0"})
+
+
+def test_evaluate_refuses_no_iea_without_go(small_pair):
     _, _, G, H = small_pair
     mapping = {f"g{k}": f"h{k}" for k in range(len(G))}
-    with pytest.raises(ValueError, match="Unknown source network vertex in truth: nobody"):
-        zelka.evaluate(G, H, mapping, truth={"nobody": "h0"})
-    with pytest.raises(ValueError, match="Unknown target network vertex in truth: nowhere"):
-        zelka.evaluate(G, H, mapping, truth={"g0": "nowhere"})
     with pytest.raises(ValueError, match="no_iea needs go"):
         zelka.evaluate(G, H, mapping, no_iea=True)
 

@@ -58,9 +58,9 @@ def test_skip_header_passes_over_the_first_line_and_the_binarys_header_note_is_a
                                                                                         name, text):
     path = tmp_path / name
     path.write_text(text)
-    with warnings.catch_warnings():
-        warnings.simplefilter("error")
+    with pytest.warns(UserWarning) as skipped:
         assert zelka.read_network(str(path), skip_header=True).edges == [("a", "b"), ("b", "c")]
+    assert [str(w.message) for w in skipped] == [f"{path}: the first line (Node1 Node2) looks like a header; it is skipped."]
     with pytest.warns(UserWarning) as warned:
         assert "Node1" in zelka.read_network(str(path)).names
     status, _, err = run(zelka_binary, ["-G", str(path), "-H", str(path), "-o", "x", "-m", "S3", "-p", "2", "-n",
@@ -258,3 +258,45 @@ def test_read_network_reads_a_pipe_as_it_reads_the_file(tmp_path, lines):
     from_file = zelka.read_network(str(path))
     assert (piped.names, piped.edges) == (from_file.names, from_file.edges)
     assert len(piped) == lines + 1
+
+
+STRING_LINKS = "protein1 protein2 combined_score\n" + "".join(
+    f"4932.{a} 4932.{b} {s}\n4932.{b} 4932.{a} {s}\n"
+    for a, b, s in [("YAL001C", "YBR160W", 742), ("YBR160W", "YGR218W", 905), ("YGR218W", "YDL140C", 412)])
+TAB3_HEADER = ("#BioGRID Interaction ID\tEntrez Gene Interactor A\tEntrez Gene Interactor B\tBioGRID ID Interactor A\t"
+               "BioGRID ID Interactor B\tSystematic Name Interactor A\tSystematic Name Interactor B\t"
+               "Official Symbol Interactor A\tOfficial Symbol Interactor B\tSynonyms Interactor A\t"
+               "Synonyms Interactor B\tExperimental System\tExperimental System Type\n")
+TAB3 = TAB3_HEADER + (
+    "103\t851322\t854029\t1\t2\tYLR418C\tYOL139C\tCDC73\tCDC33\t-\t-\tTwo-hybrid\tphysical\n"
+    "301\t854290\t852576\t3\t4\tYOR123C\tYBR279W\tLEO1\tPAF1\t-\t-\tSynthetic Lethality\tgenetic\n")
+MITAB = "#ID(s) interactor A\tID(s) interactor B\n" + "".join(
+    "\t".join([a, b] + ["-"] * 13) + "\n"
+    for a, b in [("uniprotkb:P49418", "uniprotkb:O43426"), ("uniprotkb:O43426", "intact:EBI-7121639")])
+
+
+@pytest.mark.parametrize("name, text, options, names, edges", [
+    ("links.txt", STRING_LINKS, {"skip_header": True, "min_score": 700},
+     ["4932.YAL001C", "4932.YBR160W", "4932.YGR218W"], 2),
+    ("yeast.tab3.txt", TAB3, {}, ["CDC73", "CDC33", "LEO1", "PAF1"], 2),
+    ("yeast.tab3.txt", TAB3, {"experimental_system_type": "physical", "biogrid_names": "systematic"},
+     ["YLR418C", "YOL139C"], 1),
+    ("intact.txt", MITAB, {}, ["P49418", "O43426", "EBI-7121639"], 2),
+    ("net.csv", '"ADE5,7",CDC28\nCDC28,CLN2\n', {}, ["ADE5,7", "CDC28", "CLN2"], 2),
+])
+def test_read_network_reads_the_tables_of_the_databases(tmp_path, name, text, options, names, edges):
+    path = tmp_path / name
+    path.write_text(text)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the notes of the layouts, tested with the readers
+        network = zelka.read_network(path, **options)
+    assert network.names == names
+    assert len(network.edges) == edges
+
+
+def test_read_network_refuses_table_options_it_cannot_take(tmp_path):
+    path = tmp_path / "net.txt"
+    path.write_text("a b 900\n")
+    for options in [{"min_score": float("nan")}, {"biogrid_names": "Symbol"}, {"experimental_system_type": "x"}]:
+        with pytest.raises(ValueError):
+            zelka.read_network(path, **options)

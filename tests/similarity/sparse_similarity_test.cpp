@@ -370,3 +370,22 @@ TEST(SparseSimilarity, TheSparseAndTheDenseNodeScoreAgreeOnRandomPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names written with a database prefix on one side only match nothing: the refusal says why.
+TEST_F(sparse_files, ATableMatchingNothingForADatabasePrefixSaysSo) {
+  const std::string path = write("hits.tsv", "uniprotkb:g0\tuniprotkb:h1\t5\nuniprotkb:g1\th2\t3\n");
+  const outcome o = read(path);
+  EXPECT_EQ(o.c.status, 1);
+  EXPECT_EQ(o.c.err, "No line of similarity file " + path +
+                         " pairs a protein of G (first column) with one of H (second column); 2 lines name "
+                         "proteins missing from them.\nits names carry a database prefix (uniprotkb:g0) and the "
+                         "network's do not (g0): write both alike\n");
+  const std::string plain = write("other.tsv", "x\ty\t1\n");
+  EXPECT_EQ(read(plain).c.err, "No line of similarity file " + plain +
+                                   " pairs a protein of G (first column) with one of H (second column); 1 lines "
+                                   "name proteins missing from them.\n");
+}
+
+}  // namespace

@@ -243,6 +243,13 @@ process_result run_program(const std::string& program, const std::vector<std::st
   return run_with_input(program, args, cwd, nullptr);
 }
 
+process_result run_program_logged(const std::string& program, const std::vector<std::string>& args,
+                                  const std::filesystem::path& cwd) {
+  std::string command = "exec '" + program + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  return run_program("/bin/sh", {"-c", command + " 2>&1"}, cwd);
+}
+
 process_result run_program_fed(const std::string& program, const std::vector<std::string>& args,
                                const std::filesystem::path& cwd, const std::string& input) {
   return run_with_input(program, args, cwd, &input);

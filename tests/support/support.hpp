@@ -79,6 +79,10 @@ std::string without_seed_line(const std::string& err, const std::string& eol = "
 // Runs any program (argv[0] = program path) in folder cwd.
 process_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& cwd);
+// The same with standard error joined to standard output, as a log of both streams shows them
+// (out holds both; err is empty).
+process_result run_program_logged(const std::string& program, const std::vector<std::string>& args,
+                                  const std::filesystem::path& cwd);
 // The same with input written into a pipe that is the program's standard input (as in
 // `cat file | program`); the pipe is closed at the end of input, or when the program stops reading.
 process_result run_program_fed(const std::string& program, const std::vector<std::string>& args,
