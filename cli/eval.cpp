@@ -27,7 +27,8 @@ constexpr const char* usage_text =
     "                  [--graphml FILE] [--unconserved FILE]\n"
     "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
     "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
-    "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
+    "                  [--truth FILE] [--skip-header] [--json] [--min-score SCORE]\n"
+    "                  [--biogrid-names NAMES] [--experimental-system-type TYPE] N1 N2 ... Nk\n"
     "       zelka-eval -h | --help | --version\n"
     "\n"
     "Scores an alignment file (one \"source_name target_name\" pair per line) of the source network\n"
@@ -313,6 +314,7 @@ int zelka_eval_main(int argc, char** argv) {
     inputs.file = *multi_file;
     inputs.scale = options.inputs.node_data.similarity.scale;
     inputs.skip_header = options.inputs.skip_header;
+    inputs.network_tables = options.inputs.tables;
     inputs.truth = options.inputs.truth_file;
     for (const std::vector<const char*>& words : similarity_words) {
       if (words.size() != 3) {

@@ -19,6 +19,7 @@
 #include "common/stop_request.hpp"
 #include "driver/params.hpp"
 #include "driver/run_config.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
@@ -58,6 +59,13 @@ constexpr const char* multi_help_text =
     "                         several pairs, once each\n"
     "  --similarity-scale MODE  max (default: scores divided by the largest) or none\n"
     "  --skip-header          skip the first line of each SIF or edge-list network and table\n"
+    "                         when it is a header (a data line stays, with a note)\n"
+    "  --min-score SCORE      read only the lines of an edge-list network scoring at least SCORE\n"
+    "                         in their third column (STRING's combined_score: 400, 700, 900)\n"
+    "  --biogrid-names NAMES  the proteins of a BioGRID network: symbol (the default),\n"
+    "                         systematic or entrez\n"
+    "  --experimental-system-type TYPE  read only the lines of a BioGRID network of this type:\n"
+    "                         physical or genetic\n"
     "  --seed N               seed the random generators with N (0 to 4294967295): the same N,\n"
     "                         inputs and -t give identical result files with --polish-moves\n"
     "  --time-limit SECONDS   stop after the first generation that ends more than SECONDS (> 0)\n"
@@ -98,6 +106,9 @@ enum multi_option_code : int {
   code_similarity,
   code_similarity_scale,
   code_skip_header,
+  code_min_score,
+  code_biogrid_names,
+  code_experimental_system_type,
   code_seed,
   code_time_limit,
   code_polish,
@@ -121,6 +132,9 @@ const std::vector<option>& multi_long_options() {
       {"similarity", required_argument, nullptr, code_similarity},
       {"similarity-scale", required_argument, nullptr, code_similarity_scale},
       {"skip-header", no_argument, nullptr, code_skip_header},
+      {"min-score", required_argument, nullptr, code_min_score},
+      {"biogrid-names", required_argument, nullptr, code_biogrid_names},
+      {"experimental-system-type", required_argument, nullptr, code_experimental_system_type},
       {"seed", required_argument, nullptr, code_seed},
       {"time-limit", required_argument, nullptr, code_time_limit},
       {"polish", required_argument, nullptr, code_polish},
@@ -261,6 +275,11 @@ multi_option_outcome parse_multi_options(int argc, char** argv) {
         break;
       case code_skip_header:
         config.skip_header = true;
+        break;
+      case code_min_score:
+      case code_biogrid_names:
+      case code_experimental_system_type:
+        if (!table_option_take(name_of(letter), optarg, config.network_tables)) return refuse_value(letter, optarg);
         break;
       case code_seed:
         config.seed = seed_value(optarg);

@@ -9,7 +9,10 @@ namespace zelka {
 
 multi_measures multi_file_evaluate(const multi_evaluate_inputs& inputs) {
   multi_inputs_check(inputs.networks, inputs.tables);
-  const std::vector<std::unique_ptr<graph>> read = multi_networks_read(inputs.networks, inputs.skip_header, 0);
+  graph_read_options reading;
+  reading.skip_header = inputs.skip_header;
+  reading.tables = inputs.network_tables;
+  const std::vector<std::unique_ptr<graph>> read = multi_networks_read(inputs.networks, reading, 0);
   const std::vector<const graph*> networks = multi_views(read);
   const std::vector<multi_similarity> tables = multi_tables_read(inputs.tables, networks, inputs.scale, inputs.skip_header);
   const multi_file_rows rows = multi_file_read(inputs.file, networks, inputs.networks);

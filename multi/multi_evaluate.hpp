@@ -8,6 +8,7 @@
 
 #include "multi/multi_alignment.hpp"
 #include "multi/multi_inputs.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
@@ -18,6 +19,7 @@ struct multi_evaluate_inputs {
   std::vector<multi_table_file> tables;  // with alpha 1 they feed the node scores only
   similarity_scale scale = similarity_scale::max;
   bool skip_header = false;  // of the networks and the tables (the alignment files have a header of their own)
+  table_options network_tables;  // --min-score, --biogrid-names, --experimental-system-type
   std::optional<std::string> truth;  // a reference multiple alignment in the same format
 };
 

@@ -56,10 +56,8 @@ void multi_inputs_check(const std::vector<std::string>& networks, const std::vec
   }
 }
 
-std::vector<std::unique_ptr<graph>> multi_networks_read(const std::vector<std::string>& networks, bool skip_header,
-                                                        int32_t slots) {
-  graph_read_options reading;
-  reading.skip_header = skip_header;
+std::vector<std::unique_ptr<graph>> multi_networks_read(const std::vector<std::string>& networks,
+                                                        const graph_read_options& reading, int32_t slots) {
   std::vector<std::unique_ptr<graph>> read;
   for (const std::string& path : networks) read.push_back(graph_read(path, reading));
   multi_networks_check(multi_views(read), networks, slots);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "multi/multi_model.hpp"
+#include "network/readers.hpp"
 
 namespace zelka {
 
@@ -29,10 +30,10 @@ struct multi_table_file {
 //   "--similarity: networks %d and %d are given two tables (%s and %s)."
 void multi_inputs_check(const std::vector<std::string>& networks, const std::vector<multi_table_file>& tables);
 
-// Reads every network (graph_read with skip_header; each announces itself on standard output), then
-// checks them (multi_networks_check with slots, 0 for the default).
-std::vector<std::unique_ptr<graph>> multi_networks_read(const std::vector<std::string>& networks, bool skip_header,
-                                                        int32_t slots);
+// Reads every network (graph_read with reading: --skip-header and the table options; each announces
+// itself on standard output), then checks them (multi_networks_check with slots, 0 for the default).
+std::vector<std::unique_ptr<graph>> multi_networks_read(const std::vector<std::string>& networks,
+                                                        const graph_read_options& reading, int32_t slots);
 
 // Views of the networks read.
 std::vector<const graph*> multi_views(const std::vector<std::unique_ptr<graph>>& networks);

@@ -21,6 +21,7 @@
 #include "multi/multi_files.hpp"
 #include "multi/multi_search.hpp"
 #include "multi/multi_star.hpp"
+#include "network/table_layout.hpp"
 #include "permutation/cycle.hpp"
 #include "permutation/random.hpp"
 
@@ -227,6 +228,11 @@ void write_record(const multi_config& config, uint32_t seed) {
   for (const multi_table_file& t : config.tables)
     record.settings.emplace_back("similarity", text_format("%d %d %s", t.first + 1, t.second + 1, t.path.c_str()));
   record.settings.emplace_back("skip_header", config.skip_header ? "yes" : "no");
+  const table_options& tables = config.network_tables;
+  if (tables.min_score) record.settings.emplace_back("min_score", text_format("%g", *tables.min_score));
+  if (tables.biogrid_names) record.settings.emplace_back("biogrid_names", biogrid_name_text(*tables.biogrid_names));
+  if (tables.experimental_system_type)
+    record.settings.emplace_back("experimental_system_type", *tables.experimental_system_type);
   const std::optional<double>& limit = config.run_time_limit ? config.run_time_limit : config.time_limit;
   record.settings.emplace_back("time_limit", limit ? text_format("%g", *limit) : "none");
   record.settings.emplace_back("polish", text_format("%g", config.polish.value_or(0.0)));
@@ -285,7 +291,10 @@ uint32_t prepare(const multi_config& config) {
 multi_result multi_run(const multi_config& config) {
   const run_clock::time_point start = run_clock::now();
   const uint32_t seed = prepare(config);
-  const std::vector<std::unique_ptr<graph>> read = multi_networks_read(config.networks, config.skip_header, config.slots);
+  graph_read_options reading;
+  reading.skip_header = config.skip_header;
+  reading.tables = config.network_tables;
+  const std::vector<std::unique_ptr<graph>> read = multi_networks_read(config.networks, reading, config.slots);
   return run_on(config, multi_views(read), seed, start);
 }
 

@@ -13,6 +13,7 @@
 #include "common/stop_request.hpp"
 #include "multi/multi_alignment.hpp"
 #include "multi/multi_inputs.hpp"
+#include "network/table_layout.hpp"
 
 namespace zelka {
 
@@ -24,6 +25,7 @@ struct multi_config {
   std::vector<multi_similarity> node_tables;  // a library caller's tables, already made (scores in 0..1)
   similarity_scale scale = similarity_scale::max;  // --similarity-scale
   bool skip_header = false;                   // --skip-header: of the networks and the tables
+  table_options network_tables;               // --min-score, --biogrid-names, --experimental-system-type
   int32_t slots = 0;                          // --slots (0: the largest network's size)
   // The fitness.
   edge_measure measure = edge_measure::s3;  // -m

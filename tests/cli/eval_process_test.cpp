@@ -437,7 +437,8 @@ TEST(EvalCommand, AnswersHelpAndVersionWithStatusZero) {
         "                  [--graphml FILE] [--unconserved FILE]\n"
         "                  [--min-score SCORE] [--biogrid-names NAMES] [--experimental-system-type TYPE]\n"
         "       zelka-eval --multi FILE [--similarity I J TABLE]... [--similarity-scale MODE]\n"
-        "                  [--truth FILE] [--skip-header] [--json] N1 N2 ... Nk\n"
+        "                  [--truth FILE] [--skip-header] [--json] [--min-score SCORE]\n"
+        "                  [--biogrid-names NAMES] [--experimental-system-type TYPE] N1 N2 ... Nk\n"
         "       zelka-eval -h | --help | --version\n\n"))
         << r.out;
     EXPECT_EQ(r.err, "");

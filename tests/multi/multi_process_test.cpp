@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/download_samples.hpp"
+#include "support/gzip.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -68,6 +70,11 @@ TEST(MultiCommand, RefusesWhatItCannotRunWithOneLineAndStatusOne) {
        "--quality without -n needs --time-limit SECONDS: the time limit then bounds the run.\n"},
       {with({"-o", "r", "-p", "5", "-n", "1", "-t", "0"}), "Number of threads must be a positive integer.\n"},
       {with({"-o", "r", "-p", "5", "-n", "1", "--slots", "0"}), "Invalid value for --slots: 0\n"},
+      {with({"-o", "r", "-p", "5", "-n", "1", "--min-score", "high"}), "Invalid value for --min-score: high\n"},
+      {with({"-o", "r", "-p", "5", "-n", "1", "--biogrid-names", "uniprot"}),
+       "Invalid value for --biogrid-names: uniprot\n"},
+      {with({"-o", "r", "-p", "5", "-n", "1", "--experimental-system-type", "both"}),
+       "Invalid value for --experimental-system-type: both\n"},
       {with({"-o", "r", "-p", "5", "-n", "1", "--polsh", "3"}), "Unknown option: --polsh (did you mean --polish?)\n"},
       {with({"-o", "r", "-p", "5", "-n", "1", "--similarity", "1"}),
        "--similarity 1 source.txt target.sif: I and J are the networks' numbers, from 1.\n"},
@@ -94,6 +101,36 @@ TEST(MultiCommand, RefusesWhatItCannotRunWithOneLineAndStatusOne) {
             std::string::npos)
       << slots.err;
   EXPECT_FALSE(fs::exists(dir.path() / "r_multi_alignment.tsv"));
+}
+
+// Networks as STRING and BioGRID ship them, read with zelka's filters: STRING's links above a
+// score, BioGRID's physical interactions; zelka-eval --multi reads them alike.
+TEST(MultiCommand, ReadsTheNetworksAsTheDatabasesShipThemWithZelkasFilters) {
+  zt::temp_dir dir;
+  zt::write_file(dir.path() / "yeast.links.txt.gz", zt::gzip_of(zt::string_links()));
+  zt::write_file(dir.path() / "human.links.txt", zt::string_links("9606"));
+  zt::write_file(dir.path() / "yeast.tab3.txt", zt::biogrid_tab3());
+  const std::vector<std::string> networks = {"yeast.links.txt.gz", "human.links.txt", "yeast.tab3.txt"};
+  const std::vector<std::string> filters = {"--skip-header", "--min-score", "700", "--experimental-system-type",
+                                            "physical"};
+  std::vector<std::string> args = {"-o", "db", "-p", "4", "-n", "1", "--seed", "2", "--polish-moves", "1000",
+                                   "--no-progress", "--params", "db_params.txt"};
+  args.insert(args.end(), filters.begin(), filters.end());
+  const zt::process_result r = run_multi(with(args, networks), dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Graph yeast.links.txt.gz read. 4 vertices, 3 edges.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Graph human.links.txt read. 4 vertices, 3 edges.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Graph yeast.tab3.txt read. 7 vertices, 4 edges.\n"), std::string::npos) << r.out;
+  const std::string params = zt::read_file(dir.path() / "db_params.txt");
+  EXPECT_NE(params.find("min_score = 700\n"), std::string::npos) << params;
+  EXPECT_NE(params.find("experimental_system_type = physical\n"), std::string::npos) << params;
+  const auto stats = keys_of(zt::read_file(dir.path() / "db_multi_stats.txt"));
+  EXPECT_EQ(stats.at("slots"), "7");
+  std::vector<std::string> eval_args = {"--multi", "db_multi_alignment.tsv"};
+  eval_args.insert(eval_args.end(), filters.begin(), filters.end());
+  const zt::process_result eval = zt::run_program(ZELKA_EVAL_BINARY, with(eval_args, networks), dir.path());
+  ASSERT_EQ(eval.status, 0) << eval.err;
+  EXPECT_EQ(eval.out, zt::read_file(dir.path() / "db_multi_stats.txt"));
 }
 
 TEST(MultiCommand, ASeededRunRepeatsByteForByteAndItsFilesScoreAsItsStatisticsSay) {
