@@ -428,6 +428,7 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
       multi_state scored;
       multi_state_init(scored, *model, star_start);
       if (scored.fitness > pop.best().fitness || std::isnan(pop.best().fitness)) pop.set_best(star_start, scored.fitness);
+      settings.start_acceptance = multi_star_polish_acceptance;
     }
     double reported = -polish_report_interval;
     std::optional<search_progress> last;

@@ -83,6 +83,10 @@ inline constexpr int32_t multi_quality_population = 50;
 // The share of a --quality polish that goes to the star start (multi_star): every network aligned
 // with the hub by zelka's pairwise search, an equal part each, before the multiple polish.
 inline constexpr double multi_star_share = 0.5;
+// The share of worsening moves the multiple polish accepts at its start after the star start (as
+// the memetic search's chains that anneal on from a member): the polish then mends what the
+// composed pairs get wrong instead of melting the star start and building every slot again.
+inline constexpr double multi_star_polish_acceptance = 0.01;
 
 // Carries out one run with a checked configuration (as the command line makes it): checks the
 // output folders (output_folders_check) and the inputs (multi_inputs_check); without a seed reads
