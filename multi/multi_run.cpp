@@ -415,6 +415,7 @@ multi_result run_on(const multi_config& config, const std::vector<const graph*>&
         star.seconds = settings.seconds * part;
         settings.seconds -= star.seconds * (model->count() - 1);
       }
+      if (pool.size() >= 2 * quality_group_size) star.consensus_at = quality_consensus_at;
       const int32_t hub = multi_star_hub(*model);
       const multi_alignment star_start = multi_star(
           *model, pop.best().a, star, pool, [&](int32_t network, const search_result& found) {

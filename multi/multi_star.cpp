@@ -6,8 +6,6 @@
 #include <numeric>
 
 #include "alignment/pair_index.hpp"
-#include "driver/run_config.hpp"
-#include "search/memetic.hpp"
 #include "search/search_context.hpp"
 
 namespace zelka {
@@ -95,25 +93,7 @@ multi_alignment multi_star(const multi_model& model, const multi_alignment& a, c
                                                            multi_occupants(model, a, h_network), H.vertices);
     const std::shared_ptr<const pair_index> index = pair_index_build(*G.network, *H.network);
     const std::unique_ptr<search_context> context = search_context_build(*index, edges_only);
-    // The engine of zelka's --quality polish for this pair's budget: the memetic search where it
-    // pays, else the restart groups, with their consensus on enough threads.
-    search_settings pair_settings = settings;
-    search_config engine;
-    engine.threads = pool.size();
-    if (settings.moves > 0) {
-      engine.polish_moves = settings.moves;
-    } else {
-      engine.polish = settings.seconds;
-    }
-    if (quality_memetic_pays(engine, G.vertices)) {
-      pair_settings.memetic = quality_memetic();
-    } else if (pool.size() >= 2 * quality_group_size) {
-      pair_settings.consensus_at = quality_consensus_at;
-    }
-    const search_result found =
-        pair_settings.memetic
-            ? memetic_search(*context, start, pair_settings, *pair_settings.memetic, pool, hooks)
-            : parallel_search(*context, start, pair_settings, pool, hooks);
+    const search_result found = parallel_search(*context, start, settings, pool, hooks);
     if (after) after(i, found);
     // Every protein of i aligned to a hub protein takes that protein's slot.
     std::vector<int32_t> placed(at(other.vertices), -1);

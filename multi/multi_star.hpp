@@ -20,11 +20,8 @@ int32_t multi_star_hub(const multi_model& model);
 
 // From alignment a (valid for the model): for every network i but the hub, the pairwise alignment
 // of the two that a's slots induce (the smaller into the larger, as zelka aligns them; a protein
-// without a partner is mapped onto one no other maps onto) is searched further with `settings` (its
-// budget is each pair's) on pool, scored by the model's edge measure alone, by the engine of zelka's
-// --quality polish: memetic_search where the pair's budget and the pool pay for it
-// (quality_memetic_pays), else parallel_search, with the consensus of quality_consensus_at on two
-// restart groups or more;
+// without a partner is mapped onto one no other maps onto) is searched further by parallel_search
+// with `settings` (its budget is each pair's) on pool, scored by the model's edge measure alone;
 // then every protein of i aligned to a hub protein takes that protein's slot, and i's other
 // proteins and its empty places the slots left over, in increasing order. The hub keeps its slots. after(i, result) is told each pair's search as it ends; a stop request in settings ends
 // the pair being searched with its best so far and skips those after it (they keep a's slots).
