@@ -10,16 +10,15 @@ and with --time; else the generation. With one history drawn against time, the s
 genetic algorithm and of the polish are shaded. OUT's ending chooses the format (.svg, .png, .pdf).
 Drawn with matplotlib (Debian: python3-matplotlib), with the figures of zelka-report.
 """
-import importlib.util
 import pathlib
 import sys
 
-# The figures of the zelka package, from this checkout (built or not), leaving no bytecode in it.
+# The figures of the zelka package, from this checkout (built or not): plots.py imports only the
+# standard library and matplotlib, so it is imported from its folder without the package and its
+# compiled core, leaving no bytecode in the checkout.
 sys.dont_write_bytecode = True
-PLOTS = pathlib.Path(__file__).resolve().parent.parent / "python" / "zelka" / "plots.py"
-spec = importlib.util.spec_from_file_location("zelka_plots", PLOTS)
-plots = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(plots)
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "python" / "zelka"))
+import plots  # noqa: E402
 
 
 def main(argv):

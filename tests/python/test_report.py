@@ -1,9 +1,9 @@
 """zelka-report: the HTML page of a run, checked as text and in headless Chromium, and its refusals."""
 
-import importlib.util
 import math
 import re
 import shutil
+import sys
 
 import pytest
 
@@ -18,9 +18,10 @@ pytest.importorskip("networkx")
 
 def chromium_look():
     """scripts/headless_chromium.py's look, or a skip without chromium."""
-    spec = importlib.util.spec_from_file_location("headless_chromium", SOURCE_DIR / "scripts" / "headless_chromium.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    scripts = str(SOURCE_DIR / "scripts")
+    if scripts not in sys.path:
+        sys.path.append(scripts)
+    import headless_chromium as module
     if module.find_chromium() is None:
         pytest.skip("no chromium (Debian: apt-get install chromium; or ZELKA_CHROMIUM)")
     return module.look
